@@ -1,0 +1,91 @@
+// String, path, profile, machine and wait helpers that the whole engine shares.
+//
+// Strings are Shift-JIS byte strings; paths are Windows paths with '\' (platform/filesystem.h
+// maps them onto the real file system).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Backend;
+}
+
+// ---- paths ----
+std::string EnsureTrailingBackslash(std::string_view s);
+bool EndsWithBackslash(std::string_view s);
+std::string FileNamePart(std::string_view path);
+std::string FolderPart(std::string_view path);
+std::string FileTitle(std::string_view path);
+std::string StripExtension(std::string_view path);
+std::string ExtensionPart(std::string_view name);
+bool IsFullPath(std::string_view s);
+// The game folder, which stands in for the program's own folder; ends in a backslash.
+std::string ModuleDirectory();
+void SetModuleDirectory(std::string_view folder);
+// [Directory] Tmp of the profile (read at every call), else the system's temporary folder.
+std::string TempDirectory();
+bool FileExists(std::string_view path);
+
+// ---- strings ----
+bool IsWhiteSpace(unsigned char c);
+void TrimBoth(std::string& s);
+std::string TrimBothCopy(std::string_view s);
+void TrimUpper(std::string& s);
+std::string TrimUpperCopy(std::string_view s);
+std::string FormatLong(long n);
+std::string FormatULong(unsigned long n);
+// The n-th token (0-based) of s split at any delimiter byte, runs of delimiters counting as one.
+// s is cut to 1023 bytes first, the size of the work buffer these callers were written for.
+std::string GetToken(std::string_view s, std::string_view delimiters, int n);
+bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out);
+int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std::string>& list, int max);
+std::string FormatNow(const char* format);
+// printf into a string; the result is cut to `limit` - 1 bytes like a fixed buffer of that size.
+std::string FormatBounded(std::size_t limit, const char* format, std::va_list args);
+
+// ---- profile (Orvex.cfg unless a file is named) ----
+void SetProfilePath(std::string_view path);
+std::string ProfilePath();
+int ProfileInt(std::string_view section, std::string_view key, int defaultValue);
+int ProfileNumber(std::string_view section, std::string_view key, int defaultValue);
+std::string ProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = "");
+bool WriteProfileNumber(std::string_view section, std::string_view key, long n);
+int ProfileIntIn(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
+int ProfileNumberIn(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
+std::string ProfileStringIn(std::string_view file, std::string_view section, std::string_view key,
+                            std::string_view defaultValue = "");
+
+// ---- program and machine ----
+// The program's version ("0.1.0"): our build has no version resource, so it comes from the build.
+std::string FileVersionText();
+std::string VersionNumber(int parts);
+
+struct CpuInfo {
+  std::int32_t size = 56;
+  std::int32_t maxFunction = -1;
+  std::uint32_t vendor[3] = {0, 0, 0};  // EBX, EDX, ECX of function 0
+  std::int32_t family = 0;
+  std::int32_t model = 0;
+  std::int32_t stepping = 0;
+  std::int32_t mmx = 0;
+  std::int32_t cx8 = 0;
+  std::int32_t mce = 0;
+  std::int32_t fpu = 0;
+  std::int32_t reserved[2] = {0, 0};  // keeps the record at the 56 bytes callers expect
+};
+// 0 success, 1 no CPUID instruction, 2 CPUID reports no further functions.
+int GetCpuInfo(CpuInfo* out = nullptr);
+// Whether the SIMD code paths may be used: the processor has MMX (on x86-64 always) and SSE2.
+bool HasMmx();
+
+// The backend's screen-mode change (see platform::Backend::ChangeDisplayMode).
+bool ChangeDisplayMode(std::uint32_t modeWord);
+// Busy wait of `ms` on the program's clock: paint messages are dispatched, everything else queued
+// for the thread is discarded.
+void PumpWait(std::uint32_t ms);
+// Copies the source from its current position to its end, 1024 bytes per read.
+bool CopyFileData(std::FILE* source, std::FILE* destination);

@@ -1,0 +1,28 @@
+// What the engine asks of a platform backend: null for tests and --headless, SDL2 for players.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/messagequeue.h"
+
+namespace platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual Clock& clock() = 0;
+  virtual MessageQueue& queue() = 0;
+  virtual MessageBoxes& boxes() = 0;
+
+  // Screen mode request (bits 0..3 depth, 4..15 resolution, 16 full screen only, 17 test only);
+  // 0 restores the desktop's mode. True on success.
+  virtual bool ChangeDisplayMode(std::uint32_t modeWord) = 0;
+  // Brings the program's window to the front (a second copy was started).
+  virtual void BringToFront() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Code page 932 (Shift-JIS) text: lead bytes, conversion to and from UTF-8, upper-casing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::cp932 {
+
+// 0x81..0x9F and 0xE0..0xFC start a double-byte character.
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// UTF-8 of Shift-JIS text; bytes that are no character become U+FFFD.
+std::string ToUtf8(std::string_view sjis);
+// Shift-JIS of UTF-8 text, or nothing when the text is not valid UTF-8 or holds a character
+// code page 932 lacks.
+std::optional<std::string> FromUtf8(std::string_view utf8);
+// a..z and the full-width ａ..ｚ become capitals; every other byte, trail bytes included, stays.
+void ToUpper(std::string& s);
+std::string Upper(std::string_view s);
+
+}  // namespace platform::cp932

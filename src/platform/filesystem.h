@@ -1,0 +1,48 @@
+// Files under Windows-style paths: '\' separates, and names match without regard to case.
+//
+// Engine paths are Shift-JIS byte strings such as "\home\me\game\bg\BG01.OGF". Each component
+// is matched against the folder's entries case-blind (code page 932 upper-casing), so a script's
+// upper-cased names find the files an author saved in lower case. Names on disk are UTF-8.
+// Folder listings are cached and re-read when the folder's modification time changes.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+struct FolderEntry {
+  std::string name;  // Shift-JIS
+  bool isFolder = false;
+};
+
+// The native path for an engine path: existing components resolved case-blind, the rest taken as
+// written (converted to UTF-8). '/' is accepted as a separator too.
+std::string NativePath(std::string_view path);
+// The engine path ('\' separators, Shift-JIS) of a native path.
+std::string EnginePath(std::string_view nativePath);
+
+bool PathExists(std::string_view path);
+bool IsFolder(std::string_view path);
+// fopen on the resolved path; modes as fopen's ("rb", "wb", "ab", "r+b").
+FilePtr OpenFile(std::string_view path, const char* mode);
+bool ReadWholeFile(std::string_view path, std::string& out);
+bool DeleteFile(std::string_view path);
+// Replaces `to` by `from` in one step (rename(2)): a reader sees the old file or the new one.
+bool RenameFile(std::string_view from, std::string_view to);
+bool CreateFolder(std::string_view path);
+// Entries of a folder in the order the file system gives; empty when it does not exist.
+std::vector<FolderEntry> ListFolder(std::string_view path);
+// The system's temporary folder as an engine path with a trailing backslash.
+std::string SystemTempFolder();
+
+}  // namespace platform

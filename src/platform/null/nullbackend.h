@@ -1,0 +1,34 @@
+// The headless backend: virtual time, recorded message boxes, no screen of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class NullBackend final : public Backend {
+ public:
+  NullBackend();
+  Clock& clock() override { return clock_; }
+  MessageQueue& queue() override { return queue_; }
+  MessageBoxes& boxes() override { return boxes_; }
+  bool ChangeDisplayMode(std::uint32_t modeWord) override;
+  void BringToFront() override { ++frontRequests_; }
+
+  VirtualClock& virtualClock() { return clock_; }
+  RecordingMessageBoxes& recordedBoxes() { return boxes_; }
+  const std::vector<std::uint32_t>& displayModeRequests() const { return displayModes_; }
+  int frontRequests() const { return frontRequests_; }
+
+ private:
+  VirtualClock clock_;
+  MessageQueue queue_{clock_};
+  RecordingMessageBoxes boxes_;
+  std::vector<std::uint32_t> displayModes_;
+  std::atomic<int> frontRequests_{0};
+};
+
+}  // namespace platform
