@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/messagequeue.h"
+#include "platform/windowsurface.h"
 
 namespace platform {
 
@@ -21,8 +22,10 @@ class Backend {
   // Screen mode request (bits 0..3 depth, 4..15 resolution, 16 full screen only, 17 test only);
   // 0 restores the desktop's mode. True on success.
   virtual bool ChangeDisplayMode(std::uint32_t modeWord) = 0;
-  // Brings the program's window to the front (a second copy was started).
+  // Any thread: brings the program's window to the front (a second copy was started).
   virtual void BringToFront() = 0;
+  // The display window's picture and input; one per program.
+  virtual std::unique_ptr<WindowSurface> CreateWindowSurface() = 0;
 };
 
 }  // namespace platform

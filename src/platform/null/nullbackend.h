@@ -17,6 +17,7 @@ class NullBackend final : public Backend {
   MessageBoxes& boxes() override { return boxes_; }
   bool ChangeDisplayMode(std::uint32_t modeWord) override;
   void BringToFront() override { ++frontRequests_; }
+  std::unique_ptr<WindowSurface> CreateWindowSurface() override;
 
   VirtualClock& virtualClock() { return clock_; }
   RecordingMessageBoxes& recordedBoxes() { return boxes_; }

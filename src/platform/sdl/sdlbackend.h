@@ -16,6 +16,7 @@ class SdlBackend final : public Backend {
   MessageBoxes& boxes() override;
   bool ChangeDisplayMode(std::uint32_t modeWord) override;
   void BringToFront() override;
+  std::unique_ptr<WindowSurface> CreateWindowSurface() override;
 
  private:
   struct Impl;

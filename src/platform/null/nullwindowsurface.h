@@ -1,0 +1,42 @@
+// Headless window: pixels in memory, scripted key state, cursor and focus.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "platform/windowsurface.h"
+
+namespace platform {
+
+class NullWindowSurface final : public WindowSurface {
+ public:
+  void Present() override { CountPresent(); }
+  void SetTitle(std::string_view sjisTitle) override { title_ = sjisTitle; }
+  void Show(bool visible) override { visible_ = visible; }
+  bool SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; return true; }
+  bool IsFullScreen() const override { return fullScreen_; }
+  std::pair<int, int> Position() const override { return position_; }
+  void Move(int x, int y) override { position_ = {x, y}; }
+  bool IsKeyDown(int virtualKey) const override { return keysDown_.count(virtualKey) != 0; }
+  std::pair<int, int> CursorPos() const override { return cursor_; }
+  bool IsActive() const override { return active_; }
+
+  // What tests script:
+  void SetKeyDown(int virtualKey, bool down) { down ? (void)keysDown_.insert(virtualKey) : (void)keysDown_.erase(virtualKey); }
+  void SetCursorPos(int x, int y) { cursor_ = {x, y}; }
+  void SetActive(bool active) { active_ = active; }
+  const std::string& title() const { return title_; }
+  bool visible() const { return visible_; }
+  Window* inputTarget() const { return target_; }
+
+ private:
+  std::string title_;
+  bool visible_ = false;
+  bool fullScreen_ = false;
+  bool active_ = true;
+  std::pair<int, int> position_{0, 0};
+  std::pair<int, int> cursor_{0, 0};
+  std::set<int> keysDown_;
+};
+
+}  // namespace platform

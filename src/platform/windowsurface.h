@@ -1,0 +1,72 @@
+// The 640x480 picture the player sees, and the input of the window that shows it.
+//
+// Pixels use the engine's picture layout (24-bit BGR, rows bottom-up, each padded to 4 bytes), so
+// the display copies rectangles of its pictures here without conversion. Both backends keep the
+// pixels in memory (tests read them back, --screenshot writes them); the SDL backend also shows
+// them in its window, scaled to whatever size the player gives it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+// A read-only view of a picture in the engine's layout.
+struct PixelView {
+  const std::uint8_t* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes per row, a multiple of 4
+};
+
+constexpr int PixelStride(int width) { return (width * 3 + 3) & ~3; }
+
+class WindowSurface {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+
+  WindowSurface();
+  virtual ~WindowSurface() = default;
+
+  // Copies w x h pixels from (sx, sy) of src to (dx, dy) of the window (top-left origins),
+  // clipped to both pictures.
+  void Blit(int dx, int dy, int w, int h, const PixelView& src, int sx, int sy);
+  // Inverts the colours of a rectangle (the choice highlight).
+  void InvertRect(int x, int y, int w, int h);
+  // The window's pixels as last drawn.
+  PixelView Pixels() const { return {pixels_.data(), kWidth, kHeight, PixelStride(kWidth)}; }
+  // Makes what has been drawn visible (the SDL backend uploads and presents it).
+  virtual void Present() {}
+  // Counts Present calls; tests use it to see each frame of a transition.
+  std::uint64_t presentCount() const { return presents_; }
+
+  // The window that receives this window's input messages.
+  virtual void SetInputTarget(Window* target) { target_ = target; }
+  virtual void SetTitle(std::string_view sjisTitle) = 0;
+  virtual void Show(bool visible) = 0;
+  // Borderless desktop full screen with the picture scaled, or a normal window.
+  virtual bool SetFullScreen(bool fullScreen) = 0;
+  virtual bool IsFullScreen() const = 0;
+  // Top-left corner of the window on the desktop.
+  virtual std::pair<int, int> Position() const = 0;
+  virtual void Move(int x, int y) = 0;
+  virtual bool IsKeyDown(int virtualKey) const = 0;
+  // Mouse position in 640x480 window coordinates.
+  virtual std::pair<int, int> CursorPos() const = 0;
+  virtual bool IsActive() const = 0;
+
+ protected:
+  void CountPresent() { ++presents_; }
+  Window* target_ = nullptr;
+
+ private:
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t presents_ = 0;
+};
+
+}  // namespace platform
