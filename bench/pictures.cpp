@@ -47,26 +47,6 @@ class RealTimeBackend final : public platform::Backend {
   platform::RecordingMessageBoxes boxes_;
 };
 
-// A window that notes when each frame was presented.
-class TimedSurface final : public platform::WindowSurface {
- public:
-  explicit TimedSurface(platform::Clock& clock) : clock_(clock) {}
-  void Present() override { presented.push_back(clock_.NowMicros()); }
-  void SetTitle(std::string_view) override {}
-  void Show(bool) override {}
-  bool SetFullScreen(bool) override { return true; }
-  bool IsFullScreen() const override { return false; }
-  std::pair<int, int> Position() const override { return {0, 0}; }
-  void Move(int, int) override {}
-  bool IsKeyDown(int) const override { return false; }
-  std::pair<int, int> CursorPos() const override { return {0, 0}; }
-  bool IsActive() const override { return true; }
-  std::vector<std::int64_t> presented;
-
- private:
-  platform::Clock& clock_;
-};
-
 // A photograph-like picture: smooth gradients with a little noise, so it compresses as scenes do.
 CDib Scene(unsigned seed) {
   CDib dib;
@@ -208,20 +188,22 @@ template <EffectFunction effect, int frames, int periodMs>
 void BM_Schedule(benchmark::State& state) {
   RealTimeBackend backend;
   CEngineApp app(backend, "\\");
-  TimedSurface window(backend.clock());
+  platform::NullWindowSurface window;
+  std::vector<std::int64_t> presented;
+  window.SetPresentHook([&] { presented.push_back(backend.clock().NowMicros()); });
   Pictures& p = Shared();
   int late = 0;
   for (auto _ : state) {
-    window.presented.clear();
+    presented.clear();
     const std::int64_t start = backend.clock().NowMicros();
     effect({&window, &p.destination, &p.source});
     const std::int64_t end = backend.clock().NowMicros();
     state.SetIterationTime(static_cast<double>(end - start) / 1e6);
     // Frame k must be shown within its own period, before t0 + P x (k + 1).
-    for (std::size_t k = 0; k < window.presented.size(); ++k) {
-      if (window.presented[k] > start + std::int64_t{periodMs} * 1000 * static_cast<std::int64_t>(k + 1)) ++late;
+    for (std::size_t k = 0; k < presented.size(); ++k) {
+      if (presented[k] > start + std::int64_t{periodMs} * 1000 * static_cast<std::int64_t>(k + 1)) ++late;
     }
-    if (window.presented.size() != frames) state.SkipWithError("wrong frame count");
+    if (presented.size() != frames) state.SkipWithError("wrong frame count");
   }
   state.counters["late_frames"] = late;
   state.counters["schedule_ms"] = frames * periodMs;
