@@ -18,9 +18,10 @@ struct LabelEntry {
 // never count as letters, and a byte after a lead byte is its trail whatever it is.
 class CLabelIndex {
  public:
-  // Rebuilds the index from the file's current position (the start of the copy) to its end and
-  // logs each label. `path` is for the log. Positions are offsets from that starting position;
-  // labels past 2 GiB are not indexed. The file's position afterwards is undefined. Returns 0.
+  // Rebuilds the index from the file's current position (normally its start) to its end and logs
+  // each label. `path` is for the log. Positions are offsets from the start of the file, for
+  // fseek(SEEK_SET); labels past 2 GiB are not indexed. The file's position afterwards is
+  // undefined. Returns 0.
   int BuildLabelIndex(std::FILE* file, std::string_view path);
   // The position of the first entry whose name equals `label` byte for byte.
   std::optional<std::int32_t> Find(std::string_view label) const;

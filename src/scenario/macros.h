@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,11 +25,11 @@ class CMacroDefinitions {
  public:
   using Pair = std::pair<std::string, std::string>;  // (name, replacement or value)
 
-  // Bounds of one line's expansion, so that a macro that refers to itself ends. Reaching either
-  // leaves the rest of the line unexpanded and logs
-  // "%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。".
+  // Bounds of one line's expansion, so that a macro that refers to itself ends: at most this many
+  // replacements, and the line grows by at most this many bytes. Reaching either leaves the rest
+  // of the line unexpanded and logs "%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。".
   static constexpr int kMaxReplacementsPerLine = 256;
-  static constexpr std::size_t kMaxExpandedLineBytes = 256 * 1024;
+  static constexpr std::size_t kMaxLineGrowthBytes = 256 * 1024;
 
   // Loads a macro file (plain text, or a container when its extension is ".OLS"; a missing file
   // is also tried as StripExtension(path) + ".OLS"). 0: no path. -1: missing or unreadable (the
@@ -40,7 +42,8 @@ class CMacroDefinitions {
   // replaced: "$" + one digit by theApp().Names[digit], other names by macros. Lines are written
   // with LF line ends. An undefined name is logged with `sourcePath` and the line number and the
   // rest of that line stays as it is. A "$" followed by no name byte stays and is skipped.
-  // Returns 0.
+  // 0, or -1 when reading the source or writing the destination failed (logged
+  // "ファイル'%s'の読み書きに失敗しました" with the path): the copy is then incomplete.
   int ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
                    std::string_view destinationPath);
   // The expansion of one line, as ExpandMacros does it (`sourcePath` and `lineNumber` are for
@@ -66,9 +69,20 @@ class CMacroDefinitions {
   const std::vector<MacroError>& errors() const { return errors_; }
 
  private:
-  void ParseLine(std::string line, std::string_view path, int lineNumber);
+  // Names to their place in the ordered lists, so look-ups stay fast in large macro files.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameMap = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
+
+  void ParseLine(std::string& line, std::string_view path, int lineNumber);
+  static const std::string* Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name);
+  static void Add(std::vector<Pair>& list, NameMap& index, std::string name, std::string value);
 
   std::vector<Pair> macros_;
   std::vector<Pair> aliases_;
+  NameMap macroIndex_;
+  NameMap aliasIndex_;
   std::vector<MacroError> errors_;
 };
