@@ -28,7 +28,7 @@ class Backend {
   // The display window's picture and input; one per program.
   virtual std::unique_ptr<WindowSurface> CreateWindowSurface() = 0;
   // The music and movie devices; the sound manager makes one table for the program's life.
-  virtual std::unique_ptr<MediaDevices> CreateMediaDevices() = 0;
+  virtual std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) = 0;
 };
 
 }  // namespace platform

@@ -180,6 +180,7 @@ std::string MediaDevices::ErrorText(std::uint32_t code) {
     case MEDIAERR_DEVICE_NOT_READY: text = "デバイスの準備ができていません。"; break;
     case MEDIAERR_OUTOFRANGE: text = "指定された値が範囲外です。"; break;
     case MEDIAERR_INVALID_FILE: text = "ファイルの形式が正しくないか、壊れています。"; break;
+    case MEDIAERR_NO_SOUNDFONT: text = "MIDI の再生に使う音色ファイル (SoundFont) が見つかりません。"; break;
     default: text = "不明なメディア エラーです。"; break;
   }
   return cp932::FromUtf8(text).value_or("?");

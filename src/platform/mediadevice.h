@@ -55,6 +55,7 @@ inline constexpr std::uint32_t MEDIAERR_FILE_NOT_FOUND = 275;
 inline constexpr std::uint32_t MEDIAERR_DEVICE_NOT_READY = 276;
 inline constexpr std::uint32_t MEDIAERR_OUTOFRANGE = 282;
 inline constexpr std::uint32_t MEDIAERR_INVALID_FILE = 296;
+inline constexpr std::uint32_t MEDIAERR_NO_SOUNDFONT = 0x1001;  // MIDI needs a sound font and none was found
 
 // A CD position packed as track | minutes << 8 | seconds << 16 | frames << 24.
 constexpr std::uint32_t PackTmsf(unsigned track, unsigned minutes, unsigned seconds, unsigned frames) {
@@ -74,6 +75,12 @@ constexpr std::uint32_t FramesToMsf(long frames) {
                  static_cast<unsigned>(frames / kCdFramesPerSecond % 60),
                  static_cast<unsigned>(frames % kCdFramesPerSecond));
 }
+
+// What a driver is told once, when it is made.
+struct MediaSettings {
+  // Engine path of a General MIDI sound font; empty or missing: an installed one is found.
+  std::string soundFont;
+};
 
 struct MediaOpenParams {
   MediaType type = MediaType::Wave;

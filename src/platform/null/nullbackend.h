@@ -19,7 +19,9 @@ class NullBackend final : public Backend {
   bool ChangeDisplayMode(std::uint32_t modeWord) override;
   void BringToFront() override { ++frontRequests_; }
   std::unique_ptr<WindowSurface> CreateWindowSurface() override;
-  std::unique_ptr<MediaDevices> CreateMediaDevices() override { return std::make_unique<MediaDevices>(media_.CreateDriver()); }
+  std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings&) override {
+    return std::make_unique<MediaDevices>(media_.CreateDriver());
+  }
 
   VirtualClock& virtualClock() { return clock_; }
   RecordingMessageBoxes& recordedBoxes() { return boxes_; }
