@@ -66,7 +66,7 @@ class NullMedia::Device final : public MediaDevice {
       *msf = it->second;
       return MEDIAERR_NONE;
     }
-    if (track < 1 || track > 99) return MEDIAERR_OUTOFRANGE;
+    if (track < 1 || track > 99 || media_.missingTracks_.count(track) != 0) return MEDIAERR_OUTOFRANGE;
     *msf = PackMsf(3, 0, 0);
     return MEDIAERR_NONE;
   }
@@ -110,7 +110,8 @@ class NullMedia::Driver final : public MediaDriver {
       if (media_.failing_.count(params.element) != 0) return MEDIAERR_FILE_NOT_FOUND;
       serial = ++media_.lastSerial_;
     }
-    media_.Record("open " + std::to_string(serial) + " " + TypeName(params.type) + " " + params.element);
+    media_.Record("open " + std::to_string(serial) + " " + TypeName(params.type) +
+                  (params.element.empty() ? "" : " " + params.element));
     auto created = std::make_unique<Device>(media_, serial, params.type);
     {
       std::lock_guard lock(media_.mutex_);
@@ -158,6 +159,11 @@ void NullMedia::SetCdPresent(bool present) {
 void NullMedia::SetTrackLength(int track, std::uint32_t msf) {
   std::lock_guard lock(mutex_);
   trackLengths_[track] = msf;
+}
+
+void NullMedia::RemoveTrack(int track) {
+  std::lock_guard lock(mutex_);
+  missingTracks_.insert(track);
 }
 
 void NullMedia::SetVolumeControl(bool present) {

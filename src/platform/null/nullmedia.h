@@ -30,13 +30,15 @@ class NullMedia {
   void SetCdPresent(bool present);
   // A CD track's length as PackMsf; tracks 1..99 default to 3:00.00, others do not exist.
   void SetTrackLength(int track, std::uint32_t msf);
+  // The CD has no such track.
+  void RemoveTrack(int track);
   void SetVolumeControl(bool present);
   // Ends the running play of device `serial` (0: every device) as if it had reached its end.
   // Returns how many plays ended.
   int Complete(int serial = 0);
 
   // ---- record ----
-  // "open 1 WAVE \snd\a.wav", "play 1 from=0 to=-", "stop 1", "close 1", "timeformat 1 TMSF";
+  // "open 1 WAVE \snd\a.wav", "open 2 CD", "play 1 from=0 to=-", "stop 1", "close 1", "timeformat 1 TMSF";
   // devices are numbered in the order they were opened, from 1.
   std::vector<std::string> calls() const;
   void ClearCalls();
@@ -60,6 +62,7 @@ class NullMedia {
   std::set<std::string> failing_;
   bool cdPresent_ = true;
   std::map<int, std::uint32_t> trackLengths_;
+  std::set<int> missingTracks_;
   bool volumeControl_ = true;
   std::uint16_t volume_ = 0xFFFF;
   std::vector<VolumeWrite> volumeWrites_;
