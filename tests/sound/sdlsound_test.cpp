@@ -15,6 +15,9 @@
 #include "platform/sdl/sdlmediadriver.h"
 #include "soundfixture.h"
 
+// FluidSynth renders with OpenMP, whose uninstrumented runtime ThreadSanitizer cannot follow.
+extern "C" const char* __tsan_default_suppressions() { return "race:libgomp.so.1\ncalled_from_lib:libgomp.so.1\n"; }
+
 namespace sound_test {
 namespace {
 
