@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -40,41 +43,75 @@ struct CdAudioDevice::Disc {
   CdIo_t* cdio;
 };
 
-// Sectors of the disc from one frame up to another, read on the audio thread.
+// Sectors of the disc from one frame up to another. A reader thread keeps a buffer ahead of the
+// audio thread, so a drive that spins up or seeks never stalls the mixer (or a stop waiting for it).
 class CdAudioDevice::SectorStream final : public SdlAudio::Stream {
  public:
-  SectorStream(CdIo_t* cdio, long first, long end) : cdio_(cdio), next_(first), end_(end) {}
+  SectorStream(CdIo_t* cdio, long first, long end)
+      : cdio_(cdio), next_(first), end_(end), ring_(kRingSectors * kSectorBytes), reader_([this] { ReadAhead(); }) {}
+  ~SectorStream() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    space_.notify_all();
+    reader_.join();
+  }
 
   std::size_t Read(std::uint8_t* out, std::size_t bytes) override {
-    std::size_t written = 0;
-    while (written < bytes) {
-      if (held_ == used_) {
-        if (next_ >= end_) break;
-        const long count = std::min<long>(kBufferSectors, end_ - next_);
-        // A sector that cannot be read plays as silence rather than ending the track early.
-        if (cdio_read_audio_sectors(cdio_, buffer_, static_cast<lsn_t>(next_ - kPregapFrames),
-                                    static_cast<std::uint32_t>(count)) != DRIVER_OP_SUCCESS)
-          std::memset(buffer_, 0, static_cast<std::size_t>(count) * kSectorBytes);
-        next_ += count;
-        held_ = static_cast<std::size_t>(count) * kSectorBytes;
-        used_ = 0;
-      }
-      const std::size_t n = std::min(bytes - written, held_ - used_);
-      std::memcpy(out + written, buffer_ + used_, n);
-      written += n;
-      used_ += n;
-    }
-    return written;
+    std::lock_guard lock(mutex_);
+    const std::size_t n = std::min(bytes, held_);
+    for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(head_ + i) % ring_.size()];
+    head_ = (head_ + n) % ring_.size();
+    held_ -= n;
+    space_.notify_one();
+    if (n == bytes || done_) return n;
+    // Not read yet: silence now, the music goes on when the drive catches up.
+    std::memset(out + n, 0, bytes - n);
+    return bytes;
   }
 
  private:
-  static constexpr long kBufferSectors = 16;
+  static constexpr long kChunkSectors = 16;
+  static constexpr long kRingSectors = 150;  // two seconds
+
+  void ReadAhead() {
+    std::vector<std::uint8_t> chunk(kChunkSectors * kSectorBytes);
+    while (true) {
+      long count;
+      {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] { return stop_ || next_ >= end_ || ring_.size() - held_ >= chunk.size(); });
+        if (stop_) return;
+        if (next_ >= end_) {
+          done_ = true;
+          return;
+        }
+        count = std::min<long>(kChunkSectors, end_ - next_);
+      }
+      const std::size_t size = static_cast<std::size_t>(count) * kSectorBytes;
+      // A sector that cannot be read plays as silence rather than ending the track early.
+      if (cdio_read_audio_sectors(cdio_, chunk.data(), static_cast<lsn_t>(next_ - kPregapFrames),
+                                  static_cast<std::uint32_t>(count)) != DRIVER_OP_SUCCESS)
+        std::memset(chunk.data(), 0, size);
+      std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < size; ++i) ring_[(head_ + held_ + i) % ring_.size()] = chunk[i];
+      held_ += size;
+      next_ += count;
+    }
+  }
+
   CdIo_t* cdio_;
   long next_;
   long end_;
-  std::uint8_t buffer_[kBufferSectors * kSectorBytes];
+  std::mutex mutex_;
+  std::condition_variable space_;
+  std::vector<std::uint8_t> ring_;
+  std::size_t head_ = 0;
   std::size_t held_ = 0;
-  std::size_t used_ = 0;
+  bool done_ = false;
+  bool stop_ = false;
+  std::thread reader_;  // last: it starts once the rest is ready
 };
 
 std::vector<CdTrack> ReadTrackFolder(const std::string& folder) {
