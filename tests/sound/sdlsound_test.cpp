@@ -235,6 +235,33 @@ TEST_F(SdlSoundTest, LoopRepeatsAndStopStaysSilent) {
   EXPECT_LT(r.runs.back().second, stoppedAt + kRate / 4);
 }
 
+int Peak(const Rendered& r) {
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < r.bytes.size(); i += 2)
+    peak = std::max(peak, std::abs(static_cast<std::int16_t>(static_cast<unsigned char>(r.bytes[i]) |
+                                                             static_cast<unsigned char>(r.bytes[i + 1]) << 8)));
+  return peak;
+}
+
+// The engine's volume scales what the program plays, file and CD alike.
+TEST_F(SdlSoundTest, VolumeScalesFilesAndCdTracks) {
+  folder.Write("snd/tone.wav", Wave(Tone(0.3, 440)));
+  folder.Write("cd/track02.wav", Wave(Tone(0.3, 440)));
+  folder.Write("cd/disc.bin", Tone(1.0, 440) + Tone(0.4, 440));
+  folder.Write("cd/disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                              "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
+  for (const char* drive : {"", "cd\\", "cd\\disc.cue"}) {
+    SCOPED_TRACE(drive);
+    app->CDDrive = *drive ? folder.engine() + drive : "";
+    app->CDPlay = *drive ? 1 : 0;
+    Start(*drive ? "1=2\n" : "1=0,tone.wav\n", 0);
+    sound->devices().driver().SetVolume(0x8000);
+    const int peak = Peak(PlayOnce());
+    EXPECT_GT(peak, 3800);
+    EXPECT_LT(peak, 4200);
+  }
+}
+
 // The rule the sound manager relies on, on the real library threads: one notice per play.
 class NoticeWindow final : public platform::Window {
  public:

@@ -81,8 +81,8 @@ class SdlMediaDriver final : public MediaDriver {
     }
     Mix_Music* music = Mix_LoadMUS(NativePath(params.element).c_str());
     if (music == nullptr) return MEDIAERR_INVALID_FILE;
-    const Mix_MusicType expected = params.type == MediaType::Midi ? MUS_MID : MUS_WAV;
-    if (Mix_GetMusicType(music) != expected) {
+    // The WAVE slot takes any sampled format the mixer decodes (OGG, FLAC, MP3 too); MIDI is MIDI.
+    if ((Mix_GetMusicType(music) == MUS_MID) != (params.type == MediaType::Midi)) {
       Mix_FreeMusic(music);
       return MEDIAERR_INVALID_FILE;
     }
