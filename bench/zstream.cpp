@@ -21,12 +21,19 @@ constexpr std::size_t kScriptSize = 4 * 1024 * 1024;
 // A script-like Shift-JIS text: commands, name lines, labels and lines of Japanese words.
 const std::string& Script() {
   static const std::string script = [] {
-    const std::vector<std::string> words = {
-        "\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4", "\x8d\xa1\x93\xfa\x82\xcd", "\x90\xe6\x90\xb6",
-        "\x8a\x77\x8d\x5a", "\x82\xbb\x82\xea\x82\xc5\x82\xe0", "\x81\x41", "\x81\x42",
-        "\x83\x41\x83\x8a\x83\x58", "\x8b\xf3\x82\xaa", "\x90\xc2\x82\xa2", "\x82\xc8\x82\xf1\x82\xc4"};
+    const std::vector<std::string> words = {"\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4",
+                                            "\x8d\xa1\x93\xfa\x82\xcd",
+                                            "\x90\xe6\x90\xb6",
+                                            "\x8a\x77\x8d\x5a",
+                                            "\x82\xbb\x82\xea\x82\xc5\x82\xe0",
+                                            "\x81\x41",
+                                            "\x81\x42",
+                                            "\x83\x41\x83\x8a\x83\x58",
+                                            "\x8b\xf3\x82\xaa",
+                                            "\x90\xc2\x82\xa2",
+                                            "\x82\xc8\x82\xf1\x82\xc4"};
     const std::vector<std::string> commands = {"&CG_BG(BG%02d)\r\n", "&LD(CH%02d,1)\r\n", "&SOUND(BGM%02d)\r\n",
-                                               "&WAIT(%d00)\r\n", "#%d\r\n", "SCENE%04d:\r\n"};
+                                               "&WAIT(%d00)\r\n",    "#%d\r\n",           "SCENE%04d:\r\n"};
     std::mt19937 random(2026);
     std::string s;
     char buffer[64];
@@ -125,8 +132,7 @@ double Percentile99(const std::vector<double>& v) {
 }
 
 void Configure(benchmark::internal::Benchmark* b) {
-  b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("p99", Percentile99)->Unit(
-      benchmark::kMillisecond);
+  b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("p99", Percentile99)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -42,16 +42,16 @@ class LabelIndex : public ::testing::Test {
 
 TEST_F(LabelIndex, WhichLinesHoldLabelsAndWhere) {
   const std::string lines[] = {
-      "start:",             // 0: START at the letter s
-      "&GOTO(A:B)",         // a command line never holds a label
-      "text $X:",           // nor a line with a macro reference
-      Sjis("あいう") + "ab:",  // after double-byte text, at the letter a
-      ":",                  // an empty name, at the ":"
-      "x y-z_1:rest",       // the run of label bytes before the first ":"
-      "\x83\x41:",          // ア: its trail byte 'A' is no letter
-      "\x83:",              // a lead byte swallows the ":" as its trail
-      "\xB1" "k:",          // a half-width katakana byte ends the name
-      "Start:",             // a second START
+      "start:",                    // 0: START at the letter s
+      "&GOTO(A:B)",                // a command line never holds a label
+      "text $X:",                  // nor a line with a macro reference
+      Sjis("あいう") + "ab:",      // after double-byte text, at the letter a
+      ":",                         // an empty name, at the ":"
+      "x y-z_1:rest",              // the run of label bytes before the first ":"
+      "\x83\x41:",                 // ア: its trail byte 'A' is no letter
+      "\x83:",                     // a lead byte swallows the ":" as its trail
+      std::string("\xB1") + "k:",  // a half-width katakana byte ends the name
+      "Start:",                    // a second START
   };
   std::string copy;
   std::vector<long> starts;
@@ -60,13 +60,13 @@ TEST_F(LabelIndex, WhichLinesHoldLabelsAndWhere) {
     copy += line + "\r\n";
   }
   Build(copy);
-  const Entries expected = {{starts[0], "START"},     {starts[3] + 6, "AB"}, {starts[4], ""},
-                            {starts[5] + 2, "Y-Z_1"}, {starts[6] + 2, ""},  {starts[8] + 1, "K"},
-                            {starts[9], "START"}};
+  const Entries expected = {{starts[0], "START"}, {starts[3] + 6, "AB"}, {starts[4], ""},     {starts[5] + 2, "Y-Z_1"},
+                            {starts[6] + 2, ""},  {starts[8] + 1, "K"},  {starts[9], "START"}};
   EXPECT_EQ(entries(), expected);
   std::ostringstream log;
   log << "\nラベルリストの作成 File='" << platform::cp932::ToUtf8(game.Path("copy.tmp")) << "'...\n";
-  for (const auto& [position, name] : expected) log << "ラベル add LabelList (Index:" << position << ")=" << name << "\n";
+  for (const auto& [position, name] : expected)
+    log << "ラベル add LabelList (Index:" << position << ")=" << name << "\n";
   EXPECT_EQ(game.TakeLog(), log.str());
 }
 

@@ -55,12 +55,9 @@ TEST_F(Macros, LoaderChecksEveryLineAndRecordsRejections) {
       "ALIAS Q = \t\r\n"
       "MACRO LAST = end");
   const std::vector<std::pair<int, std::string>> expected = {
-      {6, "マクロ 'A' が２回以上設定されています。"},
-      {7, "エイリアス 'PIC' が２回以上設定されています。"},
-      {8, "マクロ／エイリアスの書式が違います。"},
-      {9, "'=' の右側に文字列が定義されていません。"},
-      {10, "'=' の左側に文字列が定義されていません。"},
-      {14, "'=' の右側に文字列が定義されていません。"},
+      {6, "マクロ 'A' が２回以上設定されています。"},   {7, "エイリアス 'PIC' が２回以上設定されています。"},
+      {8, "マクロ／エイリアスの書式が違います。"},      {9, "'=' の右側に文字列が定義されていません。"},
+      {10, "'=' の左側に文字列が定義されていません。"}, {14, "'=' の右側に文字列が定義されていません。"},
   };
   ASSERT_EQ(records, static_cast<int>(expected.size()));
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -101,8 +98,8 @@ TEST_F(Macros, ResultCodesForMissingAndContainerFiles) {
   game.TakeLog();
   const std::string missing = game.Path("none.txt");
   EXPECT_EQ(macros.LoadMacroFile(missing, temp), -1);
-  EXPECT_EQ(game.TakeLog(),
-            "\nマクロファイルのロード File='" + U(missing) + "'...\n指定のマクロファイル'" + U(missing) + "'は存在しません\n");
+  EXPECT_EQ(game.TakeLog(), "\nマクロファイルのロード File='" + U(missing) + "'...\n指定のマクロファイル'" +
+                                U(missing) + "'は存在しません\n");
   game.folder.Write("fake.OLS", "MACRO X = 1\r\n");
   EXPECT_EQ(macros.LoadMacroFile(game.Path("fake.OLS"), temp), -2);
   EXPECT_EQ(macros.macros().size(), 1u);  // failures before the tables are emptied keep them
