@@ -89,17 +89,6 @@ int CMacroDefinitions::LoadMacroFile(std::string_view requested, CTempFileList& 
   return static_cast<int>(errors_.size());
 }
 
-int CMacroDefinitions::LoadConfiguredMacroFile(CTempFileList& tempFiles) {
-  const CEngineApp& app = theApp();
-  const bool another = app.AnotherStoryActive == 1;
-  const std::string& setting = another ? app.AnotherMacroFile : app.MacroFile;
-  if (setting.empty()) {
-    Log("%s", SJIS("マクロファイルの設定がされていないのでマクロファイルのロードは行いません。\n"));
-    return 0;
-  }
-  return LoadMacroFile(another ? setting : app.ScenarioDir + setting, tempFiles);
-}
-
 void CMacroDefinitions::ParseLine(std::string& line, std::string_view path, int lineNumber) {
   TrimUpper(line);
   if (line.empty() || line[0] == ';') return;

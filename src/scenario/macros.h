@@ -38,12 +38,6 @@ class CMacroDefinitions {
   // which add up over loads. Inflated copies go to the temporary file "orvex_mc" in `tempFiles`.
   int LoadMacroFile(std::string_view path, CTempFileList& tempFiles);
 
-  // The macro file of the game being started: theApp().AnotherMacroFile when AnotherStoryActive
-  // is 1, else ScenarioDir + MacroFile. When that setting is empty, logs
-  // "マクロファイルの設定がされていないのでマクロファイルのロードは行いません。", keeps the tables as
-  // they are and returns 0; otherwise LoadMacroFile's result.
-  int LoadConfiguredMacroFile(CTempFileList& tempFiles);
-
   // Copies `source` from its position to `destination` line by line with "$name" references
   // replaced: "$" + one digit by theApp().Names[digit], other names by macros. Lines are written
   // with LF line ends. An undefined name is logged with `sourcePath` and the line number and the

@@ -116,24 +116,6 @@ TEST_F(Macros, ResultCodesForMissingAndContainerFiles) {
   EXPECT_EQ(temp.paths(), std::vector<std::string>(2, game.Path("tmp\\~orvex_mc.tmp")));
 }
 
-TEST_F(Macros, ConfiguredFileFollowsTheAnotherStorySetting) {
-  game.folder.Write("scn/main.txt", "MACRO M = main\r\n");
-  game.folder.Write("another/story.txt", "MACRO M = another\r\n");
-  game.app->ScenarioDir = game.Path("scn\\");
-  game.app->MacroFile = "main.txt";
-  game.app->AnotherMacroFile = game.Path("another\\story.txt");
-  EXPECT_EQ(macros.LoadConfiguredMacroFile(temp), 0);
-  EXPECT_EQ(*macros.FindMacro("M"), "MAIN");
-  game.app->AnotherStoryActive = 1;
-  EXPECT_EQ(macros.LoadConfiguredMacroFile(temp), 0);
-  EXPECT_EQ(*macros.FindMacro("M"), "ANOTHER");
-  game.app->AnotherMacroFile.clear();
-  game.TakeLog();
-  EXPECT_EQ(macros.LoadConfiguredMacroFile(temp), 0);
-  EXPECT_EQ(game.TakeLog(), "マクロファイルの設定がされていないのでマクロファイルのロードは行いません。\n");
-  EXPECT_EQ(*macros.FindMacro("M"), "ANOTHER");  // the tables keep what they held
-}
-
 TEST_F(Macros, ExpansionCases) {
   game.app->Names[3] = Sjis("花子");
   ASSERT_EQ(Load("MACRO A = &SOUND(bgm01)\r\n"
