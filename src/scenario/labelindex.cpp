@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "app/log.h"
+#include "app/sjis.h"
 #include "platform/cp932.h"
+#include "scenario/scenariofiles.h"
 #include "scenario/textlinereader.h"
 
 namespace {
@@ -39,7 +41,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindLabel(std::string_view li
 
 int CLabelIndex::BuildLabelIndex(std::FILE* file, std::string_view path) {
   std::string p(path);
-  Log("\nラベルリストの作成 File='%s'...\n", p.c_str());
+  Log(SJIS("\nラベルリストの作成 File='%s'...\n"), p.c_str());
   entries_.clear();
   long base = std::ftell(file);
   if (base < 0) base = 0;
@@ -53,10 +55,10 @@ int CLabelIndex::BuildLabelIndex(std::FILE* file, std::string_view path) {
     if (position > std::numeric_limits<std::int32_t>::max()) break;
     LabelEntry entry{static_cast<std::int32_t>(position),
                      platform::cp932::Upper(std::string_view(line).substr(nameStart, colon - nameStart))};
-    Log("ラベル add LabelList (Index:%d)=%s\n", entry.position, entry.name.c_str());
+    Log(SJIS("ラベル add LabelList (Index:%d)=%s\n"), entry.position, entry.name.c_str());
     entries_.push_back(std::move(entry));
   }
-  if (reader.failed()) Log("ファイル'%s'の読み書きに失敗しました\n", p.c_str());
+  if (reader.failed()) LogReadWriteFailure(path);
   return 0;
 }
 
@@ -72,7 +74,7 @@ int CLabelIndex::JumpToLabel(std::FILE* scriptFile, std::string_view label) cons
   std::string name(label);
   std::optional<std::int32_t> position = Find(label);
   if (!position) {
-    Log("指定されたラベル '%s' は存在しません。\n", name.c_str());
+    Log(SJIS("指定されたラベル '%s' は存在しません。\n"), name.c_str());
     return -1;
   }
   Log("LabelJump(short)  Label='%s'  Pos=%d\n", name.c_str(), *position);

@@ -5,6 +5,7 @@
 
 #include "app/engineapp.h"
 #include "app/log.h"
+#include "app/sjis.h"
 #include "app/utilities.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -14,8 +15,9 @@
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr const char* kRightMissing = "'=' の右側に文字列が定義されていません。";
-constexpr const char* kReadWriteFailed = "ファイル'%s'の読み書きに失敗しました\n";
+void LogOpenFailed(const std::string& path) { Log(SJIS("マクロファイル'%s'のオープンに失敗しました\n"), path.c_str()); }
+
+const char* RightMissing() { return SJIS("'=' の右側に文字列が定義されていません。"); }
 
 bool IsNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -52,11 +54,11 @@ void CMacroDefinitions::RecordMacroError(std::string_view file, int line, const 
 int CMacroDefinitions::LoadMacroFile(std::string_view requested, CTempFileList& tempFiles) {
   if (requested.empty()) return 0;
   std::string path(requested);
-  Log("\nマクロファイルのロード File='%s'...\n", path.c_str());
+  Log(SJIS("\nマクロファイルのロード File='%s'...\n"), path.c_str());
   if (!FileExists(path)) {
     std::string container = StripExtension(path) + ".OLS";
     if (!FileExists(container)) {
-      Log("指定のマクロファイル'%s'は存在しません\n", path.c_str());
+      Log(SJIS("指定のマクロファイル'%s'は存在しません\n"), path.c_str());
       return -1;
     }
     path = container;
@@ -73,17 +75,17 @@ int CMacroDefinitions::LoadMacroFile(std::string_view requested, CTempFileList& 
 
   platform::FilePtr file = platform::OpenFile(path, "rb");
   if (!file) {
-    Log("マクロファイル'%s'のオープンに失敗しました\n", path.c_str());
+    LogOpenFailed(path);
     return -1;
   }
   CTextLineReader reader(file.get());
   std::string line;
   while (reader.ReadLine(line)) ParseLine(line, path, reader.lineNumber());
   if (reader.failed()) {
-    Log("マクロファイル'%s'のオープンに失敗しました\n", path.c_str());
+    LogOpenFailed(path);
     return -1;
   }
-  Log("マクロロード終了\n");
+  Log("%s", SJIS("マクロロード終了\n"));
   return static_cast<int>(errors_.size());
 }
 
@@ -93,40 +95,40 @@ void CMacroDefinitions::ParseLine(std::string& line, std::string_view path, int 
 
   std::string keyword = TrimBothCopy(GetToken(line, kBlanks, 0));
   if (keyword.empty()) {
-    RecordMacroError(path, lineNumber, "無効な文字列が存在します。");
+    RecordMacroError(path, lineNumber, "%s", SJIS("無効な文字列が存在します。"));
     return;
   }
   std::size_t equals = line.find('=');
   if (equals == std::string::npos) {
-    RecordMacroError(path, lineNumber, "マクロ／エイリアスの書式が違います。");
+    RecordMacroError(path, lineNumber, "%s", SJIS("マクロ／エイリアスの書式が違います。"));
     return;
   }
   std::string right = TrimBothCopy(std::string_view(line).substr(equals + 1));
   if (right.empty()) {
-    RecordMacroError(path, lineNumber, "%s", kRightMissing);
+    RecordMacroError(path, lineNumber, "%s", RightMissing());
     return;
   }
   std::string name = GetToken(std::string_view(line).substr(0, equals), kBlanks, 1);
   if (name.empty()) {
-    RecordMacroError(path, lineNumber, "'=' の左側に文字列が定義されていません。");
+    RecordMacroError(path, lineNumber, "%s", SJIS("'=' の左側に文字列が定義されていません。"));
     return;
   }
 
   if (keyword == "ALIAS") {
     if (Find(aliases_, aliasIndex_, name)) {
-      RecordMacroError(path, lineNumber, "エイリアス '%s' が２回以上設定されています。", name.c_str());
+      RecordMacroError(path, lineNumber, SJIS("エイリアス '%s' が２回以上設定されています。"), name.c_str());
       return;
     }
     std::string value = GetToken(right, kBlanks, 0);
     if (value.empty()) {
-      RecordMacroError(path, lineNumber, "%s", kRightMissing);
+      RecordMacroError(path, lineNumber, "%s", RightMissing());
       return;
     }
     Log("Alias:'%s' -> '%s'\n", name.c_str(), value.c_str());
     Add(aliases_, aliasIndex_, std::move(name), std::move(value));
   } else if (keyword == "MACRO") {
     if (Find(macros_, macroIndex_, name)) {
-      RecordMacroError(path, lineNumber, "マクロ '%s' が２回以上設定されています。", name.c_str());
+      RecordMacroError(path, lineNumber, SJIS("マクロ '%s' が２回以上設定されています。"), name.c_str());
       return;
     }
     Log("Macro:'%s' -> '%s'\n", name.c_str(), right.c_str());
@@ -152,12 +154,12 @@ void CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
       replacement = &theApp().Names[name[0] - '0'];
     } else if (!(replacement = FindMacro(name))) {
       std::string source(sourcePath);
-      Log("%s(%d) : 未定義のマクロ '%s' が使用されています。\n", source.c_str(), lineNumber, name.c_str());
+      Log(SJIS("%s(%d) : 未定義のマクロ '%s' が使用されています。\n"), source.c_str(), lineNumber, name.c_str());
       return;
     }
     if (replacements == kMaxReplacementsPerLine || line.size() - (end - dollar) + replacement->size() > limit) {
       std::string source(sourcePath);
-      Log("%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。\n", source.c_str(), lineNumber);
+      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。\n"), source.c_str(), lineNumber);
       return;
     }
     line.replace(dollar, end - dollar, *replacement);
@@ -177,12 +179,12 @@ int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePa
     ExpandLine(line, sourcePath, reader.lineNumber());
     line.push_back('\n');
     if (std::fwrite(line.data(), 1, line.size(), destination) != line.size()) {
-      Log(kReadWriteFailed, dst.c_str());
+      LogReadWriteFailure(dst);
       return -1;
     }
   }
   if (reader.failed()) {
-    Log(kReadWriteFailed, src.c_str());
+    LogReadWriteFailure(src);
     return -1;
   }
   return 0;

@@ -5,6 +5,7 @@
 
 #include "app/engineapp.h"
 #include "app/log.h"
+#include "app/sjis.h"
 #include "app/utilities.h"
 #include "scenario/zstream.h"
 
@@ -17,10 +18,15 @@ struct ContainerKind {
   const char* openFailed;
 };
 
-constexpr ContainerKind kScenarioKind{"orvex_sc", "ファイル'%s'は正常なシナリオファイルではありません\n",
-                                      "シナリオファイル'%s'のオープンに失敗しました\n"};
-constexpr ContainerKind kMacroKind{"orvex_mc", "ファイル'%s'は正常なマクロファイルではありません\n",
-                                   "マクロファイル'%s'のオープンに失敗しました\n"};
+ContainerKind ScenarioKind() {
+  return {"orvex_sc", SJIS("ファイル'%s'は正常なシナリオファイルではありません\n"),
+          SJIS("シナリオファイル'%s'のオープンに失敗しました\n")};
+}
+
+ContainerKind MacroKind() {
+  return {"orvex_mc", SJIS("ファイル'%s'は正常なマクロファイルではありません\n"),
+          SJIS("マクロファイル'%s'のオープンに失敗しました\n")};
+}
 
 enum class Expansion { kInflated, kDamaged, kNotAContainer, kFileError };
 
@@ -54,7 +60,7 @@ Expansion ExpandContainer(const std::string& path, std::string& tempPath, CTempF
     return Expansion::kFileError;
   }
   if (result != CZStream::kOk) {
-    Log("ファイル'%s'の圧縮データが壊れています (CZStream %d)\n", path.c_str(), result);
+    Log(SJIS("ファイル'%s'の圧縮データが壊れています (CZStream %d)\n"), path.c_str(), result);
     return Expansion::kDamaged;
   }
   return Expansion::kInflated;
@@ -79,7 +85,7 @@ int ReadContainer(std::FILE* container, std::FILE* text) {
 
 int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles) {
   std::string tempPath;
-  switch (ExpandContainer(path, tempPath, tempFiles, kScenarioKind)) {
+  switch (ExpandContainer(path, tempPath, tempFiles, ScenarioKind())) {
     case Expansion::kInflated:
       path = tempPath;
       return 1;
@@ -94,7 +100,7 @@ int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles) {
 
 int ExpandMacroContainer(std::string& path, CTempFileList& tempFiles) {
   std::string tempPath;
-  switch (ExpandContainer(path, tempPath, tempFiles, kMacroKind)) {
+  switch (ExpandContainer(path, tempPath, tempFiles, MacroKind())) {
     case Expansion::kInflated:
     case Expansion::kDamaged:
       path = tempPath;
@@ -137,11 +143,15 @@ bool OpenLoggedFile(platform::FilePtr& file, std::string_view path, const char* 
   std::string p(path);
   file = platform::OpenFile(path, mode);
   if (file) {
-    Log("シナリオファイルオープン... File='%s'\n", p.c_str());
+    Log(SJIS("シナリオファイルオープン... File='%s'\n"), p.c_str());
     return true;
   }
-  Log("シナリオファイルのオープンに失敗!!  File='%s'\n", p.c_str());
+  Log(SJIS("シナリオファイルのオープンに失敗!!  File='%s'\n"), p.c_str());
   return false;
+}
+
+void LogReadWriteFailure(std::string_view path) {
+  Log(SJIS("ファイル'%s'の読み書きに失敗しました\n"), std::string(path).c_str());
 }
 
 bool HasContainerExtension(std::string_view path) { return TrimUpperCopy(ExtensionPart(path)) == ".OLS"; }

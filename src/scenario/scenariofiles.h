@@ -47,5 +47,8 @@ bool FindScenarioFile(std::string_view name, std::string& path);
 // The processor's opens use "rb" (read), "w+b" (create + read/write) and "rb" again (read-only).
 bool OpenLoggedFile(platform::FilePtr& file, std::string_view path, const char* mode);
 
+// Logs "ファイル'%s'の読み書きに失敗しました" for a script file that could not be read or written.
+void LogReadWriteFailure(std::string_view path);
+
 // True when the extension of `path`, trimmed and upper-cased, is ".OLS".
 bool HasContainerExtension(std::string_view path);
