@@ -8,12 +8,9 @@
 #include "app/sjis.h"
 #include "app/utilities.h"
 #include "platform/messagequeue.h"
+#include "scenario/processormessages.h"
 
 namespace {
-
-// Posted to the owner, both parameters 0.
-constexpr std::uint32_t WM_SP_SOUNDMGR_DESTROYED = 0x700;
-constexpr std::uint32_t WM_SP_MOVIE_DONE = 0x701;
 
 const char* ModeText(std::uint32_t mode) {
   switch (mode) {

@@ -10,13 +10,11 @@
 #include "app/log.h"
 #include "platform/messagequeue.h"
 #include "platform/window.h"
+#include "scenario/processormessages.h"
 #include "sound/soundmanager.h"
 #include "support/testgame.h"
 
 namespace sound_test {
-
-inline constexpr std::uint32_t kMovieDone = 0x701;
-inline constexpr std::uint32_t kSoundManagerDestroyed = 0x700;
 
 // Stands in for the processor window: keeps the messages it receives.
 class RecordingWindow final : public platform::Window {

@@ -83,13 +83,13 @@ TEST_F(SoundTest, MovieEndsWithOneDoneMessage) {
   EXPECT_EQ(Log(), "VideoPlay:" + path + "  Type:00000004\r\n");
   media().Complete();
   Pump();
-  EXPECT_EQ(owner.Count(kMovieDone), 1);
+  EXPECT_EQ(owner.Count(WM_SP_MOVIE_DONE), 1);
   EXPECT_EQ(sound->movieDevice(), 0);
   EXPECT_EQ(media().openDevices(), 0);
   EXPECT_EQ(sound->playingKind(), CSoundManager::PLAYING_MOVIE);
   EXPECT_EQ(sound->StopMusic(), 0);
   Pump();
-  EXPECT_EQ(owner.Count(kMovieDone), 1);
+  EXPECT_EQ(owner.Count(WM_SP_MOVIE_DONE), 1);
 }
 
 TEST_F(SoundTest, MissingMovieIsLoggedWithoutABox) {
@@ -108,7 +108,7 @@ TEST_F(SoundTest, MusicNoticeDuringAMovieLeavesTheMovie) {
   ASSERT_EQ(sound->PlayMovieFile("open.avi"), 0);
   media().Complete(1);
   Pump();
-  EXPECT_EQ(owner.Count(kMovieDone), 0);
+  EXPECT_EQ(owner.Count(WM_SP_MOVIE_DONE), 0);
   EXPECT_NE(sound->movieDevice(), 0);
 }
 
@@ -140,11 +140,11 @@ TEST_F(SoundTest, DestructionStopsClosesRestoresAndTellsTheOwner) {
   sound->DestroyWindow();
   EXPECT_EQ(media().openDevices(), 0);
   Pump();
-  EXPECT_EQ(owner.Count(kSoundManagerDestroyed), 1);
-  EXPECT_EQ(owner.Count(kMovieDone), 0);
+  EXPECT_EQ(owner.Count(WM_SP_SOUNDMGR_DESTROYED), 1);
+  EXPECT_EQ(owner.Count(WM_SP_MOVIE_DONE), 0);
   sound.reset();
   Pump();
-  EXPECT_EQ(owner.Count(kSoundManagerDestroyed), 1);
+  EXPECT_EQ(owner.Count(WM_SP_SOUNDMGR_DESTROYED), 1);
 }
 
 // Waits in real time for the fade thread, which moves the virtual clock itself.
