@@ -222,14 +222,15 @@ TEST_F(SdlSoundTest, LoopRepeatsAndStopStaysSilent) {
   folder.Write("snd/tone.wav", Wave(Tone(0.2, 440)));
   Start("1=0,tone.wav\n", 1);
   ASSERT_EQ(sound->PlayTrack(1, -1), 0);
-  const long begin = RenderedFrames();
-  ASSERT_TRUE(PumpUntil([&] { return RenderedFrames() - begin > kRate; }));
+  // Three soundings: the piece came back twice, however slowly this machine runs.
+  int calls = 0;
+  ASSERT_TRUE(PumpUntil([&] { return ++calls % 20 == 0 && Analyse(output).runs.size() >= 3; }));
   sound->StopMusic();
   const long stoppedAt = RenderedFrames();
   ASSERT_TRUE(PumpUntil([&] { return RenderedFrames() - stoppedAt > kRate; }));
   sound.reset();
   const Rendered r = Analyse(output);
-  ASSERT_GE(r.runs.size(), 2u) << "the piece repeated";
+  ASSERT_GE(r.runs.size(), 3u) << "the piece repeated";
   // What the device had buffered may still come out; nothing starts after it.
   for (auto [a, b] : r.runs) EXPECT_LT(a, stoppedAt + kRate / 4);
   EXPECT_LT(r.runs.back().second, stoppedAt + kRate / 4);
