@@ -193,6 +193,8 @@ TEST_F(SdlSoundTest, CueBinTrackSoundsBitExact) {
                "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
   app->CDDrive = folder.engine() + "cd\\disc.cue";
   app->CDPlay = 1;
+  // In real time: the sectors are read ahead for a listener, not for a disk writer racing ahead.
+  unsetenv("SDL_DISKAUDIODELAY");
   Start("1=2\n", 0);
   ASSERT_EQ(sound->PlayTrack(1, -1), 0);
   TmsfPosition length;
