@@ -33,9 +33,10 @@ class SdlMediaBackend final : public platform::Backend {
   void BringToFront() override {}
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return null.CreateWindowSurface(); }
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
-    return std::make_unique<platform::MediaDevices>(platform::CreateSdlMediaDriver(settings));
+    return std::make_unique<platform::MediaDevices>(platform::CreateSdlMediaDriver(settings, soundFontFolders));
   }
   platform::NullBackend null;
+  std::vector<std::string> soundFontFolders = platform::DefaultSoundFontFolders();
 };
 
 std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
@@ -296,16 +297,23 @@ TEST_F(SdlSoundTest, OneNoticePerPlayFromTheAudioThread) {
 TEST_F(SdlSoundTest, BadInputIsLoggedAndTheStoryGoesOn) {
   folder.Write("snd/broken.wav", "RIFF\x10\0\0\0WAVEjunkjunk");
   folder.Write("snd/tone.wav", Wave(Tone(0.1, 440)));
+  folder.Write("snd/note.mid", Midi());
+  folder.Write("Orvex.cfg", "[Sound]\nSoundFont=none.sf2\n");
+  backend.soundFontFolders.clear();  // as on a machine without any sound font
   app->DebugMode = 1;
-  Start("1=0,broken.wav\n2=0,missing.wav\n3=0,tone.wav\n", 0);
+  Start("1=0,broken.wav\n2=0,missing.wav\n3=0,\"\",note.mid\n4=0,tone.wav\n", 0);
   CLogPane::Instance().Clear();
   EXPECT_EQ(sound->PlayTrack(1, -1), -1);
   EXPECT_EQ(sound->PlayTrack(2, -1), -1);
-  const std::string invalid = platform::MediaDevices::ErrorText(platform::MEDIAERR_INVALID_FILE);
-  const std::string missing = platform::MediaDevices::ErrorText(platform::MEDIAERR_FILE_NOT_FOUND);
-  EXPECT_EQ(CLogPane::Instance().text(), SjisFromUtf8("MCIコントロールエラー(396)：") + invalid + "(296)\r\n" +
-                                             SjisFromUtf8("MCIコントロールエラー(396)：") + missing + "(275)\r\n");
-  EXPECT_EQ(sound->PlayTrack(3, -1), 0);
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  const auto line = [](std::uint32_t code) {
+    return SjisFromUtf8("MCIコントロールエラー(396)：") + platform::MediaDevices::ErrorText(code) + "(" +
+           std::to_string(code) + ")\r\n";
+  };
+  EXPECT_EQ(CLogPane::Instance().text(), line(platform::MEDIAERR_INVALID_FILE) + line(platform::MEDIAERR_FILE_NOT_FOUND) +
+                                             line(platform::MEDIAERR_NO_SOUNDFONT));
+  EXPECT_EQ(backend.null.recordedBoxes().shown().size(), 3u);
+  EXPECT_EQ(sound->PlayTrack(4, -1), 0);
 }
 
 TEST(SdlMediaDriver, MissingSoundFontIsReported) {
