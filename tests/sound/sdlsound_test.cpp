@@ -185,9 +185,9 @@ TEST_F(SdlSoundTest, MidiPieceSounds) {
   EXPECT_LT(seconds, 3.0);
 }
 
-TEST_F(SdlSoundTest, CueBinTrackSoundsBitExact) {
-  const std::string first = Tone(1.0, 440);
-  const std::string second = Tone(1.0, 880);  // 75 sectors of 2352 bytes exactly
+TEST_F(SdlSoundTest, CueBinTrackSoundsBitExactToItsOwnEnd) {
+  const std::string first = Tone(1.0, 440);   // 75 sectors of 2352 bytes
+  const std::string second = Tone(1.6, 880);  // 120 sectors
   folder.Write("cd/disc.bin", first + second);
   folder.Write("cd/disc.cue",
                "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
@@ -196,20 +196,20 @@ TEST_F(SdlSoundTest, CueBinTrackSoundsBitExact) {
   app->CDPlay = 1;
   // In real time: the sectors are read ahead for a listener, not for a disk writer racing ahead.
   unsetenv("SDL_DISKAUDIODELAY");
-  Start("1=2\n", 0);
+  Start("1=1\n", 0);
   ASSERT_EQ(sound->PlayTrack(1, -1), 0);
   TmsfPosition length;
   EXPECT_EQ(sound->GetTrackLength(sound->musicDevice(), 2, length), 0u);
-  EXPECT_EQ(length.minutes, 0);
-  EXPECT_EQ(length.seconds, 1);
-  EXPECT_EQ(length.frames, 0);
+  EXPECT_EQ(length.minutes * 10000 + length.seconds * 100 + length.frames, 145);
+  EXPECT_EQ(sound->GetTrackLength(sound->musicDevice(), 1, length), 0u);
+  EXPECT_EQ(length.minutes * 10000 + length.seconds * 100 + length.frames, 100);
   ASSERT_TRUE(PumpUntil([&] { return !Playing(); }));
   sound.reset();
   const Rendered r = Analyse(output);
+  // Track 1 from its first frame to its length, its samples unchanged, and not on into track 2.
   ExpectOneRun(r, 1.0, 0.01);
-  // The track's own samples come out unchanged, and nothing of track 1.
-  EXPECT_NE(r.bytes.find(second.substr(4, 40000)), std::string::npos);
-  EXPECT_EQ(r.bytes.find(first.substr(4, 40000)), std::string::npos);
+  EXPECT_NE(r.bytes.find(first.substr(4, 40000)), std::string::npos);
+  EXPECT_EQ(r.bytes.find(second.substr(4, 40000)), std::string::npos);
 }
 
 TEST_F(SdlSoundTest, TrackFolderSounds) {
@@ -314,6 +314,20 @@ TEST_F(SdlSoundTest, BadInputIsLoggedAndTheStoryGoesOn) {
                                              line(platform::MEDIAERR_NO_SOUNDFONT));
   EXPECT_EQ(backend.null.recordedBoxes().shown().size(), 3u);
   EXPECT_EQ(sound->PlayTrack(4, -1), 0);
+}
+
+TEST_F(SdlSoundTest, NoDriveNoImageIsAFailedOpen) {
+  if (std::ifstream("/dev/sr0") || std::ifstream("/dev/cdrom")) GTEST_SKIP() << "this machine has a CD drive";
+  app->CDPlay = 1;
+  Start("", 0);
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  app->CDDrive = folder.engine() + "cd\\missing.cue";
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  folder.Write("cd/garbage.cue", std::string(3000, '\x81'));
+  app->CDDrive = folder.engine() + "cd\\garbage.cue";
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  EXPECT_EQ(backend.null.recordedBoxes().shown().size(), 3u);
+  EXPECT_EQ(sound->musicDevice(), 0);
 }
 
 TEST(SdlMediaDriver, MissingSoundFontIsReported) {
