@@ -67,6 +67,9 @@ class CScenarioProcessor : public platform::Window {
   // The splitter's working buffer of the original: longer command texts are refused.
   static constexpr std::size_t kMaxCommandText = 1023;
   static constexpr int kMaxTokens = 20;
+  // Commands of the processor's "&File" menu.
+  static constexpr int kMenuLogClear = 32802;
+  static constexpr int kMenuEnd = 32796;
 
   // Line ends read between things since the last other byte there; two or more make a page
   // break. Shared by every scenario the program opens.

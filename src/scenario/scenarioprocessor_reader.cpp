@@ -29,8 +29,8 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
 
 void AppendPair(std::string& s, int lead, int trail) {
   if (s.size() + 2 > kStepTextLimit) return;
-  s.push_back(static_cast<char>(lead));
-  s.push_back(static_cast<char>(trail));
+  const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  s.append(pair, 2);
 }
 
 // Trailing white space of Shift-JIS text, character by character: a trail byte that happens to
