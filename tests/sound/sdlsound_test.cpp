@@ -266,6 +266,19 @@ TEST_F(SdlSoundTest, VolumeScalesFilesAndCdTracks) {
   }
 }
 
+// The fade runs on its own thread against the real mixer while music plays and is stopped.
+TEST_F(SdlSoundTest, FadeDuringPlayAndDestructionIsClean) {
+  folder.Write("snd/tone.wav", Wave(Tone(0.3, 440)));
+  Start("1=0,tone.wav\n", 1);
+  ASSERT_EQ(sound->PlayTrack(1, -1), 0);
+  sound->FadeOutVolume();
+  std::uint16_t volume = 1;
+  EXPECT_TRUE(PumpUntil([&] { return sound->devices().driver().Volume(&volume) && volume == 0; }));
+  sound->StopMusic();
+  sound->FadeOutVolume();
+  sound.reset();
+}
+
 // The rule the sound manager relies on, on the real library threads: one notice per play.
 class NoticeWindow final : public platform::Window {
  public:
