@@ -143,10 +143,21 @@ void CScenarioProcessor::ReadStep() {
             word.clear();
           } else if (IsLeadByte(static_cast<unsigned char>(c))) {
             if (pageBreak(c)) return;
-            const int trail = getc_unlocked(f);
-            atEnd = trail == EOF;
+            // The rest of a run of double-byte characters needs no further check: nothing in it
+            // can end a page.
+            for (;;) {
+              const int trail = getc_unlocked(f);
+              atEnd = trail == EOF;
+              if (atEnd) break;
+              AppendPair(text, c, trail);
+              c = getc_unlocked(f);
+              if (c == EOF || !IsLeadByte(static_cast<unsigned char>(c))) break;
+            }
             if (atEnd) break;
-            AppendPair(text, c, trail);
+            atEnd = c == EOF;
+            if (atEnd) break;
+            if (c == '\t') c = ' ';
+            again = true;  // the byte after the run, in this same state
           } else if (c == ':') {
             if (pageBreak(c)) return;
             TrimRightText(word);
