@@ -87,7 +87,7 @@ std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
 
 void CScenarioProcessor::ReadStep() {
   std::FILE* f = scriptFile_.get();
-  if (!f || !display_) return;
+  if (!f || !display_ || !soundManager_) return;
   if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
 
   std::string word, text, nameLine, command, macro, comment;
