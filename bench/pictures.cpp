@@ -22,6 +22,7 @@
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
+#include "platform/null/nullmedia.h"
 #include "platform/null/nullwindowsurface.h"
 
 namespace {
@@ -40,11 +41,15 @@ class RealTimeBackend final : public platform::Backend {
   bool ChangeDisplayMode(std::uint32_t) override { return false; }
   void BringToFront() override {}
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return std::make_unique<platform::NullWindowSurface>(); }
+  std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings&) override {
+    return std::make_unique<platform::MediaDevices>(media_.CreateDriver());
+  }
 
  private:
   platform::RealClock clock_;
   platform::MessageQueue queue_{clock_};
   platform::RecordingMessageBoxes boxes_;
+  platform::NullMedia media_{clock_};
 };
 
 // A photograph-like picture: smooth gradients with a little noise, so it compresses as scenes do.
