@@ -29,6 +29,8 @@ class CEngineApp {
   // Fills the eight another-story fields from `folder` + "another.cfg".
   void LoadAnotherConfig(std::string_view folder);
   bool IsDebugMode() const { return DebugMode != 0; }
+  // --debug: DebugMode is on whatever Orvex.cfg says (the other [Debug] keys are then read).
+  void ForceDebugMode() { debugOverride_ = true; }
   // "Orvex_" + name; a name already registered is returned as it is.
   static std::string RegisterEngineWindowClass(std::string_view name);
 
@@ -81,6 +83,7 @@ class CEngineApp {
 
  private:
   platform::Backend& backend_;
+  bool debugOverride_ = false;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<CScenarioProcessor> processor_;
 };

@@ -4,6 +4,7 @@
 // maps them onto the real file system).
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "app/engineapp.h"
 #include "app/log.h"
+#include "app/utilities.h"
 #include "platform/messagequeue.h"
 
 CScenarioProcessor::CScenarioProcessor(platform::MessageQueue& queue) : platform::Window(queue) {}
@@ -14,6 +15,7 @@ CScenarioProcessor::~CScenarioProcessor() { DestroyWindow(); }
 int CScenarioProcessor::Create() {
   CEngineApp::RegisterEngineWindowClass("ScenarioProcessor");
   created_ = true;
+  Log("ORVEX Ver.%s  -  Initialized...\n", VersionNumber(3).c_str());
   return 1;
 }
 

@@ -1,0 +1,126 @@
+// Start-up, shutdown and the configuration file.
+#include "app/engineapp.h"
+
+#include <algorithm>
+
+#include "app/sjis.h"
+#include "app/utilities.h"
+#include "platform/messages.h"
+#include "scenario/scenarioprocessor.h"
+
+namespace {
+CEngineApp* currentApp = nullptr;
+}  // namespace
+
+CEngineApp& theApp() { return *currentApp; }
+bool HaveApp() { return currentApp != nullptr; }
+
+CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder) : backend_(backend) {
+  SetModuleDirectory(gameFolder);
+  currentApp = this;
+}
+
+CEngineApp::~CEngineApp() {
+  processor_.reset();
+  instance_.reset();
+  if (currentApp == this) currentApp = nullptr;
+}
+
+bool CEngineApp::InitInstance() {
+  // One copy per game folder: a second one hands the focus to the first and ends untouched.
+  instance_ = std::make_unique<platform::SingleInstance>(
+      RegisterEngineWindowClass("ScenarioProcessor") + "|" + ModuleDirectory(), [this] { backend_.BringToFront(); });
+  if (!instance_->IsFirst()) return false;
+  // The boxes of both backends are white on black already, and nothing here needs COM.
+  ReadConfiguration();
+  processor_ = std::make_unique<CScenarioProcessor>(backend_.queue());
+  if (processor_->Create() != 1) {
+    backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), SubSystemName,
+                          platform::MB_OK | platform::MB_ICONERROR);
+    processor_.reset();
+    return false;
+  }
+  return true;
+}
+
+int CEngineApp::ExitInstance() {
+  processor_.reset();
+  WriteConfiguration();
+  return backend_.queue().ExitCode();
+}
+
+void CEngineApp::ReadConfiguration() {
+  SetProfilePath(ModuleDirectory() + "Orvex.cfg");
+  SubSystemName = ProfileString("System", "SubSystemName");
+  SaveDir = EnsureTrailingBackslash(ProfileString("System", "SaveDir"));
+  BaseMsgSpeed = std::clamp(ProfileNumber("System", "BaseMsgSpeed", 15), 1, 200);
+  MessageSpeedSetting = std::clamp(ProfileNumber("System", "MessageSpeedSetting", 3), 1, 5);
+  UserDataCompress = ProfileInt("System", "UserDataCompress", 1);
+  MMXDisable = ProfileInt("System", "MMXDisable", 0);
+  for (int i = 1; i <= 9; ++i) Names[static_cast<std::size_t>(i)] = ProfileString("System", "Name" + std::to_string(i));
+
+  InitialFile = ProfileString("Scenario", "InitialFile");
+  ScenarioDir = EnsureTrailingBackslash(ProfileString("Scenario", "Dir"));
+  MacroFile = ProfileString("Scenario", "MacroFile");
+
+  DisplayMode = ProfileInt("Graphics", "DisplayMode", 0);
+  GraphicsDir = EnsureTrailingBackslash(ProfileString("Graphics", "Dir"));
+  CharacterDir = EnsureTrailingBackslash(ProfileString("Graphics", "CharacterDir"));
+  BGDir = EnsureTrailingBackslash(ProfileString("Graphics", "BGDir"));
+  EventDir = EnsureTrailingBackslash(ProfileString("Graphics", "EventDir"));
+  OpeningMovie = ProfileString("Graphics", "OpeningMovie", "open.avi");
+  FontFace = ProfileString("Graphics", "FontFace", SJIS("ＭＳ ゴシック"));
+  WindowPosX = ProfileInt("Graphics", "WindowPosX", 0);
+  WindowPosY = ProfileInt("Graphics", "WindowPosY", 0);
+  UseActiveMovie = ProfileInt("Graphics", "UseActiveMovie", 1) != 0;
+  UseDirectDraw = ProfileInt("Graphics", "UseDirectDraw", 0) != 0;
+
+  SoundDir = EnsureTrailingBackslash(ProfileString("Sound", "Dir"));
+  MusicTrackList = ProfileString("Sound", "MusicTrackList");
+  CDDrive = ProfileString("Sound", "CDDrive");
+  CDPlay = std::clamp(ProfileInt("Sound", "CDPlay", 1), 0, 1);
+  MIDIPlay = std::clamp(ProfileInt("Sound", "MIDIPlay", 1), 0, 1);
+  WAVEPlay = std::clamp(ProfileInt("Sound", "WAVEPlay", 1), 0, 1);
+  UseASPI = ProfileInt("Sound", "UseASPI", 0) != 0;
+
+  AnotherStoryDir = EnsureTrailingBackslash(ProfileString("AnotherStory", "Dir"));
+
+  DebugMode = debugOverride_ ? 1 : ProfileInt("Debug", "DebugMode", 0);
+  ProcTextOutput = DebugMode != 0 ? ProfileInt("Debug", "ProcTextOutput", 0) : 0;
+  MessageNoWait = DebugMode != 0 ? ProfileInt("Debug", "MessageNoWait", 0) : 0;
+  DebugLog2File = ProfileString("Debug", "DebugLog2File");
+  if (!DebugLog2File.empty()) DebugLog2File = FileTitle(DebugLog2File) + FormatNow("%Y%m%d_%H%M%S") + ".log";
+
+  AnotherStoryActive = 0;
+}
+
+void CEngineApp::WriteConfiguration() {
+  // A file that cannot be written is left as it is; the preferences of this run are lost.
+  WriteProfileNumber("System", "MessageSpeedSetting", std::clamp(MessageSpeedSetting, 1, 5));
+  WriteProfileNumber("Graphics", "DisplayMode", DisplayMode);
+  WriteProfileNumber("Graphics", "WindowPosX", WindowPosX);
+  WriteProfileNumber("Graphics", "WindowPosY", WindowPosY);
+  WriteProfileNumber("Sound", "CDPlay", std::clamp(CDPlay, 0, 1));
+  WriteProfileNumber("Sound", "MIDIPlay", std::clamp(MIDIPlay, 0, 1));
+  WriteProfileNumber("Sound", "WAVEPlay", std::clamp(WAVEPlay, 0, 1));
+}
+
+void CEngineApp::LoadAnotherConfig(std::string_view folder) {
+  AnotherBaseDir = EnsureTrailingBackslash(folder);
+  const std::string file = AnotherBaseDir + "another.cfg";
+  const auto dir = [&](const char* section, const char* key) {
+    return EnsureTrailingBackslash(ProfileStringIn(file, section, key));
+  };
+  AnotherInitialFile = ProfileStringIn(file, "Scenario", "InitialFile");
+  AnotherScenarioDir = AnotherBaseDir + dir("Scenario", "Dir");
+  AnotherMacroFile = AnotherScenarioDir + ProfileStringIn(file, "Scenario", "MacroFile");
+  AnotherGraphicsDir = AnotherBaseDir + dir("Graphics", "Dir");
+  AnotherCharacterDir = AnotherBaseDir + dir("Graphics", "CharacterDir");
+  AnotherBGDir = AnotherBaseDir + dir("Graphics", "BGDir");
+  AnotherEventDir = AnotherBaseDir + dir("Graphics", "EventDir");
+}
+
+std::string CEngineApp::RegisterEngineWindowClass(std::string_view name) {
+  // Our windows need no class registration; the name still identifies the program's copy.
+  return "Orvex_" + std::string(name);
+}

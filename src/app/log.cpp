@@ -1,0 +1,94 @@
+// The debug log's file, pane and terminal.
+#include "app/log.h"
+
+#include <cstdio>
+
+#include "app/engineapp.h"
+#include "app/utilities.h"
+#include "platform/cp932.h"
+#include "platform/filesystem.h"
+
+namespace {
+
+constexpr std::size_t kLineBuffer = 1024;
+
+// Appends in text mode: each LF becomes CR LF. The file is UTF-8 so it reads on any system.
+void AppendToLogFile(const std::string& line) {
+  std::string text;
+  for (char c : platform::cp932::ToUtf8(line)) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  // With no name configured the path names the folder, the open fails and the line is dropped.
+  platform::FilePtr f = platform::OpenFile(LogFilePath().empty() ? ModuleDirectory() : LogFilePath(), "ab");
+  if (f) std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
+}  // namespace
+
+std::string LogFilePath() {
+  if (!HaveApp() || theApp().DebugLog2File.empty()) return {};
+  return ModuleDirectory() + theApp().DebugLog2File;
+}
+
+std::string PaneLineEnds(std::string_view line) {
+  std::string crlf;
+  for (char c : line) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < crlf.size(); ++i) {
+    if (crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\r') continue;
+    out += crlf[i];
+  }
+  return out;
+}
+
+void LogV(const char* format, std::va_list args) {
+  if (!HaveApp()) return;
+  const CEngineApp& app = theApp();
+  if (app.DebugMode == 0 && app.DebugLog2File.empty()) return;
+  const std::string line = FormatBounded(kLineBuffer, format, args);
+  if (!app.DebugLog2File.empty()) AppendToLogFile(line);
+  if (app.DebugMode != 0) CLogPane::Instance().Append(PaneLineEnds(line));
+}
+
+void Log(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  LogV(format, args);
+  va_end(args);
+}
+
+void LogToFile(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const std::string line = FormatBounded(kLineBuffer, format, args);
+  va_end(args);
+  AppendToLogFile(line);
+}
+
+CLogPane& CLogPane::Instance() {
+  static CLogPane pane;
+  return pane;
+}
+
+void CLogPane::Append(std::string_view line) {
+  // The terminal stands in for the debugger output, which receives every line.
+  if (echo_) {
+    std::string shown;
+    for (char c : platform::cp932::ToUtf8(line)) {
+      if (c != '\r') shown += c;
+    }
+    std::fputs(shown.c_str(), stderr);
+  }
+  if (text_.size() + line.size() > kTextLimit) {
+    // The control reports it is full: the pane is emptied and this line does not fit.
+    Clear();
+    return;
+  }
+  text_.append(line);
+}
+
+void CLogPane::Clear() { text_.clear(); }

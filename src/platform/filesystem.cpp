@@ -1,0 +1,196 @@
+// Case-blind resolution of engine paths onto the native file system, with cached listings.
+#include "platform/filesystem.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/cp932.h"
+
+namespace platform {
+
+namespace {
+
+struct Listing {
+  struct timespec mtime {};
+  std::vector<std::pair<std::string, std::string>> entries;  // folded Shift-JIS key, native name
+};
+
+std::mutex cacheMutex;
+std::unordered_map<std::string, Listing> cache;
+
+std::string SjisOf(std::string_view native) {
+  auto sjis = cp932::FromUtf8(native);
+  return sjis ? *sjis : std::string(native);
+}
+
+std::string NativeOf(std::string_view sjis) {
+  // A component that is plain ASCII needs no conversion; others are Shift-JIS from scripts.
+  for (char c : sjis) {
+    if (static_cast<unsigned char>(c) >= 0x80) return cp932::ToUtf8(sjis);
+  }
+  return std::string(sjis);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Finds `component` in folder `dir` without regard to case; empty when there is none.
+std::string FindInFolder(const std::string& dir, std::string_view component) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  std::lock_guard lock(cacheMutex);
+  Listing& listing = cache[dir];
+  if (!SameTime(listing.mtime, st.st_mtim) || listing.entries.empty()) {
+    listing.entries.clear();
+    listing.mtime = st.st_mtim;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        listing.entries.emplace_back(cp932::Upper(SjisOf(name)), name);
+      }
+      closedir(d);
+    }
+  }
+  const std::string key = cp932::Upper(component);
+  for (const auto& [folded, native] : listing.entries) {
+    if (folded == key) return native;
+  }
+  return {};
+}
+
+void Forget(const std::string& nativePath) {
+  const auto slash = nativePath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : nativePath.substr(0, slash));
+  std::lock_guard lock(cacheMutex);
+  cache.erase(dir);
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+  std::string result = (!path.empty() && (path[0] == '\\' || path[0] == '/')) ? "/" : "";
+  bool resolving = true;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    std::size_t j = i;
+    while (j < path.size() && path[j] != '\\' && path[j] != '/') {
+      // A trail byte of a double-byte character can be 0x5C; it does not separate.
+      if (cp932::IsLeadByte(static_cast<unsigned char>(path[j])) && j + 1 < path.size()) ++j;
+      ++j;
+    }
+    const std::string_view component = path.substr(i, j - i);
+    i = j + 1;
+    if (component.empty() || component == ".") continue;
+    std::string native = NativeOf(component);
+    if (resolving && component != "..") {
+      const std::string dir = result.empty() ? "." : result;
+      struct stat st {};
+      if (lstat(Join(result, native).c_str(), &st) != 0) {
+        const std::string found = FindInFolder(dir, component);
+        if (found.empty()) {
+          resolving = false;
+        } else {
+          native = found;
+        }
+      }
+    }
+    result = Join(result, native);
+  }
+  return result.empty() ? "." : result;
+}
+
+std::string EnginePath(std::string_view nativePath) {
+  std::string s = SjisOf(nativePath);
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+bool PathExists(std::string_view path) {
+  struct stat st {};
+  return stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(std::string_view path) {
+  struct stat st {};
+  return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FilePtr OpenFile(std::string_view path, const char* mode) {
+  const std::string native = NativePath(path);
+  if (IsFolder(path)) return nullptr;
+  FilePtr f(std::fopen(native.c_str(), mode));
+  if (f && std::string_view(mode).find_first_of("wa") != std::string_view::npos) Forget(native);
+  return f;
+}
+
+bool ReadWholeFile(std::string_view path, std::string& out) {
+  FilePtr f = OpenFile(path, "rb");
+  if (!f) return false;
+  out.clear();
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) out.append(buffer, n);
+  return !std::ferror(f.get());
+}
+
+bool DeleteFile(std::string_view path) {
+  const std::string native = NativePath(path);
+  const bool ok = std::remove(native.c_str()) == 0;
+  Forget(native);
+  return ok;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  const std::string a = NativePath(from), b = NativePath(to);
+  const bool ok = std::rename(a.c_str(), b.c_str()) == 0;
+  Forget(a);
+  Forget(b);
+  return ok;
+}
+
+bool CreateFolder(std::string_view path) {
+  const std::string native = NativePath(path);
+  const bool ok = mkdir(native.c_str(), 0777) == 0;
+  Forget(native);
+  return ok;
+}
+
+std::vector<FolderEntry> ListFolder(std::string_view path) {
+  std::vector<FolderEntry> entries;
+  const std::string native = NativePath(path);
+  DIR* d = opendir(native.c_str());
+  if (!d) return entries;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const bool folder = stat(Join(native, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    entries.push_back({SjisOf(name), folder});
+  }
+  closedir(d);
+  return entries;
+}
+
+std::string SystemTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = EnginePath(tmp && *tmp ? tmp : "/tmp");
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+}  // namespace platform

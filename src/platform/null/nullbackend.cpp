@@ -1,0 +1,17 @@
+// The headless backend.
+#include "platform/null/nullbackend.h"
+
+#include "platform/null/nullwindowsurface.h"
+
+namespace platform {
+
+NullBackend::NullBackend() = default;
+
+bool NullBackend::ChangeDisplayMode(std::uint32_t modeWord) {
+  displayModes_.push_back(modeWord);
+  return true;
+}
+
+std::unique_ptr<WindowSurface> NullBackend::CreateWindowSurface() { return std::make_unique<NullWindowSurface>(); }
+
+}  // namespace platform

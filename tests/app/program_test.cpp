@@ -1,0 +1,98 @@
+// The orvex program end to end: options, a headless run with its log, the single-copy rule.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "support/testgame.h"
+
+namespace {
+
+using testing_support::TempFolder;
+
+const std::string kOrvex = std::string(ORVEX_BINARY_DIR) + "/orvex";
+
+// Runs a command, returns its exit status and what it printed on both streams.
+int RunCommand(const std::string& command, std::string* output = nullptr) {
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+  const int status = pclose(p);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> LogFiles(const TempFolder& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.native())) {
+    const std::string name = e.path().filename().string();
+    if (std::regex_match(name, std::regex(R"(trace\d{8}_\d{6}\.log)"))) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Program, HelpVersionAndBadArguments) {
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --help", &out), 0);
+  EXPECT_NE(out.find("--headless"), std::string::npos);
+  EXPECT_EQ(RunCommand(kOrvex + " --version", &out), 0);
+  EXPECT_NE(out.find(ORVEX_VERSION), std::string::npos);
+  EXPECT_EQ(RunCommand(kOrvex + " --bogus", &out), 2);
+  EXPECT_EQ(RunCommand(kOrvex + " --headless /nonexistent/game", &out), 2);
+  EXPECT_NE(out.find("/nonexistent/game"), std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+  EXPECT_EQ(RunCommand(kOrvex + " --run-for abc /tmp", &out), 2);
+}
+
+TEST(Program, HeadlessRunLogsAndWritesBackOnlyThePreferences) {
+  TempFolder dir;
+  const std::string cfg =
+      "[System]\r\nSubSystemName=Test\r\nMessageSpeedSetting=9\r\n"
+      "[Debug]\r\nDebugLog2File=logs\\trace.txt\r\n; keep me\r\n";
+  dir.Write("Orvex.cfg", cfg);
+  const auto start = std::chrono::steady_clock::now();
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 5 " + dir.native(), &out), 0) << out;
+  // Five seconds of virtual time take a moment.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(LogFiles(dir).size(), 1u);
+  EXPECT_EQ(dir.Read("Orvex.cfg"),
+            "[System]\r\nSubSystemName=Test\r\nMessageSpeedSetting=5\r\n"
+            "[Debug]\r\nDebugLog2File=logs\\trace.txt\r\n; keep me\r\n"
+            "[Graphics]\r\nDisplayMode=0\r\nWindowPosX=0\r\nWindowPosY=0\r\n"
+            "[Sound]\r\nCDPlay=1\r\nMIDIPlay=1\r\nWAVEPlay=1\r\n");
+}
+
+bool SomeCopyListens() {
+  std::ifstream unix("/proc/net/unix");
+  std::string line;
+  while (std::getline(unix, line)) {
+    if (line.find("@orvex-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Program, ASecondCopyEndsAtOnceWithoutTouchingTheConfiguration) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[System]\r\nMessageSpeedSetting=9\r\n");
+  // The first copy runs on the real clock (SDL without a display) so it stays for a while.
+  std::thread first([&] { RunCommand("SDL_VIDEODRIVER=dummy " + kOrvex + " --run-for 3 " + dir.native()); });
+  for (int i = 0; i < 300 && !SomeCopyListens(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(SomeCopyListens());
+  const std::string before = dir.Read("Orvex.cfg");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 " + dir.native()), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(dir.Read("Orvex.cfg"), before);
+  first.join();
+  EXPECT_NE(dir.Read("Orvex.cfg"), before);  // the first copy wrote its preferences at the end
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Shift-JIS conversion and upper-casing.
+#include "platform/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::cp932;
+
+TEST(Cp932, LeadBytesAreTheTwoRanges) {
+  for (int c = 0; c < 256; ++c) {
+    const bool expected = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    EXPECT_EQ(IsLeadByte(static_cast<unsigned char>(c)), expected) << c;
+  }
+}
+
+TEST(Cp932, ConvertsBothWays) {
+  const std::string sjis = "\x82\xA0\x8A\xBF\x8E\x9A ABC \xB1";  // あ漢字 ABC ｱ
+  const std::string utf8 = ToUtf8(sjis);
+  EXPECT_EQ(utf8, "\xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97 ABC \xEF\xBD\xB1");
+  EXPECT_EQ(FromUtf8(utf8), sjis);
+  // NEC special characters of code page 932: ① is 0x8740.
+  EXPECT_EQ(FromUtf8("\xE2\x91\xA0"), std::string("\x87\x40"));
+}
+
+TEST(Cp932, BadBytesBecomeReplacementAndUnmappableTextFails) {
+  EXPECT_EQ(ToUtf8("a\x82"), "a\xEF\xBF\xBD");            // lead byte cut off at the end
+  EXPECT_EQ(ToUtf8("\xA0z"), "\xEF\xBF\xBDz");            // 0xA0 is no character
+  EXPECT_FALSE(FromUtf8("\xF0\x9F\x98\x80").has_value());  // an emoji has no Shift-JIS code
+  EXPECT_FALSE(FromUtf8("\xC3").has_value());              // broken UTF-8
+}
+
+TEST(Cp932, UpperCasesAsciiAndFullWidthLettersOnly) {
+  // ａ (0x8281) and ｚ (0x829A) become Ａ (0x8260) and Ｚ (0x8279); the trail byte 0x61 of 0x8361
+  // (ャ) must not be taken for 'a'; Greek α (0x83BF) stays.
+  EXPECT_EQ(Upper("abc\x82\x81\x82\x9A\x83\x61\x83\xBFxyz"), "ABC\x82\x60\x82\x79\x83\x61\x83\xBFXYZ");
+  EXPECT_EQ(Upper("\x82"), "\x82");  // lone lead byte at the end
+}
+
+}  // namespace

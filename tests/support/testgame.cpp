@@ -1,0 +1,53 @@
+// Temporary game folders for tests.
+#include "support/testgame.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/filesystem.h"
+
+namespace testing_support {
+
+TempFolder::TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvex-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  native_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(native_, ec);
+}
+
+std::string TempFolder::engine() const { return platform::EnginePath(native_) + "\\"; }
+
+void TempFolder::Write(std::string_view relative, std::string_view bytes) const {
+  const std::filesystem::path path = std::filesystem::path(native_) / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string TempFolder::Read(std::string_view relative) const {
+  std::ifstream in(std::filesystem::path(native_) / relative, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempFolder::Exists(std::string_view relative) const {
+  return std::filesystem::exists(std::filesystem::path(native_) / relative);
+}
+
+TestGame::TestGame(std::string_view orvexCfg) {
+  folder.Write("Orvex.cfg", orvexCfg);
+  app = std::make_unique<CEngineApp>(backend, folder.engine());
+  app->ReadConfiguration();
+}
+
+TestGame::~TestGame() { app.reset(); }
+
+}  // namespace testing_support
