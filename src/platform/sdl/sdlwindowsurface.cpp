@@ -54,7 +54,8 @@ std::pair<int, int> Letterbox::ToPicture(int outputX, int outputY) const {
   return {map(outputX, x, w, WindowSurface::kWidth), map(outputY, y, h, WindowSurface::kHeight)};
 }
 
-SdlWindowSurface::SdlWindowSurface() : staging_(static_cast<std::size_t>(kWidth) * kHeight) {
+SdlWindowSurface::SdlWindowSurface(std::function<void()> detach)
+    : detach_(std::move(detach)), staging_(static_cast<std::size_t>(kWidth) * kHeight) {
   // The click that brings the window forward counts, as it does on the original's desktop.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -78,6 +79,7 @@ SdlWindowSurface::SdlWindowSurface() : staging_(static_cast<std::size_t>(kWidth)
 }
 
 SdlWindowSurface::~SdlWindowSurface() {
+  if (detach_) detach_();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -151,6 +153,12 @@ void SdlWindowSurface::Show(bool visible) {
   } else {
     SDL_HideWindow(window_);
   }
+}
+
+void SdlWindowSurface::Raise() {
+  if (window_ == nullptr) return;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
 }
 
 bool SdlWindowSurface::SetFullScreen(bool fullScreen) {

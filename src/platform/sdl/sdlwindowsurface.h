@@ -7,8 +7,10 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/windowsurface.h"
 
 namespace platform {
@@ -37,8 +39,9 @@ struct WindowFrame {
 
 class SdlWindowSurface final : public WindowSurface {
  public:
-  // Needs SDL's video subsystem; without a usable display the pixels stay in memory only.
-  SdlWindowSurface();
+  // Starts SDL's video subsystem if need be; without a usable display the pixels stay in memory
+  // only. `detach` runs when the surface goes (the backend stops handing it events).
+  explicit SdlWindowSurface(std::function<void()> detach = {});
   ~SdlWindowSurface() override;
 
   void Present() override;
@@ -56,6 +59,9 @@ class SdlWindowSurface final : public WindowSurface {
   // input target. Returns false for events that are not this window's concern.
   bool HandleEvent(const SDL_Event& event);
 
+  // Restores and raises the window (a second copy of the program was started).
+  void Raise();
+
   SDL_Window* sdlWindow() const { return window_; }
   // Draws the last presented picture again and reads the window's pixels back.
   WindowFrame ReadBack();
@@ -72,6 +78,7 @@ class SdlWindowSurface final : public WindowSurface {
   void SetActive(bool active);
   void ReleaseAllKeys();
 
+  std::function<void()> detach_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
