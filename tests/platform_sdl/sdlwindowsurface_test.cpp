@@ -42,6 +42,7 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
     if (GetParam() == "x11") {
       std::string why;
       if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
+      orvex_test::PinSystemLibraries();
     }
     setenv("SDL_VIDEODRIVER", GetParam().c_str(), 1);
     backend_ = std::make_unique<SdlBackend>();
