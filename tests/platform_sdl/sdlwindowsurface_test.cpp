@@ -43,6 +43,12 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
       std::string why;
       if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
       orvex_test::PinSystemLibraries();
+      // Full screen is the window manager's to grant; a bare X server leaves the window as it is.
+      const bool fullScreenTest = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                      .starts_with("FullScreen");
+      if (fullScreenTest && !orvex_test::StartWindowManager()) {
+        GTEST_SKIP() << "no window manager for the full-screen test (openbox, installed by ./setup)";
+      }
     }
     setenv("SDL_VIDEODRIVER", GetParam().c_str(), 1);
     backend_ = std::make_unique<SdlBackend>();

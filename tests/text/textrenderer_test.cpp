@@ -193,6 +193,7 @@ TEST_F(TextRendererTest, OddBytesDrawNothing) {
 }
 
 struct FaceCase {
+  std::string name;  // of the test
   std::string face;
   bool fallback;
 };
@@ -214,9 +215,13 @@ TEST_P(FontLookupTest, FindsFaceOrFallsBackToGothic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FontLookupTest,
-                         ::testing::Values(FaceCase{"IPAGothic", false}, FaceCase{"ipagothic", false},
-                                           FaceCase{kIpaGothic, false}, FaceCase{kMsGothic, true},
-                                           FaceCase{"No Such Face 1234", true}, FaceCase{"", false}));
+                         ::testing::Values(FaceCase{"Family", "IPAGothic", false},
+                                           FaceCase{"OtherCase", "ipagothic", false},
+                                           FaceCase{"JapaneseName", kIpaGothic, false},
+                                           FaceCase{"MissingFace", kMsGothic, true},
+                                           FaceCase{"UnknownFace", "No Such Face 1234", true},
+                                           FaceCase{"NoFaceName", "", false}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace platform
