@@ -172,6 +172,13 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
 TEST_P(SdlWindowTest, OpensAt640x480AndPresentShowsThePixels) {
   EXPECT_EQ(WindowSize(), std::make_pair(640, 480));
   EXPECT_FALSE(surface_->IsFullScreen());
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(surface_->DesktopSize(), std::make_pair(desktop.w, desktop.h));
+  surface_->ShowCursor(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  surface_->ShowCursor(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   surface_->SetTitle("\x83\x65\x83\x58\x83\x67");  // テスト
   EXPECT_STREQ(SDL_GetWindowTitle(sdl_->sdlWindow()), "テスト");
 

@@ -205,6 +205,21 @@ void SdlWindowSurface::Move(int x, int y) {
   if (window_ != nullptr) SDL_SetWindowPosition(window_, x, y);
 }
 
+std::pair<int, int> SdlWindowSurface::DesktopSize() const {
+  SDL_DisplayMode mode;
+  const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  if (!videoStarted_ || SDL_GetDesktopDisplayMode(display, &mode) != 0) return WindowSurface::DesktopSize();
+  return {mode.w, mode.h};
+}
+
+void SdlWindowSurface::Minimize() {
+  if (window_ != nullptr) SDL_MinimizeWindow(window_);
+}
+
+void SdlWindowSurface::ShowCursor(bool visible) {
+  if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
 bool SdlWindowSurface::IsKeyDown(int virtualKey) const {
   switch (virtualKey) {
     case kVkLButton: return (buttons_ & SDL_BUTTON_LMASK) != 0;
