@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messagequeue.h"
@@ -43,11 +44,12 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
       std::string why;
       if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
       orvex_test::PinSystemLibraries();
-      // Full screen is the window manager's to grant; a bare X server leaves the window as it is.
-      const bool fullScreenTest = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                      .starts_with("FullScreen");
-      if (fullScreenTest && !orvex_test::StartWindowManager()) {
-        GTEST_SKIP() << "no window manager for the full-screen test (openbox, installed by ./setup)";
+      // Full screen and minimising are the window manager's to grant; a bare X server leaves the
+      // window as it is. The other tests run without one, as SDL waits on a window manager's
+      // start-up when a window opens then.
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      if ((name.starts_with("FullScreen") || name.starts_with("BringToFront")) && !orvex_test::StartWindowManager()) {
+        GTEST_SKIP() << "no window manager for this test (openbox, installed by ./setup)";
       }
     }
     setenv("SDL_VIDEODRIVER", GetParam().c_str(), 1);
@@ -336,6 +338,19 @@ TEST_P(SdlWindowTest, CloseButtonAndMovesBecomeMessages) {
 
   surface_->Move(200, 150);
   EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }));
+}
+
+// A second copy of the program knocks from its own thread; the window comes back on the UI thread.
+TEST_P(SdlWindowTest, BringToFrontFromAnotherThreadRestoresTheWindow) {
+  if (GetParam() == "dummy") GTEST_SKIP() << "the dummy video driver never minimises";
+  surface_->Minimize();
+  if (!WaitFor([&] { return (SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0; })) {
+    GTEST_SKIP() << "this window system does not minimise windows";
+  }
+  std::thread knock([&] { backend_->BringToFront(); });
+  knock.join();
+  ASSERT_TRUE(WaitFor([&] { return (SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_MINIMIZED) == 0; }));
+  EXPECT_NE(SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_SHOWN, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlWindowTest, ::testing::Values("dummy", "x11"),
