@@ -47,6 +47,7 @@ inline constexpr WPARAM MK_RBUTTON = 0x0002;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 
 // Virtual keys as the keyboard handlers expect them.
+inline constexpr int VK_CANCEL = 0x03;  // Control+Break
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
