@@ -95,10 +95,11 @@ int CDib::LoadBmp(std::string_view path) {
   const long tableEnd = tableAt + 4 * static_cast<long>(entries);
   // Pixels start at the file header's offset when that is plausible, else right after the table.
   const std::uint32_t declaredAt = Le32(fileHeader + 10);
-  long pixelsAt = declaredAt >= static_cast<std::uint64_t>(tableEnd) && declaredAt + pixelSize <= static_cast<std::uint64_t>(fileSize)
+  const long pixelsAt = declaredAt >= static_cast<std::uint64_t>(tableEnd) && declaredAt + pixelSize <= static_cast<std::uint64_t>(fileSize)
                       ? static_cast<long>(declaredAt)
                       : tableEnd;
-  if (fileSize < 0 || static_cast<std::uint64_t>(pixelsAt) + needed > static_cast<std::uint64_t>(fileSize)) return kBmpReadFailed;
+  // A header that promises more pixels than the file holds is refused before allocating them.
+  if (fileSize < 0 || static_cast<std::uint64_t>(pixelsAt) + pixelSize > static_cast<std::uint64_t>(fileSize)) return kBmpReadFailed;
 
   if (!AllocateHeader(sizeof info + 4 * entries)) return kBmpReadFailed;
   info.biSize = sizeof info;
@@ -111,10 +112,7 @@ int CDib::LoadBmp(std::string_view path) {
   }
   pixels_ = ownedPixels_.get();
   pixelSize_ = static_cast<std::uint32_t>(pixelSize);
-  // A short image-size tail past the rows may be missing from the file; it is padding.
-  const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(pixelSize, static_cast<std::uint64_t>(fileSize - pixelsAt)));
-  std::memset(pixels_ + available, 0, pixelSize - available);
-  if (!ReadAt(f, pixelsAt, pixels_, available)) {
+  if (!ReadAt(f, pixelsAt, pixels_, pixelSize_)) {
     Destroy();
     return kBmpReadFailed;
   }

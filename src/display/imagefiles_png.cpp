@@ -149,7 +149,7 @@ int Decode(Decoder& d, std::FILE* file, CDib& dib, Flavour flavour) {
   d.rows.resize(height);
   for (png_uint_32 i = 0; i < height; ++i) d.rows[i] = dib.pixels() + dib.stride() * (height - i - 1);
   png_read_image(d.png, d.rows.data());
-  png_read_end(d.png, nullptr);
+  png_read_end(d.png, d.info);
   return 0;
 }
 
