@@ -98,10 +98,10 @@ bool DecodeDataPart(std::string_view dataPart, bool compressed, std::string& arc
   return CZStream().Decompress(blocks, sink) == CZStream::kOk;
 }
 
-std::string SlotFilePath(int slot) {
-  char title[16];
-  std::snprintf(title, sizeof title, "%s%02d", "SAVE", slot);
-  return UserDataPath(title);
+std::string SlotName(std::string_view prefix, int slot) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", slot);
+  return std::string(prefix) + digits;
 }
 
 std::string UserDataPath(std::string_view name) { return theApp().SaveDir + FileTitle(name) + ".ODT"; }

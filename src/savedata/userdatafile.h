@@ -61,7 +61,7 @@ bool EncodeDataPart(std::string_view archive, bool compress, std::string& dataPa
 // inflate past kMaxArchiveLength.
 bool DecodeDataPart(std::string_view dataPart, bool compressed, std::string& archive);
 
-// save folder + "SAVE" + two-digit slot + ".ODT".
-std::string SlotFilePath(int slot);
+// The title of slot n's file: prefix ("SAVE" to load and list, "Save" to save) + two digits.
+std::string SlotName(std::string_view prefix, int slot);
 // save folder + file title of `name` + ".ODT".
 std::string UserDataPath(std::string_view name);
