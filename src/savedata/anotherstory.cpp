@@ -94,7 +94,7 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
 
 void StartAnotherStory(CStoryHost& host, std::string_view folder) {
   host.ClearButtons();
-  host.PassedLabels().clear();
+  host.SetPassedLabels({});
   host.SetReloadMacros();
   CEngineApp& app = theApp();
   app.AnotherStoryActive = 1;

@@ -79,7 +79,7 @@ bool StaysInside(std::string_view relative) {
     std::size_t j = i;
     while (j < relative.size() && relative[j] != '\\' && relative[j] != '/') {
       // A trail byte may be 0x5C without separating, as the file system reads it.
-      if (cp932::IsLeadByte(static_cast<unsigned char>(relative[j])) && j + 1 < relative.size()) ++j;
+      if (platform::cp932::IsLeadByte(static_cast<unsigned char>(relative[j])) && j + 1 < relative.size()) ++j;
       ++j;
     }
     if (relative.substr(i, j - i) == "..") return false;

@@ -18,11 +18,14 @@ class CStoryHost {
 
   // ---- the state a save carries ----
   // "file/label" of every label passed since the game started.
-  virtual std::vector<std::string>& PassedLabels() = 0;
-  virtual std::string& EventPictureName() = 0;
+  virtual const std::vector<std::string>& PassedLabels() const = 0;
+  virtual void SetPassedLabels(std::vector<std::string> labels) = 0;
+  virtual const std::string& EventPictureName() const = 0;
+  virtual void SetEventPictureName(std::string name) = 0;
   virtual CScenarioParams& Params() = 0;
   // -1 for none.
-  virtual std::int32_t& MusicTrack() = 0;
+  virtual std::int32_t MusicTrack() const = 0;
+  virtual void SetMusicTrack(std::int32_t track) = 0;
   // The display's scene record.
   virtual CSceneRecord& Scene() = 0;
 

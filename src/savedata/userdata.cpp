@@ -175,8 +175,8 @@ int CUserData::LoadGame(std::string_view name) {
   app.AnotherInitialFile = std::move(story.another[4]);
   app.AnotherScenarioDir = std::move(story.another[5]);
   app.AnotherMacroFile = std::move(story.another[6]);
-  host_.PassedLabels() = std::move(story.passedLabels);
-  host_.EventPictureName() = std::move(story.eventPictureName);
+  host_.SetPassedLabels(std::move(story.passedLabels));
+  host_.SetEventPictureName(std::move(story.eventPictureName));
   host_.Params().Assign(std::move(story.params));
   try {
     CArchiveReader scene(std::string_view(archive).substr(story.sceneOffset, story.sceneLength));
@@ -184,7 +184,7 @@ int CUserData::LoadGame(std::string_view name) {
   } catch (const CArchiveError& e) {
     return Fail(kLoadDamaged, e.what());
   }
-  host_.MusicTrack() = story.musicTrack;
+  host_.SetMusicTrack(story.musicTrack);
   if (story.musicTrack != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(story.musicTrack, 2);
   // A save before the next label must carry this game, not the one that was running.
   WriteSnapshot(archive);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "savedata/userdatafile.h"
+#include "scenario/userdataoperations.h"
 
 class CNameList;
 class CStoryHost;
@@ -19,16 +20,16 @@ inline constexpr int kLoadOutside = -7;  // a setting or the scenario to resume 
 void CleanSeenCGList(CNameList& list);
 
 // Owned by the processor window; holds the slot list and the header of the last loaded slot.
-class CUserData {
+class CUserData final : public CUserDataOperations {
  public:
   explicit CUserData(CStoryHost& host) : host_(host) {}
 
   // 0; -1 missing, magic wrong, header short or damaged data; -2 length field short; -3 negative.
-  int LoadSystemData();
+  int LoadSystemData() override;
   // 0, or -1 when the file cannot be written (the old one stays as it was).
-  int SaveSystemData();
+  int SaveSystemData() override;
   // The state at the label just passed, into ~odt_snap.tmp; failures are ignored.
-  void TakeSnapshot();
+  void TakeSnapshot() override;
   // Saves into save folder + file title of name + ".ODT": 0, or -2 when it cannot be written.
   int SaveGame(std::string_view name);
   // Restores the game saved under `name` (the story is reset first): 0, -1, -2, -5, kLoadDamaged
