@@ -163,13 +163,13 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return ok;
 }
 
-bool WriteFileReplacing(std::string_view path, std::string_view bytes) {
+bool WriteFileReplacing(std::string_view path, std::string_view bytes, bool durable) {
   const std::string temporary = std::string(path) + ".new";
   FilePtr f = OpenFile(temporary, "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
   ok = std::fflush(f.get()) == 0 && ok;
-  ok = fsync(fileno(f.get())) == 0 && ok;
+  ok = (!durable || fsync(fileno(f.get())) == 0) && ok;
   ok = std::fclose(f.release()) == 0 && ok;
   if (ok && RenameFile(temporary, path)) return true;
   DeleteFile(temporary);
