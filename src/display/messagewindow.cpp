@@ -93,7 +93,7 @@ void CVideoController::RevealTick() {
     StopReveal();
     return;
   }
-  const std::size_t bytes = platform::IsLeadByte(static_cast<unsigned char>(remaining_[0])) && remaining_.size() >= 2 ? 2 : 1;
+  const std::size_t bytes = platform::cp932::IsLeadByte(static_cast<unsigned char>(remaining_[0])) && remaining_.size() >= 2 ? 2 : 1;
   const std::string ch = remaining_.substr(0, bytes);
   remaining_.erase(0, bytes);
 

@@ -18,18 +18,14 @@
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/scene.h"
+#include "platform/textrenderer.h"
 #include "platform/window.h"
 #include "platform/windowsurface.h"
+#include "savedata/scenerecord.h"
 #include "scenario/displayoperations.h"
 
-class CArchiveReader;
-class CArchiveWriter;
 class CMacroDefinitions;
 class CSystemScreen;
-
-namespace platform {
-class TextRenderer;
-}
 
 // Values of VC_Phase: the state of the message window and the game menu.
 enum VC_PhaseValue : int {
@@ -41,7 +37,7 @@ enum VC_PhaseValue : int {
   VC_PHASE_MENU = 5,        // the game menu is open over the story
 };
 
-class CVideoController : public platform::Window, public CDisplayOperations {
+class CVideoController : public platform::Window, public CDisplayOperations, public CSceneRecord {
  public:
   // Which configured folder is searched first for a picture name.
   enum PictureKind { PICTURE_GENERAL = 0, PICTURE_CHARACTER = 1, PICTURE_BACKGROUND = 2, PICTURE_EVENT = 3 };
@@ -117,11 +113,10 @@ class CVideoController : public platform::Window, public CDisplayOperations {
   // ---- scene (videocontroller_scene.cpp) ----
   // Draws a character onto destination (see DrawSprite) and repaints the window.
   void PutCharacter(CDib& destination, const CDib& picture, int centreX);
-  // The scene record of the save files.
-  void StoreScene(CArchiveWriter& archive) const;
-  // Reads a scene record and rebuilds the scene on the screen; throws CArchiveError for a record
-  // that runs past its data.
-  void LoadScene(CArchiveReader& archive);
+  // The scene record of the save files: written, or read and rebuilt on the screen (a record
+  // that runs past its data throws CArchiveError and changes nothing).
+  void SerializeScene(CArchiveWriter& ar) override;
+  void SerializeScene(CArchiveReader& ar) override;
   int sceneKind() const { return sceneKind_; }
   const std::string& sceneName() const { return sceneName_; }
   const std::vector<CSceneCharacter>& characters() const { return characters_; }

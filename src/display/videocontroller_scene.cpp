@@ -7,6 +7,7 @@
 #include "app/utilities.h"
 #include "display/videocontroller.h"
 #include "savedata/archive.h"
+#include "savedata/scenerecord.h"
 #include "scenario/macros.h"
 
 namespace {
@@ -203,60 +204,39 @@ int CVideoController::Flip() {
   return 0;
 }
 
-void CVideoController::StoreScene(CArchiveWriter& ar) const {
-  ar.WriteInt32(sceneKind_);
-  ar.WriteInt32(0);
-  ar.WriteString(sceneName_);
-  ar.WriteCount(costumes_.size());
-  for (const CCostumeMemory& m : costumes_) {
-    ar.WriteString(m.name);
-    ar.WriteString(m.costume);
-  }
-  ar.WriteCount(characters_.size());
-  for (const CSceneCharacter& c : characters_) {
-    ar.WriteString(c.name);
-    ar.WriteString(c.pose);
-    ar.WriteString(c.costume);
-    ar.WriteInt32(0);
-    ar.WriteInt32(c.centreX);
-  }
-  ar.WriteString(speaker_);
-  ar.WriteInt32(textTag_);
-  ar.WriteInt32(kRecordTrailer);
+void CVideoController::SerializeScene(CArchiveWriter& ar) {
+  SavedScene record;
+  record.sceneKind = sceneKind_;
+  record.sceneName = sceneName_;
+  for (const CCostumeMemory& m : costumes_) record.costumes.emplace_back(m.name, m.costume);
+  for (const CSceneCharacter& c : characters_) record.characters.push_back({c.name, c.pose, c.costume, 0, c.centreX});
+  record.speakerName = speaker_;
+  record.textTag = textTag_;
+  record.reserved2 = kRecordTrailer;
+  record.Write(ar);
 }
 
-void CVideoController::LoadScene(CArchiveReader& ar) {
-  const std::int32_t kind = ar.ReadInt32();
-  ar.ReadInt32();
-  std::string name = ar.ReadString();
-  std::vector<CCostumeMemory> costumes(ar.ReadCount(2));
-  for (CCostumeMemory& m : costumes) {
-    m.name = ar.ReadString();
-    m.costume = ar.ReadString();
-  }
-  // Everything is read before anything changes, so a damaged record leaves the scene as it was.
-  std::vector<CSceneCharacter> characters(ar.ReadCount(11));
-  for (CSceneCharacter& c : characters) {
-    c.name = ar.ReadString();
-    c.pose = ar.ReadString();
-    c.costume = ar.ReadString();
-    c.reserved = ar.ReadInt32();
-    c.centreX = ar.ReadInt32();
-  }
-  std::string speaker = ar.ReadString();
-  const std::int32_t tag = ar.ReadInt32();
-  ar.ReadInt32();
-
-  sceneKind_ = kind;
-  sceneName_ = std::move(name);
-  costumes_ = std::move(costumes);
-  characters_ = std::move(characters);
-  speaker_ = std::move(speaker);
-  textTag_ = tag;
-  for (CSceneCharacter& c : characters_) {
+void CVideoController::SerializeScene(CArchiveReader& ar) {
+  // The whole record is read before anything changes, so a damaged one leaves the scene alone.
+  SavedScene record = SavedScene::Read(ar);
+  sceneKind_ = record.sceneKind;
+  sceneName_ = std::move(record.sceneName);
+  costumes_.clear();
+  for (auto& [name, costume] : record.costumes) costumes_.push_back({std::move(name), std::move(costume)});
+  characters_.clear();
+  for (SavedScene::Character& saved : record.characters) {
+    CSceneCharacter& c = characters_.emplace_back();
+    c.name = std::move(saved.name);
+    c.pose = std::move(saved.pose);
+    c.costume = std::move(saved.costume);
+    c.reserved = saved.reserved;
+    c.centreX = saved.centreX;
     const std::string path = FindPictureFile(CharacterPictureName(c.name, c.costume, c.pose), PICTURE_CHARACTER);
     if (LoadPicture(c.picture, path) == 0) c.picturePath = path;
   }
+  speaker_ = std::move(record.speakerName);
+  textTag_ = record.textTag;
+
   if (LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) work2_.CopyFrom(black_);
   MakeDrawable(work2_);
   work1_.CopyFrom(work2_);
