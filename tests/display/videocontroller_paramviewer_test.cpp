@@ -19,7 +19,7 @@ TEST(ParamViewerWindowTest, ListsTheRowsOnceASecondInDebugMode) {
   window.SetEcho(false);
   EXPECT_TRUE(window.visible());
   ASSERT_EQ(window.lines().size(), 1u);
-  EXPECT_EQ(window.lines()[0], SjisFromUtf8("パラメータ名     数値"));
+  EXPECT_EQ(window.lines()[0], SjisFromUtf8("パラメータ名    数値"));
 
   processor.params().SetParam("LOVE", 5);
   viewer.SendMessage(WM_PV_REFRESH);
