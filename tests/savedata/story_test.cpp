@@ -1,0 +1,119 @@
+// A headless story on the real processor: saved after a label, loaded in a fresh engine, and
+// resumed there with its parameters, scene and music.
+#include <algorithm>
+#include <memory>
+
+#include "savedata/archive.h"
+#include "savedata/processorstoryhost.h"
+#include "savedata/scenerecord.h"
+#include "savedata/userdata.h"
+#include "scenario/processortest.h"
+#include "support/testgame.h"
+
+namespace savedata_test {
+namespace {
+
+using scenario_test::CallLog;
+using scenario_test::Sjis;
+
+// The recording display with a scene record: the background shown is the whole scene.
+class SceneDisplay : public scenario_test::RecordingDisplay, public CSceneRecord {
+ public:
+  using RecordingDisplay::RecordingDisplay;
+  int ShowBackground(const std::string& name, const std::string& effect) override {
+    scene.sceneName = name;
+    return RecordingDisplay::ShowBackground(name, effect);
+  }
+  void SerializeScene(CArchiveWriter& ar) override { scene.Write(ar); }
+  void SerializeScene(CArchiveReader& ar) override {
+    scene = SavedScene::Read(ar);
+    rebuiltWith = scene.sceneName;
+  }
+  SavedScene scene;
+  std::string rebuiltWith;
+};
+
+// One running engine on the game folder: application object, processor, doubles, user data.
+struct Engine {
+  Engine(testing_support::TestGame& game) : queue(game.backend.queue()) {
+    game.app = std::make_unique<CEngineApp>(game.backend, game.folder.engine());
+    game.app->ReadConfiguration();
+    processor = std::make_unique<CScenarioProcessor>(queue);
+    host = std::make_unique<CProcessorStoryHost>(*processor, display, &music, [this] { calls.Add("ClearButtons"); });
+    userData = std::make_unique<CUserData>(*host);
+    processor->SetDisplay(&display);
+    processor->SetMusicControl(&music);
+    processor->SetUserData(userData.get());
+    processor->Create();
+  }
+  // The processor writes the system data as it goes, so it goes first.
+  ~Engine() { processor->DestroyWindow(); }
+  // Dispatches everything queued and answers each text with its completion until `text` shows.
+  bool RunUntilText(const std::string& text) {
+    for (int i = 0; i < 50; ++i) {
+      queue.PumpPending();
+      for (const std::string& call : calls.Take()) {
+        if (call.rfind("StartText(" + text + "|", 0) == 0) return true;
+        if (call.rfind("StartText(", 0) == 0) processor->PostMessage(WM_SP_TEXT_DONE);
+        if (call == "WaitClick") processor->PostMessage(WM_SP_WAIT_DONE);
+      }
+    }
+    return false;
+  }
+
+  platform::MessageQueue& queue;
+  CallLog calls;
+  SceneDisplay display{queue, calls};
+  scenario_test::RecordingMusic music{calls};
+  std::unique_ptr<CScenarioProcessor> processor;
+  std::unique_ptr<CProcessorStoryHost> host;
+  std::unique_ptr<CUserData> userData;
+};
+
+// A game folder with the story, saves in "save\" and temporary files in "tmp\".
+void WriteGame(testing_support::TempFolder& folder) {
+  const std::string root = folder.engine();
+  folder.Write("save/.keep", "");
+  folder.Write("tmp/.keep", "");
+  folder.Write("Orvex.cfg", "[System]\nSaveDir=" + root + "save\n[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" +
+                                root + "tmp\n[Debug]\nDebugMode=1\n");
+  folder.Write("scn/story.txt", Sjis("S:\n&PARAMATER(LOVE=3)\n&CG_BG(BG01)\n&SOUND(5)\n一\n\nDAY2:\n"
+                                     "&PARAMATER(LOVE+2)\n二\n\n&CG_BG(BG02)\n三\n"));
+}
+
+TEST(SavedStory, ResumesInAFreshEngineAtTheLastLabel) {
+  CLogPane::Instance().SetEcho(false);
+  std::string saved;
+  {
+    testing_support::TestGame game;
+    WriteGame(game.folder);
+    Engine first(game);
+    ASSERT_EQ(first.processor->OpenScenario("story"), 0);
+    ASSERT_TRUE(first.RunUntilText("三"));
+    // The save holds the state at DAY2, before the lines after it ran.
+    ASSERT_EQ(first.userData->SaveSlot(1), 0);
+    EXPECT_EQ(first.processor->params().GetParam("LOVE"), 5);
+    saved = game.folder.Read("save/Save01.ODT");
+  }
+  testing_support::TestGame game;
+  WriteGame(game.folder);
+  game.folder.Write("save/SAVE01.ODT", saved);
+  Engine second(game);
+  second.userData->BuildSlotList();
+  ASSERT_TRUE(second.userData->slots()[0].IsOccupied());
+  second.calls.Take();
+  ASSERT_TRUE(second.userData->LoadSlot(1));
+  EXPECT_EQ(second.display.rebuiltWith, "BG01");
+  EXPECT_EQ(second.processor->passedLabels(), (std::vector<std::string>{"story/S", "story/DAY2"}));
+  EXPECT_EQ(second.processor->params().GetParam("LOVE"), 3);
+  const std::vector<std::string> calls = second.calls.Take();
+  EXPECT_EQ(calls, (std::vector<std::string>{"ClearButtons", "PlayTrack(5|2)", "ResetScene"}));
+  ASSERT_TRUE(second.RunUntilText("二"));
+  EXPECT_EQ(second.processor->params().GetParam("LOVE"), 5);
+  EXPECT_EQ(second.processor->passedLabels().size(), 3u);  // DAY2 passed once more on the way
+  EXPECT_TRUE(game.backend.recordedBoxes().shown().empty());
+  CLogPane::Instance().SetEcho(true);
+}
+
+}  // namespace
+}  // namespace savedata_test
