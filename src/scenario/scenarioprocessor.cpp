@@ -108,6 +108,7 @@ void CScenarioProcessor::StopMovie() {
 }
 
 int CScenarioProcessor::JumpToLabel(std::string_view label) {
+  ++jumpCount_;
   return scriptFile_ ? labelIndex_.JumpToLabel(scriptFile_.get(), label) : -1;
 }
 
@@ -244,6 +245,12 @@ platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WP
     case platform::WM_CLOSE:
       OnClose();
       return 0;
+    case platform::WM_COMMAND: {
+      const platform::WPARAM id = wParam & 0xFFFF;
+      if (id == kMenuLogClear) CLogPane::Instance().Clear();
+      if (id == kMenuEnd) PostMessage(platform::WM_CLOSE);
+      return 0;
+    }
     default:
       return platform::Window::WindowProc(msg, wParam, lParam);
   }

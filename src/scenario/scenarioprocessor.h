@@ -67,6 +67,9 @@ class CScenarioProcessor : public platform::Window {
   // The splitter's working buffer of the original: longer command texts are refused.
   static constexpr std::size_t kMaxCommandText = 1023;
   static constexpr int kMaxTokens = 20;
+  // Commands of the processor's "&File" menu.
+  static constexpr int kMenuLogClear = 32802;
+  static constexpr int kMenuEnd = 32796;
 
   // Line ends read between things since the last other byte there; two or more make a page
   // break. Shared by every scenario the program opens.
@@ -145,6 +148,7 @@ class CScenarioProcessor : public platform::Window {
   void OnChoiceSelected(std::size_t index);
   void OnMovieDone();
   void OnClose();
+  // Every jump of the reading position goes through here (and counts in jumpCount_).
   int JumpToLabel(std::string_view label);
   void ShowBox(const std::string& text);
 
@@ -202,5 +206,6 @@ class CScenarioProcessor : public platform::Window {
   CNameList seenCGList_{true};
   CNameList endingList_{true};
   int requestedDisplayPhase_ = 0;
+  std::uint64_t jumpCount_ = 0;
   bool created_ = false;
 };
