@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "display/videocontroller.h"
 #include "savedata/archive.h"
 #include "savedata/processorstoryhost.h"
 #include "savedata/scenerecord.h"
@@ -111,6 +112,112 @@ TEST(SavedStory, ResumesInAFreshEngineAtTheLastLabel) {
   ASSERT_TRUE(second.RunUntilText("二"));
   EXPECT_EQ(second.processor->params().GetParam("LOVE"), 5);
   EXPECT_EQ(second.processor->passedLabels().size(), 3u);  // DAY2 passed once more on the way
+  EXPECT_TRUE(game.backend.recordedBoxes().shown().empty());
+  CLogPane::Instance().SetEcho(true);
+}
+
+// A 640x480 24-bit BMP of one colour.
+std::string SolidBmp(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  constexpr std::uint32_t kW = 640, kH = 480, kPixels = kW * kH * 3;
+  CArchiveWriter w;
+  w.WriteBytes("BM");
+  w.WriteUInt32(54 + kPixels);
+  w.WriteUInt32(0);
+  w.WriteUInt32(54);
+  w.WriteUInt32(40);
+  w.WriteInt32(kW);
+  w.WriteInt32(kH);
+  w.WriteWord(1);
+  w.WriteWord(24);
+  for (int i = 0; i < 6; ++i) w.WriteUInt32(0);
+  std::string pixels(kPixels, '\0');
+  for (std::size_t i = 0; i < pixels.size(); i += 3) {
+    pixels[i] = static_cast<char>(b);
+    pixels[i + 1] = static_cast<char>(g);
+    pixels[i + 2] = static_cast<char>(r);
+  }
+  w.WriteBytes(pixels);
+  return w.Take();
+}
+
+// The same round on the real display window: its scene record goes into the save and rebuilds
+// the background in the fresh engine.
+struct DisplayEngine {
+  explicit DisplayEngine(testing_support::TestGame& game) : queue(game.backend.queue()) {
+    game.app = std::make_unique<CEngineApp>(game.backend, game.folder.engine());
+    game.app->ReadConfiguration();
+    processor = std::make_unique<CScenarioProcessor>(queue);
+    vc = std::make_unique<CVideoController>(queue);
+    EXPECT_EQ(vc->Create(*processor), 1);
+    host = std::make_unique<CProcessorStoryHost>(*processor, *vc, &music, nullptr);
+    userData = std::make_unique<CUserData>(*host);
+    processor->SetDisplay(vc.get());
+    processor->SetMusicControl(&music);
+    processor->SetUserData(userData.get());
+    processor->Create();
+  }
+  ~DisplayEngine() {
+    processor->DestroyWindow();
+    vc.reset();
+  }
+  void Run() { queue.RunUntil([] { return false; }, 20'000'000); }
+  // The screen's middle pixel as (r, g, b).
+  std::uint32_t MiddlePixel() {
+    const CDib& screen = vc->screen();
+    const std::uint8_t* p = screen.pixels() + (screen.height() - 1 - 240) * screen.stride() + 320 * 3;
+    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+  }
+
+  platform::MessageQueue& queue;
+  CallLog calls;
+  scenario_test::RecordingMusic music{calls};
+  std::unique_ptr<CScenarioProcessor> processor;
+  std::unique_ptr<CVideoController> vc;
+  std::unique_ptr<CProcessorStoryHost> host;
+  std::unique_ptr<CUserData> userData;
+};
+
+void WriteDisplayGame(testing_support::TempFolder& folder) {
+  const std::string root = folder.engine();
+  folder.Write("save/.keep", "");
+  folder.Write("tmp/.keep", "");
+  folder.Write("Orvex.cfg", "[System]\nSaveDir=" + root + "save\n[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" +
+                                root + "tmp\n[Graphics]\nBGDir=bg\n[Debug]\nDebugMode=1\n");
+  folder.Write("bg/bg01.bmp", SolidBmp(0x20, 0x40, 0x60));
+  folder.Write("bg/bg02.bmp", SolidBmp(0x80, 0x10, 0x10));
+  // Choices hold the story still at each stop, with no text to click through.
+  folder.Write("scn/story.txt", Sjis("S:\n&PARAMATER(LOVE=3)\n&CG_BG(BG01)\n&SOUND(5)\nDAY2:\n&PARAMATER(LOVE+2)\n"
+                                     "&CG_BG(BG02)\n&JUMP(はい,S)\n"));
+}
+
+TEST(SavedStory, RealDisplayRebuildsTheSavedScene) {
+  CLogPane::Instance().SetEcho(false);
+  std::string saved;
+  {
+    testing_support::TestGame game;
+    WriteDisplayGame(game.folder);
+    DisplayEngine first(game);
+    ASSERT_EQ(first.processor->OpenScenario("story"), 0);
+    first.Run();
+    EXPECT_EQ(first.vc->sceneName(), "BG02");
+    EXPECT_EQ(first.MiddlePixel(), 0x801010u);
+    ASSERT_EQ(first.userData->SaveSlot(1), 0);
+    saved = game.folder.Read("save/Save01.ODT");
+  }
+  testing_support::TestGame game;
+  WriteDisplayGame(game.folder);
+  game.folder.Write("save/SAVE01.ODT", saved);
+  DisplayEngine second(game);
+  second.userData->BuildSlotList();
+  ASSERT_TRUE(second.userData->LoadSlot(1));
+  // Opening the scenario to resume forgets the scene's name; the rebuilt picture stays on screen.
+  EXPECT_EQ(second.vc->sceneKind(), 3);
+  EXPECT_EQ(second.MiddlePixel(), 0x204060u);
+  EXPECT_EQ(second.processor->params().GetParam("LOVE"), 3);
+  EXPECT_EQ(second.calls.Take(), std::vector<std::string>{"PlayTrack(5|2)"});
+  second.Run();
+  EXPECT_EQ(second.processor->params().GetParam("LOVE"), 5);
+  EXPECT_EQ(second.vc->sceneName(), "BG02");
   EXPECT_TRUE(game.backend.recordedBoxes().shown().empty());
   CLogPane::Instance().SetEcho(true);
 }
