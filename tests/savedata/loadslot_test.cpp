@@ -66,6 +66,7 @@ TEST_F(LoadSlotTest, MalformedArchiveFailsWithoutResuming) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons", "ResetStory"}));
   EXPECT_EQ(host.scene.rebuilds, 0);
   EXPECT_TRUE(host.music.played.empty());
+  EXPECT_TRUE(data.slots().at(2).IsOccupied());  // listed again for the next pick
   EXPECT_EQ(LogText(),
             "セーブデータ'SAVE03.ODT'の読み込みに失敗しました(ErrCode=-6): count at offset 7 of 127 items runs "
             "past the end (" + std::to_string(file.size() - kSlotDataOffset - 9) + " bytes remain)\r\n");
