@@ -291,10 +291,11 @@ void DrawSprite(CDib& destination, const CDib& picture, int centreX) {
   const int bytes = bpp / 8;
   const int width = picture.width();
   const int height = picture.height();
-  const int left = centreX - width / 2;
+  // In 64 bits: a centre read from a save file may lie anywhere in the 32-bit range.
+  const std::int64_t left = std::int64_t{centreX} - width / 2;
   const int top = destination.height() - height;
-  const int c0 = std::max(0, -left);
-  const int c1 = std::min(width, destination.width() - left);
+  const auto c0 = static_cast<int>(std::clamp<std::int64_t>(-left, 0, width));
+  const auto c1 = static_cast<int>(std::clamp<std::int64_t>(destination.width() - left, 0, width));
   const int r0 = std::max(0, -top);
   const int r1 = std::min(height, destination.height() - top);
   if (c0 >= c1 || r0 >= r1) return;
@@ -306,7 +307,7 @@ void DrawSprite(CDib& destination, const CDib& picture, int centreX) {
   std::memcpy(&key32, key, 4);
   const KeyPattern pattern(key);
   for (int row = r0; row < r1; ++row) {
-    const SpriteRows r{base + picture.PixelOffset(c0, row), destination.pixels() + destination.PixelOffset(left + c0, top + row),
+    const SpriteRows r{base + picture.PixelOffset(c0, row), destination.pixels() + destination.PixelOffset(static_cast<int>(left + c0), top + row),
                        c1 - c0};
     if (bytes == 3) {
       KeyedRow24(r, pattern);
