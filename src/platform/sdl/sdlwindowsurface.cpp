@@ -205,6 +205,13 @@ void SdlWindowSurface::Move(int x, int y) {
   if (window_ != nullptr) SDL_SetWindowPosition(window_, x, y);
 }
 
+std::pair<int, int> SdlWindowSurface::DesktopSize() const {
+  const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return WindowSurface::DesktopSize();
+  return {mode.w, mode.h};
+}
+
 bool SdlWindowSurface::IsKeyDown(int virtualKey) const {
   switch (virtualKey) {
     case kVkLButton: return (buttons_ & SDL_BUTTON_LMASK) != 0;

@@ -51,6 +51,7 @@ class SdlWindowSurface final : public WindowSurface {
   bool IsFullScreen() const override;
   std::pair<int, int> Position() const override;
   void Move(int x, int y) override;
+  std::pair<int, int> DesktopSize() const override;
   bool IsKeyDown(int virtualKey) const override;
   std::pair<int, int> CursorPos() const override;
   bool IsActive() const override { return active_; }
