@@ -50,22 +50,38 @@ void ScaleSse2(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigne
 }
 
 // Unpacking and packing both work within 128-bit lanes, so the byte order comes back unchanged.
+// With both weights even the sum shifts down without changing the result; once the weights fit
+// signed bytes (their sum at most 128), one multiply-add per byte pair does the blend.
 __attribute__((target("avx2"))) void CrossFadeAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
                                                    unsigned w, unsigned shift) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>((1u << shift) - w));
-  const __m256i wb = _mm256_set1_epi16(static_cast<short>(w));
-  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  unsigned wa = (1u << shift) - w, wb = w, s = shift;
+  while (s > 0 && ((wa | wb) & 1) == 0) wa >>= 1, wb >>= 1, --s;
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
-                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb));
-    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                        _mm256_packus_epi16(_mm256_srl_epi16(lo, count), _mm256_srl_epi16(hi, count)));
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(s));
+  if (wa + wb <= 128) {
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>(wa | wb << 8));
+    for (; i + 32 <= n; i += 32) {
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
+      const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                          _mm256_packus_epi16(_mm256_srl_epi16(lo, count), _mm256_srl_epi16(hi, count)));
+    }
+  } else {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vwa = _mm256_set1_epi16(static_cast<short>(wa));
+    const __m256i vwb = _mm256_set1_epi16(static_cast<short>(wb));
+    for (; i + 32 <= n; i += 32) {
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), vwa),
+                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), vwb));
+      const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), vwa),
+                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), vwb));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                          _mm256_packus_epi16(_mm256_srl_epi16(lo, count), _mm256_srl_epi16(hi, count)));
+    }
   }
   CrossFadeSse2(out + i, a + i, b + i, n - i, w, shift);
 }

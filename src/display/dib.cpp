@@ -156,6 +156,7 @@ void CDib::Destroy() {
 int CDib::CopyFrom(const CDib& source) {
   if (FixedStorage()) {
     if (&source != this) {
+      if (pixels_) std::memset(pixels_, 0, pixelSize_);
       CopyCommonArea(source);
       fileName_ = source.fileName_;
     }
@@ -354,14 +355,7 @@ int CDibSection::CreateSection(const CRect& rect, int bitsPerPixel, int colours)
   const int h = rect.Height();
   if (bitsPerPixel != 24 || colours < 0 || colours > 256 || w <= 0 || h <= 0 || !SizeAllowed(w, h)) return 0;
   if (!AllocateHeader(sizeof(BITMAPINFOHEADER) + 4 * static_cast<std::uint32_t>(colours))) return 0;
-  BITMAPINFOHEADER& hdr = *header();
-  hdr.biSize = sizeof(BITMAPINFOHEADER);
-  hdr.biWidth = w;
-  hdr.biHeight = h;
-  hdr.biPlanes = 1;
-  hdr.biBitCount = static_cast<std::uint16_t>(bitsPerPixel);
-  hdr.biCompression = BI_RGB;
-  hdr.biClrUsed = static_cast<std::uint32_t>(colours);
+  FillHeader(w, h, bitsPerPixel, static_cast<std::uint32_t>(colours));
   auto section = std::make_unique<DeviceBitmap>();
   section->width = w;
   section->height = h;

@@ -92,7 +92,7 @@ class CDib {
   virtual DeviceBitmap* GetHandle() const { return ddb_.get(); }
 
   // A copy of source's header, pixels and file name; fixed storage keeps its geometry and takes
-  // the common area.
+  // the common area, black around it.
   int CopyFrom(const CDib& source);
   // Copies the smaller of the two pixel sizes byte for byte: the screen-to-screen copy of pictures
   // of the same geometry.
@@ -164,7 +164,7 @@ class CDib {
 
  private:
   void ReleasePixels();
-  // Loads through a scratch picture into fixed storage, converted to its geometry.
+  // Loads through a scratch picture into fixed storage, converted to its depth and geometry.
   int LoadInPlace(int (CDib::*load)(std::string_view), std::string_view path);
   // The picture at 24 bits (a copy through the colour table or the 16/32-bit layouts), or this.
   const CDib& As24Bit(CDib& scratch) const;

@@ -20,6 +20,10 @@ class EffectFrames {
 
   // Copies the whole destination to the window at (0, 0) and presents it.
   void Show() const;
+  // Copies stored (bottom-up) row r of the destination to the window, without presenting: a
+  // step that changes a row shows it while the row is still in the cache.
+  void ShowRow(int storedRow) const;
+  void Present() const;
   // Copies columns [x, x + width) of the destination to the window and presents it.
   void ShowColumns(int x, int width) const;
   // After frame k (0-based): waits until t0 + period x (k + 1).
@@ -28,6 +32,7 @@ class EffectFrames {
 
  private:
   const EffectParams& params_;
+  const platform::PixelView view_;
   platform::Clock& clock_;
   std::int64_t start_;
   std::int64_t periodMicros_;

@@ -60,19 +60,30 @@ bool HaveOneGeometry(const CDib* destination, const CDib* source) {
 
 EffectFrames::EffectFrames(const EffectParams& params, int periodMs)
     : params_(params),
+      view_(params.destination->View()),
       clock_(theApp().backend().clock()),
       start_(clock_.NowMicros()),
       periodMicros_(std::int64_t{periodMs} * 1000) {}
 
 void EffectFrames::Show() const {
   if (!params_.window) return;
-  params_.window->Blit(0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, params_.destination->View(), 0, 0);
+  params_.window->Blit(0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, view_, 0, 0);
   params_.window->Present();
+}
+
+void EffectFrames::ShowRow(int storedRow) const {
+  if (!params_.window) return;
+  const int y = view_.height - 1 - storedRow;
+  params_.window->Blit(0, y, platform::WindowSurface::kWidth, 1, view_, 0, y);
+}
+
+void EffectFrames::Present() const {
+  if (params_.window) params_.window->Present();
 }
 
 void EffectFrames::ShowColumns(int x, int width) const {
   if (!params_.window) return;
-  params_.window->Blit(x, 0, width, platform::WindowSurface::kHeight, params_.destination->View(), x, 0);
+  params_.window->Blit(x, 0, width, platform::WindowSurface::kHeight, view_, x, 0);
   params_.window->Present();
 }
 
@@ -84,50 +95,72 @@ void EffectFrames::WaitAfterFrame(int k) const {
 
 namespace {
 
-std::uint8_t* At(const CDib& picture, int x, int storedRow) {
-  return picture.pixels() + 3 * static_cast<std::size_t>(x) + picture.stride() * static_cast<std::size_t>(storedRow);
+// A picture's rows with its geometry read once, so the per-pixel loops hold no calls.
+struct Rows {
+  explicit Rows(const CDib& picture)
+      : bits(picture.pixels()), stride(picture.stride()), width(picture.width()), height(picture.height()) {}
+  // Stored (bottom-up) row r.
+  std::uint8_t* operator[](int r) const { return bits + stride * static_cast<std::size_t>(r); }
+  std::uint8_t* const bits;
+  const std::size_t stride;
+  const int width;
+  const int height;
+};
+
+void CopyPixel(std::uint8_t* to, const std::uint8_t* from) {
+  to[0] = from[0];
+  to[1] = from[1];
+  to[2] = from[2];
 }
 
-// Columns first, first + 16, first + 32, … below `width`, in every one of `rows` rows.
+// One frame: columns first, first + 16, first + 32, … below `columns` in every row, each row
+// shown as soon as it is done, then the frame presented.
 template <typename PixelStep>
-void ForStripeColumns(int first, int width, int rows, PixelStep step) {
-  for (int row = 0; row < rows; ++row) {
-    for (int x = first; x < width; x += 16) step(x, row);
+void StripePass(const EffectFrames& frames, const Rows& dst, const Rows& src, int first, int columns, PixelStep step) {
+  for (int row = 0; row < dst.height; ++row) {
+    std::uint8_t* d = dst[row];
+    const std::uint8_t* s = src[row];
+    for (int x = first; x < columns; x += 16) step(d + 3 * x, s + 3 * x);
+    frames.ShowRow(row);
   }
+  frames.Present();
 }
 
 }  // namespace
 
 int EffectWipeStripe(const EffectParams& params) {
   if (!HaveOneGeometry(params.destination, params.source)) return -1;
-  const CDib& dst = *params.destination;
-  const CDib& src = *params.source;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
   const EffectFrames frames(params, 0);
-  const int columns = dst.width() / 16 * 16;
-  for (int pass = 0; pass < 16; ++pass) {
-    ForStripeColumns(pass, columns, dst.height(), [&](int x, int row) { std::memcpy(At(dst, x, row), At(src, x, row), 3); });
-    frames.Show();
-  }
+  const int columns = dst.width / 16 * 16;
+  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, CopyPixel);
   return 0;
 }
 
 int EffectWipeStripeProgLR(const EffectParams& params) {
   if (!IsEffectPicture(params.destination) || !IsEffectPicture(params.source)) return -1;
-  const CDib& dst = *params.destination;
-  const CDib& src = *params.source;
-  const int w = std::min(dst.width(), src.width());
-  const int h = std::min(dst.height(), src.height());
-  const int steps = dst.width() / 16 + 16;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const int w = std::min(dst.width, src.width);
+  const int h = std::min(dst.height, src.height);
+  const int steps = dst.width / 16 + 16;
   const EffectFrames frames(params, 18);
   for (int s = 0; s < steps; ++s) {
     // Column 0 of group g comes at step g, its columns 15 … 1 at steps g + 2 … g + 16.
-    for (int row = 0; row < h; ++row) {
-      for (int j = 0; j < 16; ++j) {
-        const int c = 16 * s - 17 * j;
-        if (c >= 0 && c < w) std::memcpy(At(dst, c, dst.height() - 1 - row), At(src, c, src.height() - 1 - row), 3);
-      }
+    int columns[16];
+    int n = 0;
+    for (int j = 0; j < 16; ++j) {
+      const int c = 16 * s - 17 * j;
+      if (c >= 0 && c < w) columns[n++] = c;
     }
-    frames.Show();
+    for (int row = 0; row < h; ++row) {
+      std::uint8_t* d = dst[dst.height - 1 - row];
+      const std::uint8_t* from = src[src.height - 1 - row];
+      for (int i = 0; i < n; ++i) CopyPixel(d + 3 * columns[i], from + 3 * columns[i]);
+      frames.ShowRow(dst.height - 1 - row);
+    }
+    frames.Present();
     frames.WaitAfterFrame(s);
   }
   return 0;
@@ -137,10 +170,10 @@ int EffectWipeGrid(const EffectParams& params) {
   if (!HaveOneGeometry(params.destination, params.source)) return -1;
   static constexpr int kDx[16] = {0, 2, 2, 0, 1, 3, 3, 1, 1, 3, 3, 1, 0, 2, 2, 0};
   static constexpr int kDy[16] = {0, 2, 0, 2, 1, 3, 1, 3, 0, 2, 0, 2, 1, 3, 1, 3};
-  const CDib& dst = *params.destination;
-  const CDib& src = *params.source;
-  const int w = dst.width();
-  const int h = dst.height();
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const int w = dst.width;
+  const int h = dst.height;
   const int cellColumns = w / 4 + 1;
   const int cellRows = h / 4 + 1;
   // Cells count from the lowest row; with both counts odd or both even the offsets are mirrored.
@@ -150,9 +183,17 @@ int EffectWipeGrid(const EffectParams& params) {
     const int ox = mirrored ? 3 - kDx[i] : kDx[i];
     const int oy = mirrored ? 3 - kDy[i] : kDy[i];
     for (int row = oy; row < h; row += 4) {
-      for (int x = ox; x < w; x += 4) std::memcpy(At(dst, x, row), At(src, x, row), 3);
+      std::uint8_t* d = dst[row];
+      const std::uint8_t* from = src[row];
+      for (int x = ox; x < w; x += 4) CopyPixel(d + 3 * x, from + 3 * x);
+      frames.ShowRow(row);
     }
-    frames.Show();
+    // Only the changed rows go to the window, so the first frame brings it all up to date.
+    if (i == 0) {
+      frames.Show();
+    } else {
+      frames.Present();
+    }
     frames.WaitAfterFrame(i);
   }
   return 0;
@@ -161,22 +202,16 @@ int EffectWipeGrid(const EffectParams& params) {
 // The passes change the destination in place and show it, so it ends equal to the source.
 int EffectWipeStripe2Step(const EffectParams& params) {
   if (!HaveOneGeometry(params.destination, params.source)) return -1;
-  const CDib& dst = *params.destination;
-  const CDib& src = *params.source;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
   const EffectFrames frames(params, 0);
-  const int columns = dst.width() / 16 * 16;
+  const int columns = dst.width / 16 * 16;
   for (int pass = 0; pass < 16; ++pass) {
-    ForStripeColumns(pass, columns, dst.height(), [&](int x, int row) {
-      std::uint8_t* d = At(dst, x, row);
-      const std::uint8_t* s = At(src, x, row);
+    StripePass(frames, dst, src, pass, columns, [](std::uint8_t* d, const std::uint8_t* s) {
       for (int b = 0; b < 3; ++b) d[b] = static_cast<std::uint8_t>((s[b] >> 1) + (d[b] >> 1));
     });
-    frames.Show();
   }
-  for (int pass = 0; pass < 16; ++pass) {
-    ForStripeColumns(pass, columns, dst.height(), [&](int x, int row) { std::memcpy(At(dst, x, row), At(src, x, row), 3); });
-    frames.Show();
-  }
+  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, CopyPixel);
   return 0;
 }
 
@@ -204,8 +239,8 @@ int EffectWipeScroll(const EffectParams& params) {
   if (!HaveOneGeometry(params.destination, params.source)) return -1;
   constexpr int kStrips = 64;
   constexpr int kStripWidth = 10;
-  const CDib& dst = *params.destination;
-  const CDib& src = *params.source;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
   const EffectFrames frames(params, 0);
   platform::Clock& clock = frames.clock();
   std::vector<int> order(kStrips);
@@ -218,9 +253,9 @@ int EffectWipeScroll(const EffectParams& params) {
     const int strip = order[static_cast<std::size_t>(r)];
     order.erase(order.begin() + r);
     const int x0 = strip * kStripWidth;
-    const int width = std::min(kStripWidth, dst.width() - x0);
+    const int width = std::min(kStripWidth, dst.width - x0);
     if (width > 0) {
-      for (int row = 0; row < dst.height(); ++row) std::memcpy(At(dst, x0, row), At(src, x0, row), 3 * static_cast<std::size_t>(width));
+      for (int row = 0; row < dst.height; ++row) std::memcpy(dst[row] + 3 * x0, src[row] + 3 * x0, 3 * static_cast<std::size_t>(width));
     }
     frames.ShowColumns(x0, kStripWidth);
     // More than 20 ms after the step began, counted in whole milliseconds.

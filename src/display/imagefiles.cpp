@@ -32,10 +32,12 @@ bool PlainBitFields(std::FILE* f, long at, int bpp) {
 }  // namespace
 
 int CDib::LoadInPlace(int (CDib::*load)(std::string_view), std::string_view path) {
-  CDib scratch;
-  const int result = (scratch.*load)(path);
+  CDib loaded;
+  const int result = (loaded.*load)(path);
   if (result != 0) return result;
-  CopyFrom(scratch);
+  CDib converted;
+  CopyFrom(bitsPerPixel() == 24 ? loaded.As24Bit(converted) : loaded);
+  SetFileName(path);
   return 0;
 }
 

@@ -19,14 +19,16 @@ std::array<std::uint8_t, 3> PixelAt(const platform::PixelView& view, int x, int 
   return {p[0], p[1], p[2]};
 }
 
-void CapturingSurface::Present() {
-  const platform::PixelView v = Pixels();
-  frames_.emplace_back(v.bits, v.bits + static_cast<std::size_t>(v.stride) * v.height);
-  CountPresent();
+CapturingSurface::CapturingSurface() {
+  window_.SetPresentHook([this] {
+    const platform::PixelView v = window_.Pixels();
+    frames_.emplace_back(v.bits, v.bits + static_cast<std::size_t>(v.stride) * v.height);
+  });
 }
 
 platform::PixelView CapturingSurface::Frame(std::size_t i) const {
-  return {frames_[i].data(), kWidth, kHeight, platform::PixelStride(kWidth)};
+  return {frames_[i].data(), platform::WindowSurface::kWidth, platform::WindowSurface::kHeight,
+          platform::PixelStride(platform::WindowSurface::kWidth)};
 }
 
 std::string Be32(std::uint32_t v) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/dib.h"
-#include "platform/windowsurface.h"
+#include "platform/null/nullwindowsurface.h"
 
 namespace display_test {
 
@@ -33,23 +33,15 @@ std::array<std::uint8_t, 3> PixelAt(const CDib& dib, int x, int y);
 std::array<std::uint8_t, 3> PixelAt(const platform::PixelView& view, int x, int y);
 
 // A headless window that keeps a copy of its pixels at every Present.
-class CapturingSurface final : public platform::WindowSurface {
+class CapturingSurface {
  public:
-  void Present() override;
-  void SetTitle(std::string_view) override {}
-  void Show(bool) override {}
-  bool SetFullScreen(bool) override { return true; }
-  bool IsFullScreen() const override { return false; }
-  std::pair<int, int> Position() const override { return {0, 0}; }
-  void Move(int, int) override {}
-  bool IsKeyDown(int) const override { return false; }
-  std::pair<int, int> CursorPos() const override { return {0, 0}; }
-  bool IsActive() const override { return true; }
-
+  CapturingSurface();
+  platform::NullWindowSurface& window() { return window_; }
   const std::vector<std::vector<std::uint8_t>>& frames() const { return frames_; }
   platform::PixelView Frame(std::size_t i) const;
 
  private:
+  platform::NullWindowSurface window_;
   std::vector<std::vector<std::uint8_t>> frames_;
 };
 

@@ -48,7 +48,7 @@ class Effects : public ::testing::Test {
   CapturingSurface window;
   CDib destination = Solid(640, 480, kOld[0], kOld[1], kOld[2]);
   CDib source = MakePicture(640, 480, Gradient);
-  EffectParams params{&window, &destination, &source};
+  EffectParams params{&window.window(), &destination, &source};
   std::int64_t start = 0;
   std::int64_t elapsedMs = 0;
 };
@@ -78,14 +78,14 @@ TEST_F(Effects, MissingOrUnusablePicturesDrawNothing) {
   CDib wrongSize = Solid(320, 240, 1, 2, 3);
   for (EffectFunction effect : {EffectWipeStripe, EffectWipeStripeProgLR, EffectWipeGrid, EffectWipeStripe2Step,
                                 EffectOverlapScreen, EffectFadeOut, EffectWipeScroll, EffectPatternFade}) {
-    EXPECT_EQ(effect({&window, &empty, &source}), -1);
-    EXPECT_EQ(effect({&window, &destination, &empty}), -1);
-    EXPECT_EQ(effect({&window, &destination, nullptr}), -1);
+    EXPECT_EQ(effect({&window.window(), &empty, &source}), -1);
+    EXPECT_EQ(effect({&window.window(), &destination, &empty}), -1);
+    EXPECT_EQ(effect({&window.window(), &destination, nullptr}), -1);
   }
   for (EffectFunction effect : {EffectWipeStripe, EffectWipeGrid, EffectWipeStripe2Step, EffectOverlapScreen, EffectWipeScroll}) {
-    EXPECT_EQ(effect({&window, &destination, &wrongSize}), -1);
+    EXPECT_EQ(effect({&window.window(), &destination, &wrongSize}), -1);
   }
-  EXPECT_EQ(window.presentCount(), 0u);
+  EXPECT_EQ(window.window().presentCount(), 0u);
   EXPECT_EQ(PixelAt(destination, 0, 0), kOld);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Effects, FadeOutWithoutVectorsScalesTheSavedPicture) {
   game.app->MMXDisable = 1;
   destination = Solid(640, 480, 255, 128, 1);
   CDib empty;
-  EXPECT_EQ(EffectFadeOut({&window, &destination, &empty}), -1);
+  EXPECT_EQ(EffectFadeOut({&window.window(), &destination, &empty}), -1);
   ASSERT_EQ(Run(EffectFadeOut), 0);
   ASSERT_EQ(window.frames().size(), 9u);
   EXPECT_TRUE(FrameShows(1, 5, 5, (Bgr{255 * 7 >> 3, 128 * 7 >> 3, 0})));
@@ -224,7 +224,7 @@ TEST_F(Effects, PatternFadeFollowsThePatternValues) {
   EXPECT_EQ(Run(EffectPatternFade), 0);
   ASSERT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
   EXPECT_EQ(game.backend.recordedBoxes().shown()[0].text, SJIS("パターンビットマップのロードに失敗しました。"));
-  EXPECT_EQ(window.presentCount(), 0u);
+  EXPECT_EQ(window.window().presentCount(), 0u);
 
   CDib pattern;
   pattern.Create(640, 480, 24);

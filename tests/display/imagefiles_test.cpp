@@ -243,4 +243,12 @@ TEST_F(ImageFiles, LoadingIntoABackBufferKeepsItsGeometry) {
   EXPECT_EQ(PixelAt(screen, 1, 0), (Bgr{0, 255, 0}));
   EXPECT_EQ(PixelAt(screen, 2, 0), (Bgr{0, 0, 0}));
   EXPECT_EQ(screen.GetFileName(), folder.engine() + "s.png");
+  // An RGBA picture is shown without its alpha.
+  CDib rgba;
+  rgba.Create(1, 1, 32);
+  std::memcpy(rgba.pixels(), "\x01\x02\x03\x80", 4);
+  ASSERT_EQ(WritePictureFile(rgba, folder.engine() + "a.png", PictureFileFormat::Png), 0);
+  ASSERT_EQ(screen.Load(folder.engine() + "a.png"), 0);
+  EXPECT_EQ(PixelAt(screen, 0, 0), (Bgr{1, 2, 3}));
+  EXPECT_EQ(PixelAt(screen, 1, 0), (Bgr{0, 0, 0}));
 }

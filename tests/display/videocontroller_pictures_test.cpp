@@ -45,17 +45,15 @@ TEST_F(PictureLookup, EachKindSearchesItsFolderOrder) {
 }
 
 TEST_F(PictureLookup, BackgroundOrderAndExtensionOrder) {
-  // bg01 as a background: bg\, data\, ev\, chr\, each with .OGF, .png, .bmp.
-  Picture("chr/bg01.bmp");
-  EXPECT_EQ(vc.FindPictureFile("bg01", 2), "chr\\BG01.bmp");
-  Picture("ev/BG01.png");
-  EXPECT_EQ(vc.FindPictureFile("bg01", 2), "ev\\BG01.png");
-  Picture("data/bg01.bmp");
-  EXPECT_EQ(vc.FindPictureFile("bg01", 2), "data\\BG01.bmp");
-  Picture("data/bg01.ogf");
-  EXPECT_EQ(vc.FindPictureFile("bg01", 2), "data\\BG01.OGF");
-  Picture("bg/bg01.bmp");
-  EXPECT_EQ(vc.FindPictureFile("bg01", 2), "bg\\BG01.bmp");
+  // bg01 as a background: bg\, data\, ev\, chr\, each with .OGF, .png, .bmp. Each file added
+  // stands earlier in that order than the one before.
+  const std::pair<const char*, const char*> steps[] = {{"chr/bg01.bmp", "chr\\BG01.bmp"},   {"ev/BG01.png", "ev\\BG01.png"},
+                                                       {"data/bg01.bmp", "data\\BG01.bmp"}, {"data/bg01.ogf", "data\\BG01.OGF"},
+                                                       {"bg/bg01.bmp", "bg\\BG01.bmp"}};
+  for (const auto& [file, found] : steps) {
+    Picture(file);
+    EXPECT_EQ(vc.FindPictureFile("bg01", 2), found) << file;
+  }
   // A name's own extension comes after the three; a subfolder stays in the base.
   Picture("data/title.jpg");
   EXPECT_EQ(vc.FindPictureFile("title.jpg", 0), "data\\TITLE.JPG");

@@ -1,8 +1,10 @@
 // Headless window: pixels in memory, scripted key state, cursor and focus.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/windowsurface.h"
 
@@ -10,7 +12,10 @@ namespace platform {
 
 class NullWindowSurface final : public WindowSurface {
  public:
-  void Present() override { CountPresent(); }
+  void Present() override {
+    CountPresent();
+    if (presentHook_) presentHook_();
+  }
   void SetTitle(std::string_view sjisTitle) override { title_ = sjisTitle; }
   void Show(bool visible) override { visible_ = visible; }
   bool SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; return true; }
@@ -27,6 +32,8 @@ class NullWindowSurface final : public WindowSurface {
   void SetCursorPos(int x, int y) { cursor_ = {x, y}; }
   void SetActive(bool active) { active_ = active; }
   void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
+  // Runs after every Present: tests and benchmarks keep or time each frame of a transition.
+  void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
   const std::string& title() const { return title_; }
   bool visible() const { return visible_; }
   Window* inputTarget() const { return target_; }
@@ -40,6 +47,7 @@ class NullWindowSurface final : public WindowSurface {
   std::pair<int, int> cursor_{0, 0};
   std::pair<int, int> desktop_{1920, 1080};
   std::set<int> keysDown_;
+  std::function<void()> presentHook_;
 };
 
 }  // namespace platform
