@@ -9,6 +9,7 @@
 // A renderer is used from one thread (the UI thread) at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>

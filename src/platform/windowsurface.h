@@ -55,8 +55,12 @@ class WindowSurface {
   // Top-left corner of the window on the desktop.
   virtual std::pair<int, int> Position() const = 0;
   virtual void Move(int x, int y) = 0;
-  // Size of the desktop the window is placed on (the display window keeps itself inside it).
+  // Size of the desktop the window is on, for keeping the window on screen.
   virtual std::pair<int, int> DesktopSize() const { return {kWidth, kHeight}; }
+  // Hides the window to the task bar (full screen losing the focus).
+  virtual void Minimize() {}
+  // The mouse pointer over the window; hidden during transitions and by some system screens.
+  virtual void ShowCursor(bool visible) { (void)visible; }
   virtual bool IsKeyDown(int virtualKey) const = 0;
   // Mouse position in 640x480 window coordinates.
   virtual std::pair<int, int> CursorPos() const = 0;

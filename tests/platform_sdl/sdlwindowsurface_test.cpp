@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messagequeue.h"
@@ -43,6 +44,13 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
       std::string why;
       if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
       orvex_test::PinSystemLibraries();
+      // Full screen and minimising are the window manager's to grant; a bare X server leaves the
+      // window as it is. The other tests run without one, as SDL waits on a window manager's
+      // start-up when a window opens then.
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      if ((name.starts_with("FullScreen") || name.starts_with("BringToFront")) && !orvex_test::StartWindowManager()) {
+        GTEST_SKIP() << "no window manager for this test (openbox, installed by ./setup)";
+      }
     }
     setenv("SDL_VIDEODRIVER", GetParam().c_str(), 1);
     backend_ = std::make_unique<SdlBackend>();
@@ -166,6 +174,13 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
 TEST_P(SdlWindowTest, OpensAt640x480AndPresentShowsThePixels) {
   EXPECT_EQ(WindowSize(), std::make_pair(640, 480));
   EXPECT_FALSE(surface_->IsFullScreen());
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(surface_->DesktopSize(), std::make_pair(desktop.w, desktop.h));
+  surface_->ShowCursor(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  surface_->ShowCursor(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   surface_->SetTitle("\x83\x65\x83\x58\x83\x67");  // テスト
   EXPECT_STREQ(SDL_GetWindowTitle(sdl_->sdlWindow()), "テスト");
 
@@ -323,6 +338,19 @@ TEST_P(SdlWindowTest, CloseButtonAndMovesBecomeMessages) {
 
   surface_->Move(200, 150);
   EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }));
+}
+
+// A second copy of the program knocks from its own thread; the window comes back on the UI thread.
+TEST_P(SdlWindowTest, BringToFrontFromAnotherThreadRestoresTheWindow) {
+  if (GetParam() == "dummy") GTEST_SKIP() << "the dummy video driver never minimises";
+  surface_->Minimize();
+  if (!WaitFor([&] { return (SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0; })) {
+    GTEST_SKIP() << "this window system does not minimise windows";
+  }
+  std::thread knock([&] { backend_->BringToFront(); });
+  knock.join();
+  ASSERT_TRUE(WaitFor([&] { return (SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_MINIMIZED) == 0; }));
+  EXPECT_NE(SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_SHOWN, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlWindowTest, ::testing::Values("dummy", "x11"),

@@ -14,15 +14,41 @@ namespace orvex_test {
 namespace {
 
 pid_t server = 0;
+pid_t windowManager = 0;
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  pid = 0;
+}
 
 void StopServer() {
-  if (server <= 0) return;
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  server = 0;
+  Stop(windowManager);
+  Stop(server);
 }
 
 }  // namespace
+
+bool StartWindowManager() {
+  if (windowManager > 0) return true;
+  if (server <= 0 || access("/usr/bin/openbox", X_OK) != 0) return false;
+  windowManager = fork();
+  if (windowManager == 0) {
+    execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once it has claimed the screen, and a moment later its event loop runs: a window
+  // mapped before that can wait for its map forever.
+  for (int i = 0; i < 100; ++i) {
+    if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window") == 0) {
+      usleep(300'000);
+      return true;
+    }
+    usleep(50'000);
+  }
+  return true;
+}
 
 bool StartXServer(std::string* why) {
   if (server > 0) return true;

@@ -8,6 +8,9 @@ namespace orvex_test {
 // Starts Xvfb (1920x1080) if it is installed and points DISPLAY at it. False, with the reason in
 // `why`, when no X server can be had.
 bool StartXServer(std::string* why);
+// Runs openbox on that server, for what only a window manager grants (full screen). False when
+// it is not installed. Start it before the window opens.
+bool StartWindowManager();
 // Keeps the libraries SDL opens on X11 loaded for the whole run (see leaksuppressions.cpp).
 void PinSystemLibraries();
 

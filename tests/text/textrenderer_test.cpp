@@ -193,6 +193,7 @@ TEST_F(TextRendererTest, OddBytesDrawNothing) {
 }
 
 struct FaceCase {
+  std::string name;  // of the test
   std::string face;
   bool fallback;
 };
@@ -214,9 +215,40 @@ TEST_P(FontLookupTest, FindsFaceOrFallsBackToGothic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FontLookupTest,
-                         ::testing::Values(FaceCase{"IPAGothic", false}, FaceCase{"ipagothic", false},
-                                           FaceCase{kIpaGothic, false}, FaceCase{kMsGothic, true},
-                                           FaceCase{"No Such Face 1234", true}, FaceCase{"", false}));
+                         ::testing::Values(FaceCase{"Family", "IPAGothic", false},
+                                           FaceCase{"OtherCase", "ipagothic", false},
+                                           FaceCase{"JapaneseName", kIpaGothic, false},
+                                           FaceCase{"MissingFace", kMsGothic, true},
+                                           FaceCase{"UnknownFace", "No Such Face 1234", true},
+                                           FaceCase{"NoFaceName", "", false}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A configured face without Japanese (a Latin monospace font) draws its own Latin letters and
+// takes the kanji it lacks from the gothic, at the same pen steps and on the face's baseline.
+TEST(FontFallbackTest, CharactersTheFaceLacksComeFromTheGothic) {
+  auto latin = TextRenderer::Create("DejaVu Sans Mono");
+  auto gothic = TextRenderer::Create("IPAGothic");
+  if (!latin || latin->isFallback() || !gothic) GTEST_SKIP() << "needs DejaVu Sans Mono and the IPA gothic installed";
+  Picture fromLatin, fromGothic;
+  EXPECT_EQ(latin->DrawText(fromLatin.buffer(), 20, 310, "A" + kKanji, Rgb(255, 255, 255)), 20 + 12 + 48);
+  gothic->DrawText(fromGothic.buffer(), 20, 310, "A" + kKanji, Rgb(255, 255, 255));
+  const int dy = latin->metrics().tmAscent - gothic->metrics().tmAscent;
+  const auto region = [](Picture& p, int left, int right, int shift = 0) {
+    std::vector<std::uint8_t> out;
+    for (int y = 305 + shift; y < 340 + shift; ++y) {
+      for (int x = left; x < right; ++x) out.push_back(p.At(x, y)[2]);
+    }
+    return out;
+  };
+  EXPECT_EQ(region(fromLatin, 32, 90, dy), region(fromGothic, 32, 90));  // the kanji, from the gothic
+  EXPECT_NE(region(fromLatin, 18, 32), region(fromGothic, 18, 32));  // the letter, from DejaVu
+}
 
 }  // namespace
 }  // namespace platform

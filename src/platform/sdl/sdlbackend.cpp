@@ -40,6 +40,9 @@ class SdlEventSource final : public EventSource {
     SDL_PushEvent(&e);
   }
   void SetSurface(SdlWindowSurface* surface) { surface_ = surface; }
+  void ForgetSurface(SdlWindowSurface* surface) {
+    if (surface_ == surface) surface_ = nullptr;
+  }
 
  private:
   void Handle(const SDL_Event& e) {
@@ -144,8 +147,9 @@ std::unique_ptr<MediaDevices> SdlBackend::CreateMediaDevices(const MediaSettings
 }
 
 std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {
+  // The backend outlives the display window that owns the surface.
   Impl* impl = impl_.get();
-  auto surface = std::make_unique<SdlWindowSurface>([impl] { impl->events.SetSurface(nullptr); });
+  auto surface = std::make_unique<SdlWindowSurface>([impl](SdlWindowSurface* gone) { impl->events.ForgetSurface(gone); });
   impl->events.SetSurface(surface.get());
   return surface;
 }

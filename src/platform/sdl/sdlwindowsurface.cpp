@@ -54,7 +54,7 @@ std::pair<int, int> Letterbox::ToPicture(int outputX, int outputY) const {
   return {map(outputX, x, w, WindowSurface::kWidth), map(outputY, y, h, WindowSurface::kHeight)};
 }
 
-SdlWindowSurface::SdlWindowSurface(std::function<void()> detach)
+SdlWindowSurface::SdlWindowSurface(std::function<void(SdlWindowSurface*)> detach)
     : detach_(std::move(detach)), staging_(static_cast<std::size_t>(kWidth) * kHeight) {
   // The click that brings the window forward counts, as it does on the original's desktop.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -79,7 +79,7 @@ SdlWindowSurface::SdlWindowSurface(std::function<void()> detach)
 }
 
 SdlWindowSurface::~SdlWindowSurface() {
-  if (detach_) detach_();
+  if (detach_) detach_(this);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -206,10 +206,18 @@ void SdlWindowSurface::Move(int x, int y) {
 }
 
 std::pair<int, int> SdlWindowSurface::DesktopSize() const {
-  const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return WindowSurface::DesktopSize();
+  const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  if (!videoStarted_ || SDL_GetDesktopDisplayMode(display, &mode) != 0) return WindowSurface::DesktopSize();
   return {mode.w, mode.h};
+}
+
+void SdlWindowSurface::Minimize() {
+  if (window_ != nullptr) SDL_MinimizeWindow(window_);
+}
+
+void SdlWindowSurface::ShowCursor(bool visible) {
+  if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool SdlWindowSurface::IsKeyDown(int virtualKey) const {
@@ -271,7 +279,7 @@ void SdlWindowSurface::KeyEvent(const SDL_KeyboardEvent& key, bool down) {
   // As on the original's desktop: with Alt held (and for Alt and F10 themselves) keys are
   // system keys, which make no characters.
   const bool alt = IsKeyDown(VK_MENU);
-  const bool system = alt || vk == kVkF10;
+  const bool system = alt || vk == VK_MENU || vk == kVkF10;
   LPARAM flags = 1 | (alt ? kKeyAlt : 0);
   if (down) {
     if (wasDown || key.repeat != 0) flags |= kKeyWasDown;

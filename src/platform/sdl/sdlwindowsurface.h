@@ -41,7 +41,7 @@ class SdlWindowSurface final : public WindowSurface {
  public:
   // Starts SDL's video subsystem if need be; without a usable display the pixels stay in memory
   // only. `detach` runs when the surface goes (the backend stops handing it events).
-  explicit SdlWindowSurface(std::function<void()> detach = {});
+  explicit SdlWindowSurface(std::function<void(SdlWindowSurface*)> detach = {});
   ~SdlWindowSurface() override;
 
   void Present() override;
@@ -52,6 +52,8 @@ class SdlWindowSurface final : public WindowSurface {
   std::pair<int, int> Position() const override;
   void Move(int x, int y) override;
   std::pair<int, int> DesktopSize() const override;
+  void Minimize() override;
+  void ShowCursor(bool visible) override;
   bool IsKeyDown(int virtualKey) const override;
   std::pair<int, int> CursorPos() const override;
   bool IsActive() const override { return active_; }
@@ -79,7 +81,7 @@ class SdlWindowSurface final : public WindowSurface {
   void SetActive(bool active);
   void ReleaseAllKeys();
 
-  std::function<void()> detach_;
+  std::function<void(SdlWindowSurface*)> detach_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

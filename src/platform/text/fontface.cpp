@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "platform/cp932.h"
 #include "platform/textrenderer.h"
@@ -128,12 +129,9 @@ struct TextRenderer::Faces {
 
   // Scales a face to the message font's cell: ascent plus descent 25 pixels high, as a font
   // requested by cell height is, and full-width characters 24 pixels wide (half-width 12).
-  bool Open(const FontFile& file, std::string* error) {
+  bool Open(const FontFile& file) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) {
-      if (error != nullptr) *error = "cannot open font file " + file.path;
-      return false;
-    }
+    if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) return false;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     double ascender = face->ascender;
     double descender = -face->descender;
@@ -144,14 +142,17 @@ struct TextRenderer::Faces {
     if (ascender + descender <= 0) ascender = face->units_per_EM;
     const double yScale = kCellHeight / (ascender + descender);
     const double yPpem = face->units_per_EM * yScale;
+    // Widths from あ (one full-width cell), or in a face without kana from 0 (half a cell).
     double xPpem = 2 * kHalfWidth;
-    const FT_UInt ideograph = FT_Get_Char_Index(face, 0x3042);  // あ: one full-width cell
-    if (ideograph != 0 && FT_Load_Glyph(face, ideograph, FT_LOAD_NO_SCALE) == 0 && face->glyph->advance.x > 0) {
-      xPpem = 2.0 * kHalfWidth * face->units_per_EM / face->glyph->advance.x;
+    for (const auto& [character, cells] : {std::pair{0x3042u, 2}, std::pair{0x30u, 1}}) {
+      const FT_UInt index = FT_Get_Char_Index(face, character);
+      if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) == 0 && face->glyph->advance.x > 0) {
+        xPpem = static_cast<double>(cells) * kHalfWidth * face->units_per_EM / face->glyph->advance.x;
+        break;
+      }
     }
     if (FT_Set_Char_Size(face, std::lround(xPpem * 64), std::lround(yPpem * 64), 72, 72) != 0) {
       FT_Done_Face(face);
-      if (error != nullptr) *error = "cannot scale font " + file.path;
       return false;
     }
     if (faces.empty()) ascent = static_cast<int>(std::lround(ascender * yScale));
@@ -165,27 +166,26 @@ std::unique_ptr<TextRenderer> TextRenderer::Create(std::string_view sjisFaceName
   FontFile wanted, gothic;
   const bool haveWanted = FindFamily(requested, wanted);
   const bool haveGothic = FindFamily(kFallbackFamily, gothic) || FindJapaneseMonospace(gothic);
-  if (!haveWanted && !haveGothic) {
-    if (error != nullptr) *error = "no font of family \"" + requested + "\" and no Japanese gothic installed";
-    return nullptr;
-  }
 
   auto faces = std::make_unique<Faces>();
   if (FT_Init_FreeType(&faces->library) != 0) {
     if (error != nullptr) *error = "FreeType did not start";
     return nullptr;
   }
-  if (haveWanted && !faces->Open(wanted, error)) return nullptr;
-  if (haveGothic && (!haveWanted || gothic.path != wanted.path || gothic.index != wanted.index) &&
-      !faces->Open(gothic, error) && !haveWanted) {
+  // The configured face first; the gothic behind it supplies what it lacks, or stands in for it.
+  const bool usedWanted = haveWanted && faces->Open(wanted);
+  const bool sameFile = usedWanted && gothic.path == wanted.path && gothic.index == wanted.index;
+  if (haveGothic && !sameFile) faces->Open(gothic);
+  if (faces->faces.empty()) {
+    if (error != nullptr) *error = "no usable font of family \"" + requested + "\" and no Japanese gothic installed";
     return nullptr;
   }
 
   std::unique_ptr<TextRenderer> renderer(new TextRenderer(std::move(faces)));
-  const FontFile& used = haveWanted ? wanted : gothic;
+  const FontFile& used = usedWanted ? wanted : gothic;
   renderer->family_ = used.family;
   renderer->file_ = used.path;
-  renderer->fallback_ = !haveWanted && !requested.empty();
+  renderer->fallback_ = !usedWanted && !requested.empty();
   return renderer;
 }
 
