@@ -1,5 +1,6 @@
 // Fuzzes the user data files: any bytes read as a slot file, a snapshot or System.ODT are refused
-// or read without a crash, and a scene record that was read writes back to bytes that read again.
+// or read without a crash, and a scene record that was read writes back to bytes that read back
+// to the same record (a damaged file may use longer length forms than ours, so not the same bytes).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,11 +16,12 @@ void ReadStory(std::string_view archive) {
   try {
     CArchiveReader ar(archive);
     const SavedStory story = ReadProcessorArchive(ar);
-    CArchiveWriter w;
-    story.scene.Write(w);
-    CArchiveReader back(w.data());
-    SavedScene::Read(back);
-    if (!back.AtEnd() || w.data().size() != story.sceneLength) __builtin_trap();
+    CArchiveWriter first;
+    story.scene.Write(first);
+    CArchiveReader back(first.data());
+    CArchiveWriter second;
+    SavedScene::Read(back).Write(second);
+    if (!back.AtEnd() || first.data() != second.data()) __builtin_trap();
   } catch (const CArchiveError&) {
   }
 }
