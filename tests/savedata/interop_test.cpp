@@ -81,7 +81,7 @@ TEST_F(InteropTest, OurSlotReadsInPython) {
   for (int compress : {0, 1}) {
     SetCompression(compress);
     FillStory();
-    host.passedLabels.push_back(Sjis("終章.OLS/") + std::string(243, 'X'));  // 255 bytes
+    host.passedLabels.push_back(Sjis("終章.OLS/") + std::string(246, 'X'));  // 255 bytes
     ASSERT_EQ(data.SaveGame("Save07"), 0);
     EXPECT_EQ(Shell("python3 program.py read"),
               (std::pair<int, std::string>{0, std::to_string(compress) +
