@@ -149,9 +149,8 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
   eventPictureName_.clear();
   musicTrack_ = -1;
   if (display_) display_->ResetScene();
-  std::string start = TrimUpperCopy(label.empty() ? std::string_view("S") : label);
-  if (start.empty()) start = "S";
-  JumpToLabel(start);
+  // A missing label is only logged; reading then starts at the top of the copy.
+  JumpToLabel(TrimUpperCopy(label.empty() ? std::string_view("S") : label));
   Resume();
   return 0;
 }
