@@ -6,6 +6,7 @@
 #include "app/sjis.h"
 #include "app/utilities.h"
 #include "display/videocontroller.h"
+#include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/scenerecord.h"
 #include "scenario/macros.h"
@@ -23,6 +24,34 @@ void MakeDrawable(CDib& picture) {
   if (picture.IsEmpty() || picture.bitsPerPixel() == 24) return;
   CDib converted;
   if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) picture = converted;
+}
+
+// Event pictures fill the screen: any other size or depth is converted to 640x480x24.
+void FitEventPicture(CDib& picture) {
+  if (picture.width() == platform::WindowSurface::kWidth && picture.height() == platform::WindowSurface::kHeight &&
+      picture.bitsPerPixel() == 24) {
+    return;
+  }
+  Log(SJIS("イベントＣＧ(%s)のDIBオブジェクトを変換\n"), picture.GetFileName().c_str());
+  CDib converted;
+  converted.CreateConverted(picture, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, 24);
+  picture = converted;
+}
+
+// Names from a save file stay below the picture folders: no drive, no root, no ".." step. The
+// walk is by character, since a trail byte may be a backslash.
+bool StaysInGameFolder(std::string_view name) {
+  if (name.find(':') != std::string_view::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/'))) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size();) {
+    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+      if (TrimBothCopy(name.substr(start, i - start)) == "..") return false;
+      start = ++i;
+    } else {
+      i += platform::cp932::IsLeadByte(static_cast<unsigned char>(name[i])) ? 2 : 1;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,13 +95,7 @@ void CVideoController::PutCharacter(CDib& destination, const CDib& picture, int 
 
 int CVideoController::ShowEventCG(const std::string& name, const std::string& effect) {
   if (LoadPicture(work2_, FindPictureFile(name, PICTURE_EVENT)) != 0) return -1;
-  if (work2_.width() != platform::WindowSurface::kWidth || work2_.height() != platform::WindowSurface::kHeight ||
-      work2_.bitsPerPixel() != 24) {
-    Log(SJIS("イベントＣＧ(%s)のDIBオブジェクトを変換\n"), work2_.GetFileName().c_str());
-    CDib converted;
-    converted.CreateConverted(work2_, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, 24);
-    work2_ = converted;
-  }
+  FitEventPicture(work2_);
   work1_.CopyFrom(work2_);
   characters_.clear();
   if (!effect.empty() && IsRegisteredEffect(effect)) {
@@ -231,14 +254,23 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
     c.costume = std::move(saved.costume);
     c.reserved = saved.reserved;
     c.centreX = saved.centreX;
-    const std::string path = FindPictureFile(CharacterPictureName(c.name, c.costume, c.pose), PICTURE_CHARACTER);
+    const std::string name = CharacterPictureName(c.name, c.costume, c.pose);
+    if (!StaysInGameFolder(name)) {
+      Log("Scene record: picture name '%s' refused\n", name.c_str());
+      continue;
+    }
+    const std::string path = FindPictureFile(name, PICTURE_CHARACTER);
     if (LoadPicture(c.picture, path) == 0) c.picturePath = path;
   }
   speaker_ = std::move(record.speakerName);
   textTag_ = record.textTag;
 
-  if (LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) work2_.CopyFrom(black_);
-  MakeDrawable(work2_);
+  if (!StaysInGameFolder(sceneName_)) Log("Scene record: picture name '%s' refused\n", sceneName_.c_str());
+  if (!StaysInGameFolder(sceneName_) || LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) {
+    work2_.CopyFrom(black_);
+  }
+  // A restored event picture gets the conversion it had when it was first shown.
+  sceneKind_ == SCENE_EVENT ? FitEventPicture(work2_) : MakeDrawable(work2_);
   work1_.CopyFrom(work2_);
   secondBuffer_.CopyPixelsFrom(work1_);
   screen_.CopyPixelsFrom(secondBuffer_);

@@ -207,3 +207,22 @@ TEST_F(SceneTest, DamagedSceneRecordChangesNothing) {
   EXPECT_THROW(vc.SerializeScene(reader), CArchiveError);
   EXPECT_EQ(OnScreen(), (Layout{{"A", 160}, {"B", 480}}));
 }
+
+TEST_F(SceneTest, SavedNamesLeavingTheGameFolderAreRefused) {
+  game.folder.Write("outside.png", "");
+  Write("outside.png", display_test::Solid(640, 480, 1, 2, 3));
+  vc.ShowCharacter("a", "smile", "uniform", "");
+  SavedScene record;
+  record.sceneName = "..\\OUTSIDE";
+  record.characters.push_back({"..", "X", "..\\..", 0, 320});
+  record.characters.push_back({"A", "SMILE", "UNIFORM", 0, 160});
+  CArchiveWriter writer;
+  record.Write(writer);
+  CArchiveReader reader(writer.data());
+  vc.SerializeScene(reader);
+  EXPECT_EQ(display_test::PixelAt(vc.Picture(CVideoController::SLOT_WORK2), 5, 5), (Px{0, 0, 0}));
+  ASSERT_EQ(vc.characters().size(), 2u);
+  EXPECT_TRUE(vc.characters()[0].picture.IsEmpty());
+  EXPECT_FALSE(vc.characters()[1].picture.IsEmpty());
+  EXPECT_NE(LogText().find("refused"), std::string::npos);
+}

@@ -1,6 +1,7 @@
 // Character sprites: the colour key, the alpha rule, clipping, and the block paths against a plain loop.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "display/scene.h"
@@ -14,16 +15,16 @@ using Px = std::array<std::uint8_t, 3>;
 void ReferenceSprite(CDib& dst, const CDib& pic, int centreX) {
   const int bytes = pic.bitsPerPixel() / 8;
   const std::uint8_t* key = pic.pixels() + pic.PixelOffset(0, 0);
-  const int left = centreX - pic.width() / 2;
+  const std::int64_t left = std::int64_t{centreX} - pic.width() / 2;
   const int top = dst.height() - pic.height();
   for (int y = 0; y < pic.height(); ++y) {
     for (int x = 0; x < pic.width(); ++x) {
-      const int dx = left + x;
+      const std::int64_t dx = left + x;
       const int dy = top + y;
       if (dx < 0 || dy < 0 || dx >= dst.width() || dy >= dst.height()) continue;
       const std::uint8_t* s = pic.pixels() + pic.PixelOffset(x, y);
       if (std::memcmp(s, key, static_cast<std::size_t>(bytes)) == 0) continue;
-      std::uint8_t* d = dst.pixels() + dst.PixelOffset(dx, dy);
+      std::uint8_t* d = dst.pixels() + dst.PixelOffset(static_cast<int>(dx), dy);
       for (int i = 0; i < 3; ++i) {
         d[i] = bytes == 4 ? static_cast<std::uint8_t>((s[i] * s[3] + d[i] * (255 - s[3])) >> 8) : s[i];
       }
@@ -40,8 +41,10 @@ CDib Patterned(int width, int height, int bits, std::uint32_t seed) {
     for (int x = 0; x < width; ++x) {
       seed = seed * 1664525u + 1013904223u;
       std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
-      const bool key = (x == 0 && y == 0) || ((seed >> 28) < 6) || (x * 7 + y * 3) % 50 < 20;
+      const bool key = (x == 0 && y == 0) || (y % 8 != 1 && (((seed >> 28) < 6) || (x * 7 + y * 3) % 50 < 20));
       for (int i = 0; i < bytes; ++i) p[i] = key ? (i == 1 ? 0xFF : 0x00) : static_cast<std::uint8_t>(seed >> (8 + 3 * i));
+      // Bands of full alpha, the inside of a figure.
+      if (bytes == 4 && !key && (y / 4) % 2 == 0) p[3] = 0xFF;
     }
   }
   return pic;
@@ -102,7 +105,8 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
     int centreX;
   };
   const Case cases[] = {{400, 480, 24, 320}, {401, 300, 24, 160}, {37, 500, 24, 630}, {400, 480, 32, 480},
-                        {333, 481, 32, 5},   {17, 3, 32, 639},    {640, 480, 24, 320}, {640, 480, 32, 320}};
+                        {333, 481, 32, 5},   {17, 3, 32, 639},    {640, 480, 24, 320}, {640, 480, 32, 320},
+                        {64, 64, 24, INT32_MIN}, {64, 64, 32, INT32_MAX}, {64, 64, 24, -31}, {64, 64, 24, 671}};
   std::uint32_t seed = 7;
   for (const Case& c : cases) {
     const CDib pic = Patterned(c.width, c.height, c.bits, seed++);

@@ -51,6 +51,7 @@ class SdlWindowSurface final : public WindowSurface {
   bool IsFullScreen() const override;
   std::pair<int, int> Position() const override;
   void Move(int x, int y) override;
+  std::pair<int, int> DesktopSize() const override;
   bool IsKeyDown(int virtualKey) const override;
   std::pair<int, int> CursorPos() const override;
   bool IsActive() const override { return active_; }
@@ -84,6 +85,7 @@ class SdlWindowSurface final : public WindowSurface {
   SDL_Texture* texture_ = nullptr;
   bool videoStarted_ = false;
   bool fullScreen_ = false;  // only when there is no window
+  SDL_Rect windowed_{0, 0, kWidth, kHeight};  // the window's place before full screen
   bool active_ = false;
   std::pair<int, int> cursor_{0, 0};
   std::bitset<SDL_NUM_SCANCODES> pressed_;
