@@ -45,6 +45,8 @@ class CArchiveWriter {
 class CArchiveReader {
  public:
   explicit CArchiveReader(std::string_view data) : data_(data) {}
+  // The reader keeps a view: a temporary string would be gone before the first read.
+  explicit CArchiveReader(std::string&&) = delete;
 
   std::uint8_t ReadByte();
   std::uint16_t ReadWord();

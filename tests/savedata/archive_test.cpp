@@ -92,13 +92,15 @@ TEST(Archive, RefusesWideStringsAndAnythingPastTheEnd) {
   const std::string hugeCount = Bytes({0xFF, 0xFF, 0x40, 0x42, 0x0F, 0x00}) + std::string(10, '\0');
   CArchiveReader counts(hugeCount);
   EXPECT_THROW(counts.ReadStringList(), CArchiveError);
-  CArchiveReader values(Bytes({1, 2, 3}));
+  const std::string three = Bytes({1, 2, 3});
+  CArchiveReader values(three);
   EXPECT_THROW(values.ReadInt32(), CArchiveError);
   EXPECT_EQ(values.position(), 0u);
 }
 
 TEST(Archive, ErrorsSayWhatAndWhere) {
-  CArchiveReader r(Bytes({0x00, 0x09, 'x'}));
+  const std::string bytes = Bytes({0x00, 0x09, 'x'});
+  CArchiveReader r(bytes);
   EXPECT_EQ(r.ReadString(), "");
   try {
     r.ReadString();

@@ -1,7 +1,5 @@
 // orvex-odt on files the engine wrote, and its refusals.
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <tuple>
 
 #include "savedatatest.h"
 
@@ -12,16 +10,9 @@ class OdtToolTest : public SaveDataTest {
  protected:
   // Runs the tool on a file of the game folder; stdout and stderr together.
   int Run(const std::string& relative, std::string& output) {
-    const std::string command =
-        std::string(ORVEX_BINARY_DIR) + "/orvex-odt '" + game.folder.native() + "/" + relative + "' 2>&1";
-    std::FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return -1;
-    output.clear();
-    char block[4096];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, p)) > 0) output.append(block, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int code;
+    std::tie(code, output) = Shell(std::string(ORVEX_BINARY_DIR) + "/orvex-odt '" + relative + "'");
+    return code;
   }
   static void ExpectLines(const std::string& output, std::initializer_list<const char*> lines) {
     for (const char* line : lines) EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;

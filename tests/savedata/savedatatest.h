@@ -3,6 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -122,6 +126,18 @@ class SaveDataTest : public ::testing::Test {
   // The log goes to "run.log" in the game folder (UTF-8, CR LF).
   void EnableLog() { game.app->DebugLog2File = "run.log"; }
   std::string LogText() const { return game.folder.Read("run.log"); }
+
+  // Runs a shell command in the game folder: its exit code and its stdout and stderr together.
+  std::pair<int, std::string> Shell(const std::string& command) const {
+    std::FILE* p = popen(("cd '" + game.folder.native() + "' && " + command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return {-1, ""};
+    std::string output;
+    char block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, p)) > 0) output.append(block, n);
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
 
   static std::string Sjis(const char* utf8) { return SjisFromUtf8(utf8); }
   std::string SavePath(const char* file) const { return "save/" + std::string(file); }

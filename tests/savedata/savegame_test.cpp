@@ -95,7 +95,7 @@ TEST_F(SaveGameTest, ReadUserDataHeaderChecksInItsOrder) {
       {magic + std::string("\x0C\0\x65\0", 4) + std::string(10, '\0'), kHeaderBadVersion},
       {magic + std::string("\x07\0\x64\0", 4) + std::string(10, '\0'), kHeaderBadLength},
       {magic + std::string("\x0C\0\x64\0\0", 5), kHeaderShort},
-      {magic + std::string("\x0C\0\x64\0\1\5\0\0\0\1\4\3\2\1", 16), 0},
+      {magic + std::string("\x0C\0\x64\0\1\5\0\0\0\1\4\3\2\1", 14), 0},
   };
   for (const auto& [bytes, code] : cases) {
     SlotHeader h;
