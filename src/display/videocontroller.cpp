@@ -172,8 +172,15 @@ int CVideoController::ScreenUpdate(int destinationSlot, int sourceSlot, std::str
   params.window = surface_.get();
   params.destination = &destination;
   params.source = &source;
+  if (!cursorHidden_) surface_->ShowCursor(false);
   entry.function(params);
+  if (!cursorHidden_) surface_->ShowCursor(true);
   return 0;
+}
+
+void CVideoController::SetCursorHidden(bool hidden) {
+  cursorHidden_ = hidden;
+  if (surface_) surface_->ShowCursor(!hidden);
 }
 
 void CVideoController::Advance() {
@@ -214,6 +221,7 @@ void CVideoController::OnActivateApp(bool active) {
   active_ = active;
   if (app.DisplayMode != 1) return;
   if (!active) {
+    surface_->Minimize();
     ChangeScreenMode(0);
   } else if (ChangeScreenMode(1) == 0) {
     app.DisplayMode = 0;

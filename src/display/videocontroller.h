@@ -88,6 +88,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void ShowScreenRect(int x, int y, int w, int h);
   // The current system screen (the screen dispatcher), or none.
   void SetSystemScreen(CSystemScreen* screen) { systemScreen_ = screen; }
+  // The system screens hide the mouse pointer for a while; transitions then leave it hidden.
+  void SetCursorHidden(bool hidden);
   // The script's aliases, which name the character pictures; none means names stand as they are.
   void SetAliasTable(const CMacroDefinitions* table) { aliasTable_ = table; }
 
@@ -233,6 +235,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool created_ = false;
   int screenMode_ = 0;
   bool movieBackground_ = false;
+  bool cursorHidden_ = false;
   bool closing_ = false;
   bool active_ = false;
   CEffectRegistry effects_;
