@@ -139,7 +139,6 @@ int CVideoController::ChangeScreenMode(int mode) {
     app.WindowPosY = y;
     surface_->SetFullScreen(false);
     surface_->Move(app.WindowPosX, app.WindowPosY);
-    surface_->Show(true);
     Repaint();
   } else {
     for (const std::uint32_t depth : {kDepth32, kDepth24, kDepth16}) {
