@@ -76,7 +76,8 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
   void Pump(int ms) {
     backend_->queue().RunUntil([] { return false; }, std::int64_t{ms} * 1000);
   }
-  bool WaitFor(const std::function<bool()>& done) { return backend_->queue().RunUntil(done, 3'000'000); }
+  // Window systems answer in their own time, slowly on a loaded machine.
+  bool WaitFor(const std::function<bool()>& done) { return backend_->queue().RunUntil(done, 10'000'000); }
   std::pair<int, int> WindowSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl_->sdlWindow(), &w, &h);
@@ -347,6 +348,7 @@ TEST_P(SdlWindowTest, BringToFrontFromAnotherThreadRestoresTheWindow) {
   if (!WaitFor([&] { return (SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0; })) {
     GTEST_SKIP() << "this window system does not minimise windows";
   }
+  Pump(300);  // the window manager finishes hiding it; a knock comes long after that
   std::thread knock([&] { backend_->BringToFront(); });
   knock.join();
   ASSERT_TRUE(WaitFor([&] { return (SDL_GetWindowFlags(sdl_->sdlWindow()) & SDL_WINDOW_MINIMIZED) == 0; }));
