@@ -30,8 +30,9 @@ constexpr int kSpriteHeight = 480;
 constexpr int kRepetitions = 31;
 constexpr int kDrawsPerRepetition = 20;
 
-// A standing figure: an ellipse of colour on the key colour, with a soft alpha edge at 32 bits.
-CDib Sprite(int bits) {
+// A standing figure: an ellipse of colour on the key colour; at 32 bits its outer `edge`
+// thousandths of the radius fade out (an antialiased outline is 1-2 pixels, 5; a soft glow, 100).
+CDib Sprite(int bits, int edge = 5) {
   CDib pic;
   pic.Create(kSpriteWidth, kSpriteHeight, bits);
   const int bytes = bits / 8;
@@ -46,7 +47,8 @@ CDib Sprite(int bits) {
         if (bytes == 4) p[3] = 0;
       } else {
         p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = static_cast<std::uint8_t>(x + y);
-        if (bytes == 4) p[3] = static_cast<std::uint8_t>(r > 0.9 ? (1.0 - r) * 2550 : 255);
+        const double inner = 1.0 - edge / 1000.0;
+        if (bytes == 4) p[3] = static_cast<std::uint8_t>(r > inner ? (1.0 - r) / (1.0 - inner) * 255 : 255);
       }
     }
   }
@@ -63,9 +65,9 @@ double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-template <int bits>
+template <int bits, int edge>
 void BM_SpriteAgainstMemcpy(benchmark::State& state) {
-  const CDib sprite = Sprite(bits);
+  const CDib sprite = Sprite(bits, edge);
   CDib opaque = Sprite(24);
   CDib scene;
   scene.Create(640, 480, 24);
@@ -147,8 +149,9 @@ void BM_TextTicks(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 24)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 24, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
