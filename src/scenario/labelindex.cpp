@@ -1,0 +1,84 @@
+// CLabelIndex: scanning a scenario copy for labels and moving the script file to one.
+#include "scenario/labelindex.h"
+
+#include <limits>
+
+#include "app/log.h"
+#include "app/sjis.h"
+#include "platform/cp932.h"
+#include "scenario/scenariofiles.h"
+#include "scenario/textlinereader.h"
+
+namespace {
+
+bool IsLabelByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Where the label of a line starts and where its ":" stands, or nothing when the line has none.
+// Scanning forwards keeps trail bytes apart from letters: the byte after a lead byte belongs to
+// its character, as the script reader reads it.
+std::optional<std::pair<std::size_t, std::size_t>> FindLabel(std::string_view line) {
+  if (line.find_first_of("&$") != std::string_view::npos) return std::nullopt;
+  std::size_t runStart = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c == ':') return std::make_pair(runStart, i);
+    if (platform::cp932::IsLeadByte(c)) {
+      i += 2;
+      runStart = i;
+    } else if (IsLabelByte(c)) {
+      ++i;
+    } else {
+      runStart = ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int CLabelIndex::BuildLabelIndex(std::FILE* file, std::string_view path) {
+  std::string p(path);
+  Log(SJIS("\nラベルリストの作成 File='%s'...\n"), p.c_str());
+  entries_.clear();
+  long base = std::ftell(file);
+  if (base < 0) base = 0;
+  CTextLineReader reader(file);
+  std::string line;
+  while (reader.ReadLine(line)) {
+    auto label = FindLabel(line);
+    if (!label) continue;
+    auto [nameStart, colon] = *label;
+    std::int64_t position = base + reader.lineStart() + static_cast<std::int64_t>(nameStart);
+    if (position > std::numeric_limits<std::int32_t>::max()) break;
+    LabelEntry entry{static_cast<std::int32_t>(position),
+                     platform::cp932::Upper(std::string_view(line).substr(nameStart, colon - nameStart))};
+    Log(SJIS("ラベル add LabelList (Index:%d)=%s\n"), entry.position, entry.name.c_str());
+    entries_.push_back(std::move(entry));
+  }
+  if (reader.failed()) LogReadWriteFailure(path);
+  return 0;
+}
+
+std::optional<std::int32_t> CLabelIndex::Find(std::string_view label) const {
+  for (const LabelEntry& entry : entries_) {
+    if (entry.name == label) return entry.position;
+  }
+  return std::nullopt;
+}
+
+int CLabelIndex::JumpToLabel(std::FILE* scriptFile, std::string_view label) const {
+  if (label.empty()) return -1;
+  std::string name(label);
+  std::optional<std::int32_t> position = Find(label);
+  if (!position) {
+    Log(SJIS("指定されたラベル '%s' は存在しません。\n"), name.c_str());
+    return -1;
+  }
+  Log("LabelJump(short)  Label='%s'  Pos=%d\n", name.c_str(), *position);
+  if (!scriptFile || std::fseek(scriptFile, *position, SEEK_SET) != 0) return -1;
+  Log("LabelJump Fixed\n");
+  return 0;
+}

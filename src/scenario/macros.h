@@ -1,0 +1,88 @@
+// Macro and alias definitions: the macro file loader, the expansion pass into a scenario's copy
+// and alias look-ups.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scenario/tempfiles.h"
+
+// One rejected line of a macro file.
+struct MacroError {
+  std::string file;  // the path read (the temporary copy for a container)
+  int line = 0;      // counted from 1
+  std::string message;
+};
+
+// The processor's `macroTable`, `aliasTable` and `macroErrors`. Names and texts are stored upper
+// case (the loader upper-cases each line); the first definition of a name wins.
+class CMacroDefinitions {
+ public:
+  using Pair = std::pair<std::string, std::string>;  // (name, replacement or value)
+
+  // Bounds of one line's expansion, so that a macro that refers to itself ends: at most this many
+  // replacements, and the line grows by at most this many bytes. Reaching either leaves the rest
+  // of the line unexpanded and logs "%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。".
+  static constexpr int kMaxReplacementsPerLine = 256;
+  static constexpr std::size_t kMaxLineGrowthBytes = 256 * 1024;
+
+  // Loads a macro file (plain text, or a container when its extension is ".OLS"; a missing file
+  // is also tried as StripExtension(path) + ".OLS"). 0: no path. -1: missing or unreadable (the
+  // tables keep their contents when the failure comes before they are emptied). -2: a ".OLS"
+  // without the magic (tables unchanged). Otherwise the number of records now in errors(),
+  // which add up over loads. Inflated copies go to the temporary file "orvex_mc" in `tempFiles`.
+  int LoadMacroFile(std::string_view path, CTempFileList& tempFiles);
+
+  // Copies `source` from its position to `destination` line by line with "$name" references
+  // replaced: "$" + one digit by theApp().Names[digit], other names by macros. Lines are written
+  // with LF line ends. An undefined name is logged with `sourcePath` and the line number and the
+  // rest of that line stays as it is. A "$" followed by no name byte stays and is skipped.
+  // 0, or -1 when reading the source or writing the destination failed (logged
+  // "ファイル'%s'の読み書きに失敗しました" with the path): the copy is then incomplete.
+  int ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
+                   std::string_view destinationPath);
+  // The expansion of one line, as ExpandMacros does it (`sourcePath` and `lineNumber` are for
+  // the log lines).
+  void ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
+
+  // The value of the alias with exactly this name, or the name itself (one level only).
+  std::string ResolveAlias(std::string_view name) const;
+  // The replacement text of the macro with exactly this name, or nullptr.
+  const std::string* FindMacro(std::string_view name) const;
+
+  // Formats the message (cut at 1023 bytes) and appends a record.
+  void RecordMacroError(std::string_view file, int line, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+
+  // Empties the macros, the aliases and the error records (ResetStory).
+  void Clear();
+  // Empties the error records only (the developer command that reloads the macro file).
+  void ClearErrors() { errors_.clear(); }
+
+  const std::vector<Pair>& macros() const { return macros_; }
+  const std::vector<Pair>& aliases() const { return aliases_; }
+  const std::vector<MacroError>& errors() const { return errors_; }
+
+ private:
+  // Names to their place in the ordered lists, so look-ups stay fast in large macro files.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameMap = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
+
+  void ParseLine(std::string& line, std::string_view path, int lineNumber);
+  static const std::string* Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name);
+  static void Add(std::vector<Pair>& list, NameMap& index, std::string name, std::string value);
+
+  std::vector<Pair> macros_;
+  std::vector<Pair> aliases_;
+  NameMap macroIndex_;
+  NameMap aliasIndex_;
+  std::vector<MacroError> errors_;
+};

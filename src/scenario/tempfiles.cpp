@@ -1,0 +1,24 @@
+// CTempFileList: fixed temporary names and their clean-up.
+#include "scenario/tempfiles.h"
+
+#include "app/utilities.h"
+#include "platform/filesystem.h"
+
+std::string CTempFileList::MakeTempFileName(std::string_view prefix) {
+  // A prefix may come from a script (a scenario's base name); a separator in it would put the
+  // file outside the temporary folder, so separators become "_".
+  std::string safe(prefix);
+  for (char& c : safe) {
+    if (c == '\\' || c == '/') c = '_';
+  }
+  std::string path = TempDirectory() + "~" + safe + ".tmp";
+  paths_.push_back(path);
+  return path;
+}
+
+void CTempFileList::DeleteTempFiles() {
+  for (const std::string& path : paths_) {
+    if (FileExists(path)) platform::DeleteFile(path);
+  }
+  paths_.clear();
+}

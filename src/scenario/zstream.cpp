@@ -1,0 +1,157 @@
+// CZStream: the deflate and inflate loops over 64 KiB input and output buffers.
+#include "scenario/zstream.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+// The version the containers were first written with; zlib accepts any 1.x here.
+constexpr const char* kZlibVersion = "1.1.3";
+constexpr uInt kBufferSize = static_cast<uInt>(CZStream::kBufferSize);
+
+CZStream::Source FileSource(std::FILE* file) {
+  return [file](unsigned char* buffer, std::size_t size) -> long {
+    std::size_t n = std::fread(buffer, 1, size, file);
+    if (n < size && std::ferror(file)) return -1;
+    return static_cast<long>(n);
+  };
+}
+
+CZStream::Sink FileSink(std::FILE* file) {
+  return [file](const unsigned char* data, std::size_t size) { return std::fwrite(data, 1, size, file) == size; };
+}
+
+CZStream::Source MemorySource(std::string_view in) {
+  return [in, offset = std::size_t{0}](unsigned char* buffer, std::size_t size) mutable -> long {
+    std::size_t n = std::min(size, in.size() - offset);
+    std::memcpy(buffer, in.data() + offset, n);
+    offset += n;
+    return static_cast<long>(n);
+  };
+}
+
+CZStream::Sink MemorySink(std::string& out) {
+  out.clear();
+  return [&out](const unsigned char* data, std::size_t size) {
+    out.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  };
+}
+
+}  // namespace
+
+struct CZStream::Stream {
+  z_stream z;
+};
+
+CZStream::CZStream()
+    : stream_(std::make_unique<Stream>()),
+      inBuffer_(std::make_unique<unsigned char[]>(kBufferSize)),
+      outBuffer_(std::make_unique<unsigned char[]>(kBufferSize)) {}
+
+CZStream::~CZStream() = default;
+
+int CZStream::Compress(const Source& source, const Sink& sink) {
+  z_stream& z = stream_->z;
+  z = z_stream{};
+  if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, kZlibVersion, sizeof(z_stream)) != Z_OK) return kInitFailed;
+  int result = kOk;
+  int flush = Z_NO_FLUSH;
+  z.next_out = outBuffer_.get();
+  z.avail_out = kBufferSize;
+  for (;;) {
+    if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
+      long n = source(inBuffer_.get(), kBufferSize);
+      if (n < 0) {
+        result = kFileError;
+        break;
+      }
+      // A short read is the end of the source: from now on deflate may finish the stream.
+      if (static_cast<std::size_t>(n) < kBufferSize) flush = Z_FINISH;
+      z.next_in = inBuffer_.get();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    int rc = deflate(&z, flush);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK) {
+      result = kStreamError;
+      break;
+    }
+    if (z.avail_out == 0) {
+      if (!sink(outBuffer_.get(), kBufferSize)) {
+        result = kFileError;
+        break;
+      }
+      z.next_out = outBuffer_.get();
+      z.avail_out = kBufferSize;
+    }
+  }
+  if (result == kOk && z.avail_out < kBufferSize && !sink(outBuffer_.get(), kBufferSize - z.avail_out)) {
+    result = kFileError;
+  }
+  if (deflateEnd(&z) != Z_OK && result == kOk) result = kEndFailed;
+  return result;
+}
+
+int CZStream::Decompress(const Source& source, const Sink& sink) {
+  z_stream& z = stream_->z;
+  z = z_stream{};
+  if (inflateInit_(&z, kZlibVersion, sizeof(z_stream)) != Z_OK) return kInitFailed;
+  int result = kOk;
+  bool sourceEnded = false;
+  z.next_out = outBuffer_.get();
+  z.avail_out = kBufferSize;
+  for (;;) {
+    if (z.avail_in == 0 && !sourceEnded) {
+      long n = source(inBuffer_.get(), kBufferSize);
+      if (n < 0) {
+        result = kFileError;
+        break;
+      }
+      sourceEnded = n == 0;
+      z.next_in = inBuffer_.get();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) break;
+    // Z_BUF_ERROR here means no progress with room to write: the source ended inside the stream.
+    if (rc != Z_OK) {
+      result = kStreamError;
+      break;
+    }
+    if (z.avail_out == 0) {
+      if (!sink(outBuffer_.get(), kBufferSize)) {
+        result = kFileError;
+        break;
+      }
+      z.next_out = outBuffer_.get();
+      z.avail_out = kBufferSize;
+    } else if (z.avail_in == 0 && sourceEnded) {
+      // Room to write and nothing left to read, yet no stream end: the stream was cut short.
+      result = kStreamError;
+      break;
+    }
+  }
+  // What was inflated before a damaged part still goes out: the caller may use it.
+  if (result != kFileError && z.avail_out < kBufferSize && !sink(outBuffer_.get(), kBufferSize - z.avail_out)) {
+    result = kFileError;
+  }
+  if (inflateEnd(&z) != Z_OK && result == kOk) result = kEndFailed;
+  return result;
+}
+
+int CZStream::CompressFile(std::FILE* source, std::FILE* destination) {
+  return Compress(FileSource(source), FileSink(destination));
+}
+
+int CZStream::DecompressFile(std::FILE* source, std::FILE* destination) {
+  return Decompress(FileSource(source), FileSink(destination));
+}
+
+int CZStream::CompressBytes(std::string_view in, std::string& out) { return Compress(MemorySource(in), MemorySink(out)); }
+
+int CZStream::DecompressBytes(std::string_view in, std::string& out) {
+  return Decompress(MemorySource(in), MemorySink(out));
+}

@@ -1,0 +1,60 @@
+// Whole-file zlib compression and decompression through two 64 KiB buffers (script containers
+// and save files).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// One object may run any number of CompressFile / DecompressFile calls, one after another; each
+// call sets up and ends its own zlib stream. It holds no state between calls but its buffers.
+class CZStream {
+ public:
+  static constexpr std::size_t kBufferSize = 65536;
+
+  // Results of every operation below.
+  static constexpr int kOk = 0;
+  static constexpr int kInitFailed = -3;   // the zlib stream could not be set up
+  static constexpr int kStreamError = -4;  // deflate or inflate failed: damaged or truncated data
+  static constexpr int kEndFailed = -5;    // ending the zlib stream failed
+  // Reading the source or writing the destination failed (where the original's file object
+  // threw its file exception). Callers treat it as the file error they log.
+  static constexpr int kFileError = -6;
+
+  // Allocates both buffers; throws std::bad_alloc when it cannot.
+  CZStream();
+  ~CZStream();
+  CZStream(const CZStream&) = delete;
+  CZStream& operator=(const CZStream&) = delete;
+
+  // Deflates everything from the source's current position to its end into the destination at
+  // its current position, at zlib's default level with the standard zlib wrapper. The output is
+  // byte for byte what compress2(..., Z_DEFAULT_COMPRESSION) gives for the same bytes.
+  int CompressFile(std::FILE* source, std::FILE* destination);
+  // Inflates one zlib stream that starts at the source's current position into the destination.
+  // The source is read in 64 KiB blocks, so it may be left past the stream's end. A stream that
+  // ends before its trailer (truncated file) is kStreamError. Whatever was inflated before a
+  // failure has been written to the destination.
+  int DecompressFile(std::FILE* source, std::FILE* destination);
+
+  // The same loops over bytes in memory (save files read their data part into memory first).
+  // `out` is replaced by the result; on failure it holds what was produced before it.
+  int CompressBytes(std::string_view in, std::string& out);
+  int DecompressBytes(std::string_view in, std::string& out);
+
+  // A source fills `buffer` with up to `size` bytes and returns how many, or -1 on a read error.
+  // A sink takes `size` bytes and returns false on a write error.
+  using Source = std::function<long(unsigned char* buffer, std::size_t size)>;
+  using Sink = std::function<bool(const unsigned char* data, std::size_t size)>;
+  int Compress(const Source& source, const Sink& sink);
+  int Decompress(const Source& source, const Sink& sink);
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+  std::unique_ptr<unsigned char[]> inBuffer_;
+  std::unique_ptr<unsigned char[]> outBuffer_;
+};
