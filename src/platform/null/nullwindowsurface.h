@@ -27,7 +27,6 @@ class NullWindowSurface final : public WindowSurface {
   void SetActive(bool active) { active_ = active; }
   const std::string& title() const { return title_; }
   bool visible() const { return visible_; }
-  Window* inputTarget() const { return target_; }
 
  private:
   std::string title_;
