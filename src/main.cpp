@@ -5,11 +5,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "app/commandline.h"
 #include "app/engineapp.h"
+#include "app/inputscript.h"
+#include "app/pngwriter.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "platform/sdl/sdlbackend.h"
@@ -35,6 +41,59 @@ class RunForTimer final : public platform::Window {
 
  private:
   platform::Window& target_;
+};
+
+// The chosen backend, seen through the author options: the window it makes is remembered for
+// --input and hands its last picture to --screenshot when it goes away.
+class ProgramBackend final : public platform::Backend {
+ public:
+  ProgramBackend(std::unique_ptr<platform::Backend> inner, std::string screenshot)
+      : inner_(std::move(inner)), screenshot_(std::move(screenshot)) {}
+
+  platform::Clock& clock() override { return inner_->clock(); }
+  platform::MessageQueue& queue() override { return inner_->queue(); }
+  platform::MessageBoxes& boxes() override { return inner_->boxes(); }
+  bool ChangeDisplayMode(std::uint32_t modeWord) override { return inner_->ChangeDisplayMode(modeWord); }
+  void BringToFront() override { inner_->BringToFront(); }
+  std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override {
+    std::unique_ptr<platform::WindowSurface> surface = inner_->CreateWindowSurface();
+    surface_ = surface.get();
+    surface->SetFinalFrameHandler([this](const platform::PixelView& pixels) {
+      surface_ = nullptr;
+      if (!screenshot_.empty()) Capture(pixels);
+    });
+    return surface;
+  }
+
+  platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
+  // Writes the screenshot of a window that is still open (the program ends without closing it).
+  void CaptureLiveWindow() {
+    if (surface_ != nullptr && !screenshot_.empty() && !captured_) Capture(surface_->Pixels());
+  }
+  // False when a screenshot was asked for and could not be written.
+  bool ScreenshotDone() {
+    if (screenshot_.empty() || captured_) return captureError_.empty();
+    captureError_ = "no window was shown, so there is nothing to capture";
+    return false;
+  }
+  const std::string& screenshotError() const { return captureError_; }
+
+ private:
+  void Capture(const platform::PixelView& pixels) {
+    captured_ = true;
+    const std::string png = EncodePng(PictureFromPixels(pixels));
+    if (png.empty()) {
+      captureError_ = "the screenshot could not be encoded";
+    } else {
+      WriteWholeFile(screenshot_, png, &captureError_);
+    }
+  }
+
+  std::unique_ptr<platform::Backend> inner_;
+  std::string screenshot_;
+  platform::WindowSurface* surface_ = nullptr;
+  bool captured_ = false;
+  std::string captureError_;
 };
 
 std::unique_ptr<platform::Backend> MakeBackend(bool headless) {
@@ -73,7 +132,28 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<platform::Backend> backend = MakeBackend(cl.headless);
+  InputScript input;
+  if (!cl.inputScript.empty()) {
+    std::ifstream file(cl.inputScript, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+      std::fprintf(stderr, "orvex: cannot read the input file '%s'\n", cl.inputScript.c_str());
+      return 2;
+    }
+    input = ParseInputScript(text);
+    if (!input.error.empty()) {
+      std::fprintf(stderr, "orvex: %s:%s\n", cl.inputScript.c_str(), input.error.c_str());
+      return 2;
+    }
+  }
+  // The screenshot's path is taken before the program moves into the game folder.
+  std::string screenshot = cl.screenshot;
+  if (!screenshot.empty() && screenshot[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) screenshot = std::string(cwd) + "/" + screenshot;
+  }
+
+  auto backend = std::make_unique<ProgramBackend>(MakeBackend(cl.headless), screenshot);
   // Relative folder settings are taken from the game folder, as from the program folder of old.
   if (chdir(resolved) != 0) {
     std::fprintf(stderr, "orvex: cannot enter the game folder '%s'\n", resolved);
@@ -84,7 +164,20 @@ int main(int argc, char** argv) {
   if (!app.InitInstance()) return 0;
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
+  std::unique_ptr<CInputReplay> replay;
+  if (!input.events.empty()) {
+    ProgramBackend* program = backend.get();
+    replay = std::make_unique<CInputReplay>(backend->queue(), std::move(input.events),
+                                            [program] { return program->inputWindow(); }, *app.processor());
+  }
   backend->queue().Run();
+  replay.reset();
   runFor.reset();
-  return app.ExitInstance();
+  backend->CaptureLiveWindow();
+  const int status = app.ExitInstance();
+  if (!backend->ScreenshotDone()) {
+    std::fprintf(stderr, "orvex: no screenshot: %s\n", backend->screenshotError().c_str());
+    return status != 0 ? status : 1;
+  }
+  return status;
 }
