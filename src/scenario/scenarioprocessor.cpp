@@ -1,12 +1,20 @@
-// The processor window's creation, close and destruction.
+// The processor window: creation, phases, the run loop, its messages, the close sequence and
+// opening a scenario.
 #include "scenario/scenarioprocessor.h"
 
 #include <cstdarg>
 
 #include "app/engineapp.h"
 #include "app/log.h"
+#include "app/sjis.h"
 #include "app/utilities.h"
 #include "platform/messagequeue.h"
+#include "scenario/displayoperations.h"
+#include "scenario/gameflow.h"
+#include "scenario/musiccontrol.h"
+#include "scenario/processormessages.h"
+#include "scenario/scenariofiles.h"
+#include "scenario/userdataoperations.h"
 
 CScenarioProcessor::CScenarioProcessor(platform::MessageQueue& queue) : platform::Window(queue) {}
 
@@ -16,12 +24,32 @@ int CScenarioProcessor::Create() {
   CEngineApp::RegisterEngineWindowClass("ScenarioProcessor");
   created_ = true;
   Log("ORVEX Ver.%s  -  Initialized...\n", VersionNumber(3).c_str());
+  try {
+    paramViewer_ = std::make_unique<CParamaterViewer>(queue(), *this);
+  } catch (const std::bad_alloc&) {
+    ShowBox(SJIS("パラメータビューアウィンドウが作成出来ませんでした"));
+  }
+  if (userData_) userData_->LoadSystemData();
+  ResetStory();
+  SP_Phase = SP_PHASE_INIT;
+  SetPhase(theApp().IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
   return 1;
 }
 
 void CScenarioProcessor::DestroyWindow() {
   if (!created_) return;
   created_ = false;
+  if (userData_) userData_->SaveSystemData();
+  if (SP_Phase == SP_PHASE_OPENING_MOVIE) {
+    StopMovie();
+  } else {
+    // The display and the sound manager belong to their creators; the processor lets go of them.
+    soundManager_ = nullptr;
+    display_ = nullptr;
+    paramViewer_.reset();
+  }
+  scriptFile_.reset();
+  tempFiles_.DeleteTempFiles();
   // The processor is the main window: its end ends the message loop.
   queue().PostQuit(0);
 }
@@ -33,10 +61,188 @@ void CScenarioProcessor::Log(const char* format, ...) {
   va_end(args);
 }
 
+int CScenarioProcessor::displayPhase() const { return display_ ? display_->GetVCPhase() : 0; }
+
+void CScenarioProcessor::ShowBox(const std::string& text) {
+  theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK);
+}
+
+int CScenarioProcessor::SetPhase(int p) {
+  const int old = SP_Phase;
+  if (old == p) return 0;
+  SP_Phase = p;
+  if (p != SP_PHASE_EXIT) SendMessage(WM_SP_PHASE_CHANGED, static_cast<platform::WPARAM>(p));
+  return old;
+}
+
+void CScenarioProcessor::ResetStory() {
+  macros_.Clear();
+  params_.Clear();
+  labelIndex_.Clear();
+  choices_.clear();
+  passedLabels_.clear();
+  musicTrack_ = -1;
+  if (paramViewer_) paramViewer_->SendMessage(WM_PV_REFRESH);
+}
+
+void CScenarioProcessor::EndGame() {
+  scriptFile_.reset();
+  scenarioName_.clear();
+  tempFiles_.DeleteTempFiles();
+  if (soundManager_) soundManager_->StopMusic();
+  if (userData_) userData_->SaveSystemData();
+}
+
+void CScenarioProcessor::Resume() {
+  queue().Remove(this, WM_SP_STEP, WM_SP_STEP);
+  running_ = 1;
+  PostMessage(WM_SP_STEP);
+}
+
+void CScenarioProcessor::StopMovie() {
+  if (theApp().UseActiveMovie) {
+    if (display_) display_->StopMovie();
+  } else if (soundManager_) {
+    soundManager_->StopMusic();
+  }
+}
+
+int CScenarioProcessor::JumpToLabel(std::string_view label) {
+  return scriptFile_ ? labelIndex_.JumpToLabel(scriptFile_.get(), label) : -1;
+}
+
+int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view label) {
+  CEngineApp& app = theApp();
+  scriptFile_.reset();
+  std::string path;
+  if (!FindScenarioFile(name, path)) {
+    ShowBox(SJIS("指定のシナリオファイル[") + std::string(name) + SJIS("]は見つかりませんでした"));
+    return -1;
+  }
+  if (HasContainerExtension(path) && ExpandScenarioContainer(path, tempFiles_) == 0) return -1;
+  platform::FilePtr source;
+  if (!OpenLoggedFile(source, path, "rb")) return -1;
+  scenarioName_ = std::string(name);
+  const std::string copyPath = tempFiles_.MakeTempFileName(FileTitle(name));
+  platform::FilePtr copy;
+  if (!OpenLoggedFile(copy, copyPath, "w+b")) return -2;
+  if (reloadMacros_) {
+    reloadMacros_ = 0;
+    const bool another = app.AnotherStoryActive == 1;
+    const std::string& setting = another ? app.AnotherMacroFile : app.MacroFile;
+    if (setting.empty()) {
+      Log(SJIS("マクロファイルの設定がされていないのでマクロファイルのロードは行いません。\n"));
+    } else {
+      macros_.LoadMacroFile(another ? setting : app.ScenarioDir + setting, tempFiles_);
+    }
+  }
+  macros_.ExpandMacros(source.get(), path, copy.get(), copyPath);
+  source.reset();
+  std::rewind(copy.get());
+  labelIndex_.BuildLabelIndex(copy.get(), copyPath);
+  copy.reset();
+  if (!OpenLoggedFile(scriptFile_, copyPath, "rb")) return -3;
+  scriptPath_ = copyPath;
+  Log(SJIS("\nシナリオ開始... File='%s'\n"), copyPath.c_str());
+  commandPending_ = 0;
+  eventPictureName_.clear();
+  musicTrack_ = -1;
+  if (display_) display_->ResetScene();
+  std::string start = TrimUpperCopy(label.empty() ? std::string_view("S") : label);
+  if (start.empty()) start = "S";
+  JumpToLabel(start);
+  Resume();
+  return 0;
+}
+
+void CScenarioProcessor::OnPhaseChanged(int p) {
+  requestedDisplayPhase_ = p;
+  if (display_) display_->DisplayWindow().SendMessage(WM_VC_SET_PHASE, static_cast<platform::WPARAM>(p));
+  if (p != SP_PHASE_OPENING_MOVIE) return;
+  const CEngineApp& app = theApp();
+  int result = -1;
+  if (app.UseActiveMovie) {
+    if (display_) result = display_->PlayMovie(app.OpeningMovie);
+  } else if (soundManager_) {
+    result = soundManager_->PlayMovieFile(app.OpeningMovie);
+  }
+  if (result != 0) SetPhase(SP_PHASE_TITLE);
+}
+
+void CScenarioProcessor::OnChoiceSelected(std::size_t index) {
+  Log(SJIS("ユーザー選択通知受信=%d\n"), static_cast<int>(index + 1));
+  commandPending_ = 0;
+  // A pick that no offered choice matches (a stale or forged message) changes nothing.
+  if (index >= choices_.size()) return;
+  const ChoiceTarget target = choices_[index];
+  if (!target.strFile.empty()) {
+    OpenScenario(target.strFile, target.strLabel);
+    return;
+  }
+  JumpToLabel(target.strLabel);
+  Resume();
+}
+
+void CScenarioProcessor::OnMovieDone() {
+  if (SP_Phase == SP_PHASE_OPENING_MOVIE) {
+    if (display_) display_->RestoreScreenAfterMovie();
+    StopMovie();
+    SetPhase(SP_PHASE_TITLE);
+  } else if (SP_Phase == SP_PHASE_EXIT) {
+    PostMessage(platform::WM_CLOSE);  // the close that waited for the movie to end
+  }
+}
+
+void CScenarioProcessor::OnClose() {
+  if (SetPhase(SP_PHASE_EXIT) != SP_PHASE_OPENING_MOVIE) {
+    DestroyWindow();
+    return;
+  }
+  // Closing during the opening movie: stop it first; its end (or the next close) finishes.
+  StopMovie();
+}
+
 platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
   switch (msg) {
+    case WM_SP_VC_DESTROYED:
+      display_ = nullptr;
+      SetPhase(SP_PHASE_EXIT);
+      PostMessage(platform::WM_CLOSE);
+      return 0;
+    case WM_SP_SOUNDMGR_DESTROYED:
+      soundManager_ = nullptr;
+      SetPhase(SP_PHASE_EXIT);
+      PostMessage(platform::WM_CLOSE);
+      return 0;
+    case WM_SP_TEXT_DONE:
+    case WM_SP_WAIT_DONE:
+      commandPending_ = 0;
+      Resume();
+      return 0;
+    case WM_SP_UI_REQUEST:
+      commandPending_ = 0;
+      if (gameFlow_) gameFlow_->HandleUIRequest(wParam, lParam);
+      return 0;
+    case WM_SP_CHOICE_SELECTED:
+      OnChoiceSelected(wParam);
+      return 0;
+    case WM_SP_MOVIE_SKIP:
+      if (SP_Phase == SP_PHASE_OPENING_MOVIE) {
+        StopMovie();
+        SetPhase(SP_PHASE_TITLE);
+      }
+      return 0;
+    case WM_SP_STEP:
+      if (running_) ReadStep();
+      return 0;
+    case WM_SP_PHASE_CHANGED:
+      OnPhaseChanged(static_cast<int>(wParam));
+      return 0;
+    case WM_SP_MOVIE_DONE:
+      OnMovieDone();
+      return 0;
     case platform::WM_CLOSE:
-      DestroyWindow();
+      OnClose();
       return 0;
     default:
       return platform::Window::WindowProc(msg, wParam, lParam);

@@ -1,14 +1,90 @@
 // The processor window: owns every other window and runs the story one posted step at a time.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/filesystem.h"
 #include "platform/window.h"
+#include "scenario/labelindex.h"
+#include "scenario/macros.h"
+#include "scenario/namelist.h"
+#include "scenario/parameters.h"
+#include "scenario/tempfiles.h"
+
+class CDisplayOperations;
+class CGameFlow;
+class CMusicControl;
+class CUserDataOperations;
+
+// Values of SP_Phase.
+enum SP_PhaseValue : int {
+  SP_PHASE_INIT = 0,
+  SP_PHASE_EXIT = 2,
+  SP_PHASE_SCENARIO = 11,
+  SP_PHASE_LOGO = 21,
+  SP_PHASE_OPENING_MOVIE = 22,
+  SP_PHASE_TITLE = 23,
+  SP_PHASE_LOAD = 24,
+  SP_PHASE_ALBUM = 25,
+  SP_PHASE_ANOTHER_SELECT = 26,
+  SP_PHASE_ANOTHER_LIST = 31,
+  SP_PHASE_ALBUM_MUSICMODE = 32,
+  SP_PHASE_ALBUM_CGMODE = 33,
+  SP_PHASE_ALBUM_CGMODE_LIST = 34,
+  SP_PHASE_ALBUM_CGMODE_VIEW = 35,
+};
+
+// What ExecuteCommand tells the reader.
+enum CommandResult : int {
+  CR_ERROR = -1,       // failed and logged; read on as for CR_CONTINUE
+  CR_CONTINUE = 0,     // done (or not a command we know); read on in the same step
+  CR_WAIT_CHOICE = 1,  // choices are on screen; end the step, the pick resumes the story
+  CR_STOP_STEP = 2,    // the reading position belongs to someone else now; end the step at once
+};
+
+// One offered choice: where picking it leads. An empty file means the current scenario.
+struct ChoiceTarget {
+  std::string strText;
+  std::string strFile;
+  std::string strLabel;
+};
 
 class CScenarioProcessor : public platform::Window {
  public:
+  // A failed command, thrown by pointer inside ExecuteCommand and caught at its end.
+  struct CmdErr {
+    std::int32_t nKind = 0;
+    std::string strName;     // token 0
+    std::string strText;     // the normalised command text
+    std::string strMessage;  // CMDERR_MESSAGE only
+    std::int32_t nRequired = 0;  // CMDERR_TOO_FEW only: the smallest token count, name included
+  };
+  enum : std::int32_t { CMDERR_GENERAL = 0, CMDERR_TOO_FEW = 1, CMDERR_PARAM_COUNT = 2, CMDERR_MESSAGE = 3 };
+  // The splitter's working buffer of the original: longer command texts are refused.
+  static constexpr std::size_t kMaxCommandText = 1023;
+  static constexpr int kMaxTokens = 20;
+
+  // Line ends read between things since the last other byte there; two or more make a page
+  // break. Shared by every scenario the program opens.
+  static inline int blankLineRun = 0;
+
   explicit CScenarioProcessor(platform::MessageQueue& queue);
   ~CScenarioProcessor() override;
 
-  // Creates the window and the windows it owns; 1 on success.
+  // The collaborators, given before the story runs (the display and the sound manager are
+  // created by their owners). Null until then; the reader does nothing without a display and a
+  // music control.
+  void SetDisplay(CDisplayOperations* display) { display_ = display; }
+  void SetMusicControl(CMusicControl* music) { soundManager_ = music; }
+  void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
+  void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
+
+  // Creates the window and the windows it owns, loads the system data and enters the first
+  // phase; 1 on success.
   int Create();
   // The destruction sequence; afterwards the message loop ends.
   void DestroyWindow();
@@ -16,8 +92,111 @@ class CScenarioProcessor : public platform::Window {
 
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // Returns the previous phase, or 0 when the phase was already p.
+  int SetPhase(int p);
+  // Forgets the story: macros, aliases, parameters, labels, choices, passed labels, music track.
+  void ResetStory();
+  // Opens a scenario at a label ("S" when empty) and starts the run loop. 0 started, -1 not
+  // found or not readable, -2 the expanded copy could not be created, -3 nor reopened.
+  int OpenScenario(std::string_view name, std::string_view label = {});
+  // One reading step from the current position of the script.
+  void ReadStep();
+  // One command as the reader collected it; a CommandResult.
+  int ExecuteCommand(std::string_view text);
+  // The speaker a name line ("#1", "#03", "#Guard", "#0Guard") stands for.
+  std::string ResolveSpeakerName(std::string_view nameLine);
+  // Closes the story: script, temporary files, music, system data.
+  void EndGame();
+
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
+  // ---- state, for the viewer, the save files and the tests ----
+  int phase() const { return SP_Phase; }
+  int displayPhase() const;
+  int requestedDisplayPhase() const { return requestedDisplayPhase_; }
+  const std::string& scenarioName() const { return scenarioName_; }
+  const std::string& scriptPath() const { return scriptPath_; }
+  bool scriptOpen() const { return scriptFile_ != nullptr; }
+  int running() const { return running_; }
+  int commandPending() const { return commandPending_; }
+  void SetReloadMacros(int reload) { reloadMacros_ = reload; }
+  const std::string& eventPictureName() const { return eventPictureName_; }
+  int musicTrack() const { return musicTrack_; }
+  const std::vector<ChoiceTarget>& choices() const { return choices_; }
+  const std::vector<std::string>& passedLabels() const { return passedLabels_; }
+  CScenarioParams& params() { return params_; }
+  const CScenarioParams& params() const { return params_; }
+  CNameList& seenCGList() { return seenCGList_; }
+  CNameList& endingList() { return endingList_; }
+  CMacroDefinitions& macros() { return macros_; }
+  const CLabelIndex& labelIndex() const { return labelIndex_; }
+  CTempFileList& tempFiles() { return tempFiles_; }
+  CParamaterViewer* paramViewer() const { return paramViewer_.get(); }
+
  private:
+  // Removes queued steps, sets running and posts exactly one WM_SP_STEP.
+  void Resume();
+  void StopMovie();
+  void OnPhaseChanged(int p);
+  void OnChoiceSelected(std::size_t index);
+  void OnMovieDone();
+  void OnClose();
+  int JumpToLabel(std::string_view label);
+  void ShowBox(const std::string& text);
+
+  // Commands, one per entry of the command table (scenarioprocessor_commands.cpp).
+  using Tokens = std::vector<std::string>;
+  int CmdCgBg(const Tokens& t, CmdErr& err);
+  int CmdChar(const Tokens& t, CmdErr& err);
+  int CmdCharClear(const Tokens& t, CmdErr& err);
+  int CmdCg(const Tokens& t, CmdErr& err);
+  int CmdSabun(const Tokens& t, CmdErr& err);
+  int CmdLd(const Tokens& t, CmdErr& err);
+  int CmdLd2(const Tokens& t, CmdErr& err);
+  int CmdFi(const Tokens& t, CmdErr& err);
+  int CmdFo(const Tokens& t, CmdErr& err);
+  int CmdOl(const Tokens& t, CmdErr& err);
+  int CmdFlip(const Tokens& t, CmdErr& err);
+  int CmdJump(const Tokens& t, CmdErr& err);
+  int CmdIf(const Tokens& t, CmdErr& err);
+  int CmdParamater(const Tokens& t, CmdErr& err);
+  int CmdGoto(const Tokens& t, CmdErr& err);
+  int CmdSound(const Tokens& t, CmdErr& err);
+  int CmdSoundStop(const Tokens& t, CmdErr& err);
+  int CmdSoundCtrl(const Tokens& t, CmdErr& err);
+  int CmdWait(const Tokens& t, CmdErr& err);
+  int CmdJumpText(const Tokens& t, CmdErr& err);
+  int CmdGotoText(const Tokens& t, CmdErr& err);
+  int CmdTextMode(const Tokens& t, CmdErr& err);
+  int CmdTextSpeed(const Tokens& t, CmdErr& err);
+  int CmdEnding(const Tokens& t, CmdErr& err);
+  // Shared by the event-picture commands: the current picture and the seen-CG list.
+  void RecordEventPicture(const std::string& name);
+  // Fills the choice lists from (text, target) pairs; `withinFile` checks labels of this file.
+  void OfferChoices(const Tokens& t, bool withinFile);
+
+  CDisplayOperations* display_ = nullptr;
+  CMusicControl* soundManager_ = nullptr;
+  CUserDataOperations* userData_ = nullptr;
+  CGameFlow* gameFlow_ = nullptr;
+  std::unique_ptr<CParamaterViewer> paramViewer_;
+  CMacroDefinitions macros_;  // macroErrors, aliasTable, macroTable
+  CTempFileList tempFiles_;
+  int SP_Phase = SP_PHASE_INIT;
+  std::string scenarioName_;
+  platform::FilePtr scriptFile_;
+  std::string scriptPath_;
+  int reloadMacros_ = 0;
+  int running_ = 0;
+  std::string eventPictureName_;
+  CLabelIndex labelIndex_;
+  std::vector<ChoiceTarget> choices_;
+  CScenarioParams params_;
+  int commandPending_ = 0;
+  std::vector<std::string> passedLabels_;
+  int musicTrack_ = -1;
+  CNameList seenCGList_{true};
+  CNameList endingList_{true};
+  int requestedDisplayPhase_ = 0;
   bool created_ = false;
 };

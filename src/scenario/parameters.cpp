@@ -1,0 +1,84 @@
+// The parameter store, script numbers and the parameter viewer's rows.
+#include "scenario/parameters.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/utilities.h"
+#include "platform/messagequeue.h"
+#include "scenario/processormessages.h"
+#include "scenario/scenarioprocessor.h"
+
+std::int32_t ScriptNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsWhiteSpace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min(value * 10 + (text[i] - '0'), kLimit);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min(value, kLimit - 1));
+}
+
+const ScenarioParam* CScenarioParams::Find(std::string_view name) const {
+  auto it = std::find_if(params_.begin(), params_.end(), [&](const ScenarioParam& p) { return p.strName == name; });
+  return it == params_.end() ? nullptr : &*it;
+}
+
+std::int32_t CScenarioParams::GetParam(std::string_view name) const {
+  const ScenarioParam* p = Find(TrimUpperCopy(name));
+  return p ? p->nValue : 0;
+}
+
+int CScenarioParams::SetParam(std::string_view name, std::int32_t value) {
+  std::string key = TrimUpperCopy(name);
+  for (ScenarioParam& p : params_) {
+    if (p.strName == key) {
+      p.nValue = value;
+      return 0;
+    }
+  }
+  params_.push_back({std::move(key), value});
+  return 1;
+}
+
+CParamaterViewer::CParamaterViewer(platform::MessageQueue& queue, const CScenarioProcessor& processor)
+    : platform::Window(queue), processor_(processor) {
+  SetTimer(kTimerId, kTimerPeriodMs);
+}
+
+CParamaterViewer::~CParamaterViewer() { KillTimer(kTimerId); }
+
+void CParamaterViewer::SetRow(std::string_view label, std::string_view text) {
+  auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.first == label; });
+  if (it == rows_.end()) {
+    it = rows_.insert(rows_.begin() + std::min<std::size_t>(1, rows_.size()), Row{std::string(label), {}});
+  }
+  it->second = std::string(text);
+}
+
+void CParamaterViewer::Refresh() {
+  SetRow("処理中のシナリオ", processor_.scenarioName());
+  SetRow("SP_Phase", FormatLong(processor_.phase()));
+  SetRow("VC_Phase", FormatLong(processor_.displayPhase()));
+  SetRow("VCfrmSP_Phase", FormatLong(processor_.requestedDisplayPhase()));
+  SetRow("現在表示中のＣＧ", processor_.eventPictureName());
+  for (const ScenarioParam& p : processor_.params().params()) SetRow(p.strName, FormatLong(p.nValue));
+}
+
+platform::LRESULT CParamaterViewer::WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
+  switch (msg) {
+    case platform::WM_TIMER:
+      if (wParam == kTimerId) Refresh();
+      return 0;
+    case WM_PV_REFRESH:
+      rows_.clear();
+      Refresh();
+      return 0;
+    default:
+      return platform::Window::WindowProc(msg, wParam, lParam);
+  }
+}

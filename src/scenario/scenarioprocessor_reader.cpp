@@ -1,0 +1,239 @@
+// The script reader: one step of byte-by-byte reading that sorts text, commands, labels, speaker
+// names and comments, and the speaker-name rule.
+#include <cstdio>
+
+#include "app/engineapp.h"
+#include "app/sjis.h"
+#include "app/utilities.h"
+#include "platform/cp932.h"
+#include "scenario/displayoperations.h"
+#include "scenario/musiccontrol.h"
+#include "scenario/scenarioprocessor.h"
+#include "scenario/userdataoperations.h"
+
+namespace {
+
+using platform::cp932::IsLeadByte;
+
+// Per-step texts are cut here: a damaged script (one endless line) never grows them without
+// bound. Far above anything the message window can show.
+constexpr std::size_t kStepTextLimit = 64 * 1024;
+// A command keeps a little more than the interpreter accepts, so an overlong one is still refused.
+constexpr std::size_t kCommandTextLimit = 4 * 1024;
+
+enum class State { Line, Comment, Command, Name, Macro };
+
+void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
+  if (s.size() < limit) s.push_back(static_cast<char>(c));
+}
+
+void AppendPair(std::string& s, int lead, int trail) {
+  if (s.size() + 2 > kStepTextLimit) return;
+  s.push_back(static_cast<char>(lead));
+  s.push_back(static_cast<char>(trail));
+}
+
+// Trailing white space of Shift-JIS text, character by character: a trail byte that happens to
+// look like a blank stays with its lead byte.
+void TrimRightText(std::string& s) {
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t width = IsLeadByte(c) && i + 1 < s.size() ? 2 : 1;
+    i += width;
+    if (width == 2 || !IsWhiteSpace(c)) keep = i;
+  }
+  s.resize(keep);
+}
+
+// Steps back over the byte just read. A relative seek (not a push-back) keeps the original's
+// behaviour after a command moved the position: the byte before the new position is read again.
+void StepBack(std::FILE* f) { std::fseek(f, -1, SEEK_CUR); }
+
+bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
+
+}  // namespace
+
+std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
+  if (nameLine.empty()) return {};
+  const std::string s = TrimBothCopy(nameLine);
+  if (s.size() < 2 || s[0] != '#') return std::string(nameLine);
+  auto isDigit = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return !IsLeadByte(c) && c >= '0' && c <= '9';
+  };
+  std::string_view rest = std::string_view(s).substr(1);
+  if (!isDigit(rest[0])) return std::string(rest);
+  const int d = rest[0] - '0';
+  rest.remove_prefix(1);
+  if (d != 0) return theApp().Names[static_cast<std::size_t>(d)];
+  if (rest.empty()) return {};
+  if (!isDigit(rest[0])) return std::string(rest);
+  const int e = rest[0] - '0';
+  if (e != 0) return theApp().Names[static_cast<std::size_t>(e)];
+  Log(SJIS("設定名インデックスが指定範囲（１～９）を越えています。 Index='%s'\n"), std::string(rest).c_str());
+  return std::string(rest);
+}
+
+void CScenarioProcessor::ReadStep() {
+  std::FILE* f = scriptFile_.get();
+  if (!f || !display_) return;
+  if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
+
+  std::string word, text, nameLine, command, macro, comment;
+  int depth = 0;
+  State state = State::Line;
+
+  // The page break before a thing that follows two or more line ends: the byte is read again
+  // after the player's click.
+  auto pageBreak = [&]() {
+    const int run = blankLineRun;
+    blankLineRun = 0;
+    if (run < 2) return false;
+    StepBack(f);
+    display_->WaitClick();
+    return true;
+  };
+
+  bool atEnd = false;  // the file ended inside a double-byte character
+  while (!atEnd) {
+    int c = getc_unlocked(f);
+    if (c == EOF) break;
+    if (c == '\t') c = ' ';
+    bool again = true;
+    while (again) {
+      again = false;
+      switch (state) {
+        case State::Line:
+          if (c == ';') {
+            if (!word.empty() && text.empty()) {
+              Log(SJIS("無効な文字列 '%s' を検出しました。ラベルの間違いではないか確認をして下さい。"), word.c_str());
+              word.clear();
+            }
+            comment.clear();
+            state = State::Comment;
+            if (pageBreak()) return;
+            again = true;
+          } else if (c == '&' || c == '$' || c == '#') {
+            std::string& target = c == '&' ? command : c == '$' ? macro : nameLine;
+            target.clear();
+            state = c == '&' ? State::Command : c == '$' ? State::Macro : State::Name;
+            if (pageBreak()) return;
+            again = true;
+          } else if (c == '\n') {
+            ++blankLineRun;
+            TrimRightText(text);
+            if (!text.empty()) {
+              if (theApp().ProcTextOutput) Log("text(%s):%s\n", nameLine.c_str(), text.c_str());
+              const int noBrackets = nameLine.size() >= 2 && nameLine.compare(0, 2, "#0") == 0 ? 1 : 0;
+              display_->StartText(text, ResolveSpeakerName(nameLine), noBrackets, 0);
+              return;
+            }
+            nameLine.clear();
+            text.clear();
+            word.clear();
+          } else if (IsLeadByte(static_cast<unsigned char>(c))) {
+            if (pageBreak()) return;
+            const int trail = getc_unlocked(f);
+            atEnd = trail == EOF;
+            if (atEnd) break;
+            AppendPair(text, c, trail);
+          } else if (c == ':') {
+            if (pageBreak()) return;
+            TrimRightText(word);
+            if (!word.empty()) {
+              Log("Label:%s\n", word.c_str());
+              passedLabels_.push_back(scenarioName_ + "/" + word);
+              if (userData_) userData_->TakeSnapshot();
+            } else {
+              Log(SJIS("ラベルエラー\n"));
+            }
+          } else {
+            if (pageBreak()) return;
+            Append(word, c);
+          }
+          break;
+
+        case State::Comment:
+          if (c == '\n') {
+            TrimRightText(comment);
+            if (comment.size() >= 2) Log("Comment:%s\n", comment.c_str());
+            state = State::Line;
+          } else {
+            Append(comment, c);
+          }
+          break;
+
+        case State::Command: {
+          if (c == '(') ++depth;
+          if (c == ')') --depth;
+          if (depth < 0) {
+            Log(SJIS("コマンド文字列 '%s'のパラメータは、括弧の対応が異常です。\n"), command.c_str());
+            depth = 0;
+            state = State::Line;
+            break;
+          }
+          if (depth > 0) {
+            if (c == '\n') {
+              Log(SJIS("コマンド文字列 '%s'のパラメータは、括弧'(' が閉じられていません。\n"), command.c_str());
+              depth = 0;
+              state = State::Line;
+            } else {
+              Append(command, c, kCommandTextLimit);
+            }
+            break;
+          }
+          const bool lead = IsLeadByte(static_cast<unsigned char>(c));
+          const bool ends = !IsPrintable(c) || lead || c == '$' || c == '#' || c == ';' || (c == '&' && !command.empty());
+          if (!ends) {
+            Append(command, c, kCommandTextLimit);
+            break;
+          }
+          TrimRightText(command);
+          Log("Command:%s\n", command.c_str());
+          const int r = ExecuteCommand(command);
+          if (r == CR_WAIT_CHOICE || r == CR_STOP_STEP) commandPending_ = 1;
+          if (r == CR_STOP_STEP) return;
+          state = State::Line;
+          // The step may have been given a new file by the command.
+          f = scriptFile_.get();
+          if (!f) return;
+          if (lead || c == ';') StepBack(f);
+          if (r == CR_WAIT_CHOICE) return;
+          break;
+        }
+
+        case State::Name:
+          if (c == '\n' || c == '&' || c == '$' || c == ' ') {
+            state = State::Line;
+          } else if (IsLeadByte(static_cast<unsigned char>(c))) {
+            const int trail = getc_unlocked(f);
+            atEnd = trail == EOF;
+            if (atEnd) break;
+            AppendPair(nameLine, c, trail);
+          } else {
+            Append(nameLine, c);
+          }
+          break;
+
+        case State::Macro:
+          if (IsLeadByte(static_cast<unsigned char>(c)) || c == '\n' || c == '&' || c == '#' || c == ';' || c == ':' ||
+              c == ' ' || (c == '$' && !macro.empty())) {
+            StepBack(f);
+            Log(SJIS("未変換のマクロが存在します Macro='%s'\n"), macro.c_str());
+            state = State::Line;
+          } else {
+            Append(macro, c);
+          }
+          break;
+      }
+    }
+  }
+
+  // End of the file: whatever was not completed is dropped.
+  if (!std::feof(f)) return;
+  Log("[End Of File] - '%s'\n", scriptPath_.c_str());
+  Log(SJIS("ファイルの実行を最後まで行ったのでタイトルに戻ります。\n"));
+  EndGame();
+  SetPhase(SP_PHASE_TITLE);
+}

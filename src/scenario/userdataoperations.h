@@ -1,0 +1,14 @@
+// What the processor asks of the user data files: the quick snapshot and the system data.
+#pragma once
+
+// Implemented by the save-data side. The processor calls these on the UI thread.
+class CUserDataOperations {
+ public:
+  virtual ~CUserDataOperations() = default;
+  // Writes the quick snapshot of the game state; called at every label the reader passes.
+  virtual void TakeSnapshot() = 0;
+  // Reads System.ODT (seen pictures, endings) when the processor window is created.
+  virtual void LoadSystemData() = 0;
+  // Writes System.ODT at every game end and when the processor window is destroyed.
+  virtual void SaveSystemData() = 0;
+};
