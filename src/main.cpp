@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,7 +16,8 @@
 #include "app/commandline.h"
 #include "app/engineapp.h"
 #include "app/inputscript.h"
-#include "app/pngwriter.h"
+#include "display/dib.h"
+#include "display/imagefiles.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "platform/sdl/sdlbackend.h"
@@ -81,12 +83,15 @@ class ProgramBackend final : public platform::Backend {
  private:
   void Capture(const platform::PixelView& pixels) {
     captured_ = true;
-    const std::string png = EncodePng(PictureFromPixels(pixels));
-    if (png.empty()) {
-      captureError_ = "the screenshot could not be encoded";
-    } else {
-      WriteWholeFile(screenshot_, png, &captureError_);
+    CDib picture;
+    if (picture.Create(pixels.width, pixels.height, 24) != 0 ||
+        picture.pixelSize() < static_cast<std::uint32_t>(pixels.stride * pixels.height)) {
+      captureError_ = "no memory for the picture";
+      return;
     }
+    std::memcpy(picture.pixels(), pixels.bits, static_cast<std::size_t>(pixels.stride) * pixels.height);
+    const int result = WritePictureFile(picture, platform::EnginePath(screenshot_), PictureFileFormat::Png);
+    if (result != 0) captureError_ = "'" + screenshot_ + "' could not be written";
   }
 
   std::unique_ptr<platform::Backend> inner_;
