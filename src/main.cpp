@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "app/autoplayer.h"
 #include "app/commandline.h"
 #include "app/engineapp.h"
 #include "app/inputscript.h"
@@ -111,6 +112,18 @@ std::unique_ptr<platform::Backend> MakeBackend(bool headless) {
   }
 }
 
+// --scenario: what the title screen's start does, for the named file and label.
+bool StartScenarioAtOnce(CEngineApp& app, const std::string& name, const std::string& label) {
+  CScenarioProcessor& processor = *app.processor();
+  processor.SetReloadMacros(1);
+  app.AnotherStoryActive = 0;
+  const int result = processor.OpenScenario(name, label);
+  processor.SetPhase(SP_PHASE_SCENARIO);
+  if (result == 0) return true;
+  std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", name.c_str(), result);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +180,20 @@ int main(int argc, char** argv) {
   CEngineApp app(*backend, platform::EnginePath(resolved));
   if (cl.debug) app.ForceDebugMode();
   if (!app.InitInstance()) return 0;
+  bool startFailed = false;
+  std::unique_ptr<CAutoPlayer> autoplayer;
+  if (cl.autoplay) {
+    CDisplayOperations* display = app.processor()->display();
+    if (display == nullptr) {
+      std::fprintf(stderr, "orvex: --autoplay: this program has no display to play\n");
+      startFailed = true;
+    } else {
+      autoplayer = std::make_unique<CAutoPlayer>(*display, *app.processor(), cl.autoplaySeed);
+      app.processor()->SetDisplay(autoplayer.get());
+    }
+  }
+  if (!cl.scenario.empty() && !startFailed) startFailed = !StartScenarioAtOnce(app, cl.scenario, cl.scenarioLabel);
+  if (startFailed) app.processor()->PostMessage(platform::WM_CLOSE);
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
   std::unique_ptr<CInputReplay> replay;
@@ -178,8 +205,10 @@ int main(int argc, char** argv) {
   backend->queue().Run();
   replay.reset();
   runFor.reset();
+  autoplayer.reset();
   backend->CaptureLiveWindow();
-  const int status = app.ExitInstance();
+  const int exitStatus = app.ExitInstance();
+  const int status = startFailed && exitStatus == 0 ? 1 : exitStatus;
   if (!backend->ScreenshotDone()) {
     std::fprintf(stderr, "orvex: no screenshot: %s\n", backend->screenshotError().c_str());
     return status != 0 ? status : 1;
