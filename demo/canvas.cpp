@@ -156,7 +156,7 @@ void Canvas::Text(std::string_view text, float x, float y, float scale, Rgb c, f
         for (int col = 0; col < 5; ++col) {
           if (g->rows[row][col] != '#') continue;
           const float px = x + static_cast<float>(col) * scale, py = y + static_cast<float>(row) * scale;
-          FillRect(px, py, px + scale, py + scale, c, alpha, scale * 0.2f);
+          FillRect(px, py, px + scale, py + scale, c, alpha);
         }
       }
     }
