@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/sjis.h"
 #include "app/utilities.h"
 #include "platform/messagequeue.h"
 #include "scenario/processormessages.h"
@@ -61,11 +62,11 @@ void CParamaterViewer::SetRow(std::string_view label, std::string_view text) {
 }
 
 void CParamaterViewer::Refresh() {
-  SetRow("処理中のシナリオ", processor_.scenarioName());
+  SetRow(SJIS("処理中のシナリオ"), processor_.scenarioName());
   SetRow("SP_Phase", FormatLong(processor_.phase()));
   SetRow("VC_Phase", FormatLong(processor_.displayPhase()));
   SetRow("VCfrmSP_Phase", FormatLong(processor_.requestedDisplayPhase()));
-  SetRow("現在表示中のＣＧ", processor_.eventPictureName());
+  SetRow(SJIS("現在表示中のＣＧ"), processor_.eventPictureName());
   for (const ScenarioParam& p : processor_.params().params()) SetRow(p.strName, FormatLong(p.nValue));
 }
 

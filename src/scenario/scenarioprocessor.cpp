@@ -108,6 +108,7 @@ void CScenarioProcessor::StopMovie() {
 }
 
 int CScenarioProcessor::JumpToLabel(std::string_view label) {
+  ++jumpCount_;
   return scriptFile_ ? labelIndex_.JumpToLabel(scriptFile_.get(), label) : -1;
 }
 

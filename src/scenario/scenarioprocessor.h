@@ -142,6 +142,7 @@ class CScenarioProcessor : public platform::Window {
   void OnChoiceSelected(std::size_t index);
   void OnMovieDone();
   void OnClose();
+  // Every jump of the reading position goes through here (and counts in jumpCount_).
   int JumpToLabel(std::string_view label);
   void ShowBox(const std::string& text);
 
@@ -199,5 +200,6 @@ class CScenarioProcessor : public platform::Window {
   CNameList seenCGList_{true};
   CNameList endingList_{true};
   int requestedDisplayPhase_ = 0;
+  std::uint64_t jumpCount_ = 0;
   bool created_ = false;
 };

@@ -36,6 +36,7 @@ void AppendPair(std::string& s, int lead, int trail) {
 // Trailing white space of Shift-JIS text, character by character: a trail byte that happens to
 // look like a blank stays with its lead byte.
 void TrimRightText(std::string& s) {
+  if (s.empty() || !IsWhiteSpace(static_cast<unsigned char>(s.back()))) return;
   std::size_t keep = 0;
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -46,9 +47,17 @@ void TrimRightText(std::string& s) {
   s.resize(keep);
 }
 
-// Steps back over the byte just read. A relative seek (not a push-back) keeps the original's
-// behaviour after a command moved the position: the byte before the new position is read again.
-void StepBack(std::FILE* f) { std::fseek(f, -1, SEEK_CUR); }
+// Steps back over the byte `c` just read: a push-back, which keeps the stream's buffer.
+void StepBack(std::FILE* f, int c) { std::ungetc(c, f); }
+// The same after a command that may have moved the position: a relative seek, as the original
+// did, so that after a jump the byte before the label is read again.
+void StepBackAfterCommand(std::FILE* f, int c, bool moved) {
+  if (moved) {
+    std::fseek(f, -1, SEEK_CUR);
+  } else {
+    StepBack(f, c);
+  }
+}
 
 bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 
@@ -86,11 +95,11 @@ void CScenarioProcessor::ReadStep() {
 
   // The page break before a thing that follows two or more line ends: the byte is read again
   // after the player's click.
-  auto pageBreak = [&]() {
+  auto pageBreak = [&](int c) {
     const int run = blankLineRun;
     blankLineRun = 0;
     if (run < 2) return false;
-    StepBack(f);
+    StepBack(f, c);
     display_->WaitClick();
     return true;
   };
@@ -112,13 +121,13 @@ void CScenarioProcessor::ReadStep() {
             }
             comment.clear();
             state = State::Comment;
-            if (pageBreak()) return;
+            if (pageBreak(c)) return;
             again = true;
           } else if (c == '&' || c == '$' || c == '#') {
             std::string& target = c == '&' ? command : c == '$' ? macro : nameLine;
             target.clear();
             state = c == '&' ? State::Command : c == '$' ? State::Macro : State::Name;
-            if (pageBreak()) return;
+            if (pageBreak(c)) return;
             again = true;
           } else if (c == '\n') {
             ++blankLineRun;
@@ -133,13 +142,13 @@ void CScenarioProcessor::ReadStep() {
             text.clear();
             word.clear();
           } else if (IsLeadByte(static_cast<unsigned char>(c))) {
-            if (pageBreak()) return;
+            if (pageBreak(c)) return;
             const int trail = getc_unlocked(f);
             atEnd = trail == EOF;
             if (atEnd) break;
             AppendPair(text, c, trail);
           } else if (c == ':') {
-            if (pageBreak()) return;
+            if (pageBreak(c)) return;
             TrimRightText(word);
             if (!word.empty()) {
               Log("Label:%s\n", word.c_str());
@@ -149,7 +158,7 @@ void CScenarioProcessor::ReadStep() {
               Log(SJIS("ラベルエラー\n"));
             }
           } else {
-            if (pageBreak()) return;
+            if (pageBreak(c)) return;
             Append(word, c);
           }
           break;
@@ -191,6 +200,7 @@ void CScenarioProcessor::ReadStep() {
           }
           TrimRightText(command);
           Log("Command:%s\n", command.c_str());
+          const std::uint64_t jumpsBefore = jumpCount_;
           const int r = ExecuteCommand(command);
           if (r == CR_WAIT_CHOICE || r == CR_STOP_STEP) commandPending_ = 1;
           if (r == CR_STOP_STEP) return;
@@ -198,7 +208,7 @@ void CScenarioProcessor::ReadStep() {
           // The step may have been given a new file by the command.
           f = scriptFile_.get();
           if (!f) return;
-          if (lead || c == ';') StepBack(f);
+          if (lead || c == ';') StepBackAfterCommand(f, c, jumpCount_ != jumpsBefore);
           if (r == CR_WAIT_CHOICE) return;
           break;
         }
@@ -219,7 +229,7 @@ void CScenarioProcessor::ReadStep() {
         case State::Macro:
           if (IsLeadByte(static_cast<unsigned char>(c)) || c == '\n' || c == '&' || c == '#' || c == ';' || c == ':' ||
               c == ' ' || (c == '$' && !macro.empty())) {
-            StepBack(f);
+            StepBack(f, c);
             Log(SJIS("未変換のマクロが存在します Macro='%s'\n"), macro.c_str());
             state = State::Line;
           } else {

@@ -92,6 +92,14 @@ TEST_F(ReaderTest, NameIsLostWhenACommandEndsTheStepBetween) {
   EXPECT_EQ(sp().commandPending(), 0);
 }
 
+TEST_F(ReaderTest, JumpThenCommentReadsTheByteBeforeTheLabel) {
+  // The ";" that ended the command is not pushed in front of the label: the position steps back
+  // from the label instead, onto the line end before it.
+  Open("&GOTO(L);x\n一\nL:\n二\n");
+  EXPECT_EQ(Step(), (Calls{"TakeSnapshot", "StartText(二||0|0)"}));
+  EXPECT_NE(TakeLog().find("Label:L\n"), std::string::npos);
+}
+
 TEST_F(ReaderTest, PageBreakAfterOneEmptyLineAndTwoAfterACommand) {
   Open("一\n\n二\n&FI\n\n三\n&FI\n\n\n四\n");
   EXPECT_EQ(Step(), Calls{"StartText(一||0|0)"});
