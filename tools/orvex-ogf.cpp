@@ -37,7 +37,7 @@ const char* LoadFailure(int result) {
   switch (result) {
     case -1: return "cannot be opened, or is not a .bmp, .png or .OGF file";
     case -2: return "is damaged or not a picture of its kind";
-    default: return "could not be read";
+    default: return "is cut short or damaged";
   }
 }
 
