@@ -146,8 +146,8 @@ bool Pack(const std::string& in, const std::string& out, bool fromUtf8, Failure&
       return false;
     }
   }
-  return WriteReplacing(out, [&](std::FILE* container) { return WriteContainer(source.get(), container); }, in,
-                        failure);
+  return WriteReplacing(
+      out, [&](std::FILE* container) { return WriteContainer(source.get(), container); }, in, failure);
 }
 
 bool Unpack(const std::string& in, const std::string& out, Failure& failure) {
@@ -156,7 +156,8 @@ bool Unpack(const std::string& in, const std::string& out, Failure& failure) {
     failure = {in, SystemError()};
     return false;
   }
-  return WriteReplacing(out, [&](std::FILE* text) { return ReadContainer(container.get(), text); }, in, failure);
+  return WriteReplacing(
+      out, [&](std::FILE* text) { return ReadContainer(container.get(), text); }, in, failure);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/mediadevice.h"
 #include "platform/messagebox.h"
 #include "platform/messagequeue.h"
 #include "platform/windowsurface.h"
@@ -26,6 +27,8 @@ class Backend {
   virtual void BringToFront() = 0;
   // The display window's picture and input; one per program.
   virtual std::unique_ptr<WindowSurface> CreateWindowSurface() = 0;
+  // The music and movie devices; the sound manager makes one table for the program's life.
+  virtual std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) = 0;
 };
 
 }  // namespace platform

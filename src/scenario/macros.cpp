@@ -195,4 +195,6 @@ std::string CMacroDefinitions::ResolveAlias(std::string_view name) const {
   return value ? *value : std::string(name);
 }
 
-const std::string* CMacroDefinitions::FindMacro(std::string_view name) const { return Find(macros_, macroIndex_, name); }
+const std::string* CMacroDefinitions::FindMacro(std::string_view name) const {
+  return Find(macros_, macroIndex_, name);
+}

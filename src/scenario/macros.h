@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,8 +56,7 @@ class CMacroDefinitions {
   const std::string* FindMacro(std::string_view name) const;
 
   // Formats the message (cut at 1023 bytes) and appends a record.
-  void RecordMacroError(std::string_view file, int line, const char* format, ...)
-      __attribute__((format(printf, 4, 5)));
+  void RecordMacroError(std::string_view file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
   // Empties the macros, the aliases and the error records (ResetStory).
   void Clear();

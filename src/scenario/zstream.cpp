@@ -53,68 +53,26 @@ CZStream::CZStream()
 
 CZStream::~CZStream() = default;
 
-int CZStream::Compress(const Source& source, const Sink& sink) {
+template <typename Code>
+int CZStream::Pump(const Source& source, const Sink& sink, Code code) {
   z_stream& z = stream_->z;
-  z = z_stream{};
-  if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, kZlibVersion, sizeof(z_stream)) != Z_OK) return kInitFailed;
   int result = kOk;
-  int flush = Z_NO_FLUSH;
+  bool inputEnded = false;
   z.next_out = outBuffer_.get();
   z.avail_out = kBufferSize;
   for (;;) {
-    if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
+    if (z.avail_in == 0 && !inputEnded) {
       long n = source(inBuffer_.get(), kBufferSize);
       if (n < 0) {
         result = kFileError;
         break;
       }
       // A short read is the end of the source: from now on deflate may finish the stream.
-      if (static_cast<std::size_t>(n) < kBufferSize) flush = Z_FINISH;
+      inputEnded = static_cast<std::size_t>(n) < kBufferSize;
       z.next_in = inBuffer_.get();
       z.avail_in = static_cast<uInt>(n);
     }
-    int rc = deflate(&z, flush);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK) {
-      result = kStreamError;
-      break;
-    }
-    if (z.avail_out == 0) {
-      if (!sink(outBuffer_.get(), kBufferSize)) {
-        result = kFileError;
-        break;
-      }
-      z.next_out = outBuffer_.get();
-      z.avail_out = kBufferSize;
-    }
-  }
-  if (result == kOk && z.avail_out < kBufferSize && !sink(outBuffer_.get(), kBufferSize - z.avail_out)) {
-    result = kFileError;
-  }
-  if (deflateEnd(&z) != Z_OK && result == kOk) result = kEndFailed;
-  return result;
-}
-
-int CZStream::Decompress(const Source& source, const Sink& sink) {
-  z_stream& z = stream_->z;
-  z = z_stream{};
-  if (inflateInit_(&z, kZlibVersion, sizeof(z_stream)) != Z_OK) return kInitFailed;
-  int result = kOk;
-  bool sourceEnded = false;
-  z.next_out = outBuffer_.get();
-  z.avail_out = kBufferSize;
-  for (;;) {
-    if (z.avail_in == 0 && !sourceEnded) {
-      long n = source(inBuffer_.get(), kBufferSize);
-      if (n < 0) {
-        result = kFileError;
-        break;
-      }
-      sourceEnded = n == 0;
-      z.next_in = inBuffer_.get();
-      z.avail_in = static_cast<uInt>(n);
-    }
-    int rc = inflate(&z, Z_NO_FLUSH);
+    int rc = code(z, inputEnded);
     if (rc == Z_STREAM_END) break;
     // Z_BUF_ERROR here means no progress with room to write: the source ended inside the stream.
     if (rc != Z_OK) {
@@ -128,7 +86,7 @@ int CZStream::Decompress(const Source& source, const Sink& sink) {
       }
       z.next_out = outBuffer_.get();
       z.avail_out = kBufferSize;
-    } else if (z.avail_in == 0 && sourceEnded) {
+    } else if (z.avail_in == 0 && inputEnded) {
       // Room to write and nothing left to read, yet no stream end: the stream was cut short.
       result = kStreamError;
       break;
@@ -138,6 +96,24 @@ int CZStream::Decompress(const Source& source, const Sink& sink) {
   if (result != kFileError && z.avail_out < kBufferSize && !sink(outBuffer_.get(), kBufferSize - z.avail_out)) {
     result = kFileError;
   }
+  return result;
+}
+
+int CZStream::Compress(const Source& source, const Sink& sink) {
+  z_stream& z = stream_->z;
+  z = z_stream{};
+  if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, kZlibVersion, sizeof(z_stream)) != Z_OK) return kInitFailed;
+  int result =
+      Pump(source, sink, [](z_stream& s, bool inputEnded) { return deflate(&s, inputEnded ? Z_FINISH : Z_NO_FLUSH); });
+  if (deflateEnd(&z) != Z_OK && result == kOk) result = kEndFailed;
+  return result;
+}
+
+int CZStream::Decompress(const Source& source, const Sink& sink) {
+  z_stream& z = stream_->z;
+  z = z_stream{};
+  if (inflateInit_(&z, kZlibVersion, sizeof(z_stream)) != Z_OK) return kInitFailed;
+  int result = Pump(source, sink, [](z_stream& s, bool) { return inflate(&s, Z_NO_FLUSH); });
   if (inflateEnd(&z) != Z_OK && result == kOk) result = kEndFailed;
   return result;
 }
@@ -150,7 +126,9 @@ int CZStream::DecompressFile(std::FILE* source, std::FILE* destination) {
   return Decompress(FileSource(source), FileSink(destination));
 }
 
-int CZStream::CompressBytes(std::string_view in, std::string& out) { return Compress(MemorySource(in), MemorySink(out)); }
+int CZStream::CompressBytes(std::string_view in, std::string& out) {
+  return Compress(MemorySource(in), MemorySink(out));
+}
 
 int CZStream::DecompressBytes(std::string_view in, std::string& out) {
   return Decompress(MemorySource(in), MemorySink(out));

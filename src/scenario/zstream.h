@@ -54,6 +54,10 @@ class CZStream {
 
  private:
   struct Stream;
+  // The read-code-write loop both directions share; `code` runs deflate or inflate once.
+  template <typename Code>
+  int Pump(const Source& source, const Sink& sink, Code code);
+
   std::unique_ptr<Stream> stream_;
   std::unique_ptr<unsigned char[]> inBuffer_;
   std::unique_ptr<unsigned char[]> outBuffer_;

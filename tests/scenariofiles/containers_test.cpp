@@ -1,10 +1,9 @@
 // Containers, temporary files, the scenario file search and logged opens; interoperability with
 // Python's zlib and the orvex-pack tool.
-#include "scenario/scenariofiles.h"
-
 #include <gtest/gtest.h>
 
 #include "app/engineapp.h"
+#include "scenario/scenariofiles.h"
 #include "scenario/zstream.h"
 #include "scenariotestgame.h"
 
@@ -178,8 +177,8 @@ print("ok")
 class OrvexPack : public ::testing::Test {
  protected:
   int Run(const std::string& arguments, std::string* errors = nullptr) {
-    std::string command = "cd '" + game.folder.native() + "' && '" ORVEX_BINARY_DIR "/orvex-pack' " + arguments +
-                          " 2>errors.txt";
+    std::string command =
+        "cd '" + game.folder.native() + "' && '" ORVEX_BINARY_DIR "/orvex-pack' " + arguments + " 2>errors.txt";
     int status = std::system(command.c_str());
     if (errors) *errors = game.folder.Read("errors.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

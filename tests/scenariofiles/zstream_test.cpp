@@ -24,8 +24,8 @@ std::string Bytes(std::size_t size, bool noise, unsigned seed = 1) {
 std::string ZlibCompress(const std::string& in) {
   uLongf size = compressBound(in.size());
   std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
-                      in.size(), Z_DEFAULT_COMPRESSION),
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), in.size(),
+                      Z_DEFAULT_COMPRESSION),
             Z_OK);
   out.resize(size);
   return out;
@@ -48,8 +48,8 @@ std::string Contents(std::FILE* f) {
 }
 
 TEST(CZStream, FilesRoundTripAndMatchZlibAtBufferBoundaries) {
-  const std::pair<std::size_t, bool> cases[] = {{0, false},     {1, false},          {65535, false},
-                                                {65536, false}, {65537, false},      {3 * 65536, false},
+  const std::pair<std::size_t, bool> cases[] = {{0, false},     {1, false},           {65535, false},
+                                                {65536, false}, {65537, false},       {3 * 65536, false},
                                                 {200000, true}, {65536 * 2 + 7, true}};
   CZStream z;
   for (const auto& [size, noise] : cases) {
@@ -103,7 +103,9 @@ TEST(CZStream, DamagedInputFailsWithStreamErrorAndKeepsWhatCameBefore) {
     std::string out;
     EXPECT_EQ(z.DecompressBytes(c.input, out), CZStream::kStreamError) << c.what;
     EXPECT_LE(out.size(), text.size()) << c.what;
-    if (c.truncated) EXPECT_TRUE(out == text.substr(0, out.size())) << c.what;
+    if (c.truncated) {
+      EXPECT_TRUE(out == text.substr(0, out.size())) << c.what;
+    }
     platform::FilePtr source = FileWith(c.input), sink(std::tmpfile());
     EXPECT_EQ(z.DecompressFile(source.get(), sink.get()), CZStream::kStreamError) << c.what;
   }

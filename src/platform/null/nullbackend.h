@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/null/nullmedia.h"
 
 namespace platform {
 
@@ -18,16 +19,21 @@ class NullBackend final : public Backend {
   bool ChangeDisplayMode(std::uint32_t modeWord) override;
   void BringToFront() override { ++frontRequests_; }
   std::unique_ptr<WindowSurface> CreateWindowSurface() override;
+  std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings&) override {
+    return std::make_unique<MediaDevices>(media_.CreateDriver());
+  }
 
   VirtualClock& virtualClock() { return clock_; }
   RecordingMessageBoxes& recordedBoxes() { return boxes_; }
   const std::vector<std::uint32_t>& displayModeRequests() const { return displayModes_; }
   int frontRequests() const { return frontRequests_; }
+  NullMedia& media() { return media_; }
 
  private:
   VirtualClock clock_;
   MessageQueue queue_{clock_};
   RecordingMessageBoxes boxes_;
+  NullMedia media_{clock_};
   std::vector<std::uint32_t> displayModes_;
   std::atomic<int> frontRequests_{0};
 };

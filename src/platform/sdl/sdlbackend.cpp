@@ -8,6 +8,7 @@
 
 #include "platform/cp932.h"
 #include "platform/messages.h"
+#include "platform/sdl/sdlmediadriver.h"
 
 namespace platform {
 
@@ -116,6 +117,10 @@ bool SdlBackend::ChangeDisplayMode(std::uint32_t modeWord) {
 void SdlBackend::BringToFront() {
   // Raising happens on the UI thread when the window surface sees this event.
   impl_->events.Wake();
+}
+
+std::unique_ptr<MediaDevices> SdlBackend::CreateMediaDevices(const MediaSettings& settings) {
+  return std::make_unique<MediaDevices>(CreateSdlMediaDriver(settings));
 }
 
 std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {

@@ -1,0 +1,171 @@
+// SDL2_mixer's music stream with one end notice per play and the engine's own volume.
+#include "platform/sdl/sdlaudio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+
+std::atomic<SdlAudio*> SdlAudio::instance_{nullptr};
+
+SdlAudio::SdlAudio() { instance_ = this; }
+
+SdlAudio::~SdlAudio() {
+  if (opened_) {
+    HaltCurrent();
+    Mix_HookMusicFinished(nullptr);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  SdlAudio* self = this;
+  instance_.compare_exchange_strong(self, nullptr);
+}
+
+bool SdlAudio::Open() {
+  if (opened_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  // Decoders that are missing only matter when such a file is played.
+  Mix_Init(MIX_INIT_FLAC | MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MID | MIX_INIT_OPUS);
+  // No format changes allowed: SDL converts, so the stream path always gets CD's own format.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16LSB, kChannels, 2048, nullptr, 0) != 0) {
+    error_ = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  opened_ = true;
+  Mix_HookMusicFinished(&SdlAudio::MusicFinished);
+  SetVolume(volume_);
+  return true;
+}
+
+void SdlAudio::HaltCurrent() {
+  bool hooked;
+  {
+    std::lock_guard lock(mutex_);
+    current_ = 0;
+    ended_ = nullptr;
+    hooked = stream_ != nullptr;
+  }
+  // Both take the audio lock: once they return the audio thread no longer touches the stream.
+  Mix_HaltMusic();
+  if (hooked) Mix_HookMusic(nullptr, nullptr);
+  std::lock_guard lock(mutex_);
+  stream_ = nullptr;
+}
+
+SdlAudio::Token SdlAudio::PlayMusic(Mix_Music* music, double startSeconds, EndHandler ended) {
+  HaltCurrent();
+  Token token;
+  {
+    std::lock_guard lock(mutex_);
+    token = current_ = ++lastToken_;
+    ended_ = std::move(ended);
+  }
+  // loops = 1: once.
+  if (Mix_FadeInMusicPos(music, 1, 0, startSeconds) != 0) {
+    error_ = Mix_GetError();
+    std::lock_guard lock(mutex_);
+    if (current_ == token) {
+      current_ = 0;
+      ended_ = nullptr;
+    }
+    return 0;
+  }
+  return token;
+}
+
+SdlAudio::Token SdlAudio::PlayStream(Stream* stream, EndHandler ended) {
+  HaltCurrent();
+  Token token;
+  {
+    std::lock_guard lock(mutex_);
+    token = current_ = ++lastToken_;
+    ended_ = std::move(ended);
+    stream_ = stream;
+    streamEnded_ = false;
+  }
+  Mix_HookMusic(&SdlAudio::MixStream, this);
+  return token;
+}
+
+void SdlAudio::Halt(Token token) {
+  {
+    std::lock_guard lock(mutex_);
+    if (token == 0 || token != current_) return;
+  }
+  HaltCurrent();
+}
+
+bool SdlAudio::IsPlaying(Token token) const {
+  std::lock_guard lock(mutex_);
+  return token != 0 && token == current_;
+}
+
+void SdlAudio::SetVolume(std::uint16_t value) {
+  volume_ = value;
+  if (opened_) Mix_VolumeMusic((value * MIX_MAX_VOLUME + 0x7FFF) / 0xFFFF);
+}
+
+void SdlAudio::Ended(Token token) {
+  EndHandler ended;
+  {
+    std::lock_guard lock(mutex_);
+    if (token == 0 || token != current_) return;
+    current_ = 0;
+    ended = std::exchange(ended_, nullptr);
+  }
+  if (ended) ended();
+}
+
+void SdlAudio::MusicFinished() {
+  // Runs on the audio thread when a piece ends; a halt we asked for found nothing current.
+  SdlAudio* self = instance_.load();
+  if (self == nullptr) return;
+  Token token;
+  {
+    std::lock_guard lock(self->mutex_);
+    if (self->stream_ != nullptr) return;
+    token = self->current_;
+  }
+  self->Ended(token);
+}
+
+void SdlAudio::MixStream(void* data, Uint8* out, int bytes) {
+  auto* self = static_cast<SdlAudio*>(data);
+  const auto size = static_cast<std::size_t>(bytes);
+  Stream* stream;
+  Token token;
+  {
+    std::lock_guard lock(self->mutex_);
+    stream = self->streamEnded_ ? nullptr : self->stream_;
+    token = self->current_;
+  }
+  std::size_t got = stream != nullptr ? stream->Read(out, size) : 0;
+  std::memset(out + got, 0, size - got);
+  const std::uint32_t volume = self->volume_.load();
+  if (volume != 0xFFFF) {
+    for (std::size_t i = 0; i + 1 < got; i += 2) {
+      const auto sample = static_cast<std::int16_t>(out[i] | out[i + 1] << 8);
+      const auto scaled = static_cast<std::int16_t>(sample * static_cast<std::int32_t>(volume) / 0xFFFF);
+      out[i] = static_cast<Uint8>(scaled & 0xFF);
+      out[i + 1] = static_cast<Uint8>((scaled >> 8) & 0xFF);
+    }
+  }
+  if (stream != nullptr && got < size) {
+    {
+      std::lock_guard lock(self->mutex_);
+      self->streamEnded_ = true;
+    }
+    self->Ended(token);
+  }
+}
+
+}  // namespace platform
