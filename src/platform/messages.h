@@ -27,6 +27,7 @@ inline constexpr std::uint32_t WM_KEYUP = 0x0101;
 inline constexpr std::uint32_t WM_CHAR = 0x0102;            // wParam: character code
 inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;      // wParam: virtual key pressed with Alt
 inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr std::uint32_t WM_KEYLAST = 0x0109;         // last keyboard message number
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;         // wParam: command id | notification << 16
 inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;      // wParam: system-menu command
 inline constexpr std::uint32_t WM_TIMER = 0x0113;           // wParam: timer id
@@ -36,6 +37,7 @@ inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
 inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+inline constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;   // last button message number
 inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t MM_MCINOTIFY = 0x03B9;       // wParam: notify code, lParam: device id
 inline constexpr std::uint32_t WM_USER = 0x0400;            // first private message number
@@ -47,6 +49,7 @@ inline constexpr WPARAM MK_RBUTTON = 0x0002;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 
 // Virtual keys as the keyboard handlers expect them.
+inline constexpr int VK_CANCEL = 0x03;  // Control+Break
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;

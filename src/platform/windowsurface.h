@@ -60,6 +60,8 @@ class WindowSurface {
   // Top-left corner of the window on the desktop.
   virtual std::pair<int, int> Position() const = 0;
   virtual void Move(int x, int y) = 0;
+  // Size of the desktop the window is placed on (the display window keeps itself inside it).
+  virtual std::pair<int, int> DesktopSize() const { return {kWidth, kHeight}; }
   virtual bool IsKeyDown(int virtualKey) const = 0;
   // Mouse position in 640x480 window coordinates.
   virtual std::pair<int, int> CursorPos() const = 0;

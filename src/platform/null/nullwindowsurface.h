@@ -17,6 +17,7 @@ class NullWindowSurface final : public WindowSurface {
   bool IsFullScreen() const override { return fullScreen_; }
   std::pair<int, int> Position() const override { return position_; }
   void Move(int x, int y) override { position_ = {x, y}; }
+  std::pair<int, int> DesktopSize() const override { return desktop_; }
   bool IsKeyDown(int virtualKey) const override { return keysDown_.count(virtualKey) != 0; }
   std::pair<int, int> CursorPos() const override { return cursor_; }
   bool IsActive() const override { return active_; }
@@ -25,6 +26,7 @@ class NullWindowSurface final : public WindowSurface {
   void SetKeyDown(int virtualKey, bool down) { down ? (void)keysDown_.insert(virtualKey) : (void)keysDown_.erase(virtualKey); }
   void SetCursorPos(int x, int y) { cursor_ = {x, y}; }
   void SetActive(bool active) { active_ = active; }
+  void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
   const std::string& title() const { return title_; }
   bool visible() const { return visible_; }
 
@@ -35,6 +37,7 @@ class NullWindowSurface final : public WindowSurface {
   bool active_ = true;
   std::pair<int, int> position_{0, 0};
   std::pair<int, int> cursor_{0, 0};
+  std::pair<int, int> desktop_{1920, 1080};
   std::set<int> keysDown_;
 };
 

@@ -9,15 +9,17 @@
 #include "platform/cp932.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdlmediadriver.h"
+#include "platform/sdl/sdlwindowsurface.h"
 
 namespace platform {
 
 namespace {
 
-// Wakes SDL_WaitEvent when another thread posts into the queue.
+// Wakes SDL_WaitEvent when another thread posts into the queue, and hands window and input
+// events to the window surface.
 class SdlEventSource final : public EventSource {
  public:
-  SdlEventSource() : wakeEvent_(SDL_RegisterEvents(1)) {}
+  SdlEventSource() : wakeEvent_(SDL_RegisterEvents(2)), raiseEvent_(wakeEvent_ + 1) {}
   void PollEvents() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
@@ -31,12 +33,26 @@ class SdlEventSource final : public EventSource {
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
   }
+  // Any thread: asks the UI thread to bring the window to the front.
+  void RequestRaise() {
+    SDL_Event e{};
+    e.type = raiseEvent_;
+    SDL_PushEvent(&e);
+  }
+  void SetSurface(SdlWindowSurface* surface) { surface_ = surface; }
 
  private:
-  void Handle(const SDL_Event&) {
-    // Window and input events are turned into messages by the window surface.
+  void Handle(const SDL_Event& e) {
+    if (surface_ == nullptr) return;
+    if (e.type == raiseEvent_) {
+      surface_->Raise();
+    } else {
+      surface_->HandleEvent(e);
+    }
   }
   Uint32 wakeEvent_;
+  Uint32 raiseEvent_;
+  SdlWindowSurface* surface_ = nullptr;
 };
 
 class SdlMessageBoxes final : public MessageBoxes {
@@ -90,6 +106,10 @@ struct SdlBackend::Impl {
 };
 
 SdlBackend::SdlBackend() {
+  // Control+C on the terminal ends the program as it would end any other; the window's close
+  // button is the player's way to ask, and it arrives as WM_CLOSE.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
   }
@@ -116,7 +136,7 @@ bool SdlBackend::ChangeDisplayMode(std::uint32_t modeWord) {
 
 void SdlBackend::BringToFront() {
   // Raising happens on the UI thread when the window surface sees this event.
-  impl_->events.Wake();
+  impl_->events.RequestRaise();
 }
 
 std::unique_ptr<MediaDevices> SdlBackend::CreateMediaDevices(const MediaSettings& settings) {
@@ -124,7 +144,10 @@ std::unique_ptr<MediaDevices> SdlBackend::CreateMediaDevices(const MediaSettings
 }
 
 std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {
-  throw std::logic_error("the SDL window surface is not built yet");
+  Impl* impl = impl_.get();
+  auto surface = std::make_unique<SdlWindowSurface>([impl] { impl->events.SetSurface(nullptr); });
+  impl->events.SetSurface(surface.get());
+  return surface;
 }
 
 }  // namespace platform

@@ -1,0 +1,327 @@
+// The SDL window: showing the picture, screen modes, and input turned into window messages.
+#include "platform/sdl/sdlwindowsurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/cp932.h"
+#include "platform/sdl/sdlkeymap.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+constexpr WPARAM kMkShift = 0x0004;
+constexpr WPARAM kMkMiddle = 0x0010;
+constexpr int kVkLButton = 0x01;
+constexpr int kVkRButton = 0x02;
+constexpr int kVkMButton = 0x04;
+constexpr int kVkF10 = VK_F1 + 9;
+constexpr int kWheelDelta = 120;
+
+// Key message flags in lParam: repeat count 1, Alt held, key already down, key released.
+constexpr LPARAM kKeyAlt = LPARAM{1} << 29;
+constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
+constexpr LPARAM kKeyUp = LPARAM{1} << 31;
+
+}  // namespace
+
+Letterbox Letterbox::For(int outputWidth, int outputHeight) {
+  Letterbox box;
+  if (outputWidth <= 0 || outputHeight <= 0) return box;
+  const int whole = std::min(outputWidth / WindowSurface::kWidth, outputHeight / WindowSurface::kHeight);
+  if (whole >= 1) {
+    box.w = WindowSurface::kWidth * whole;
+    box.h = WindowSurface::kHeight * whole;
+  } else {
+    const double scale = std::min(static_cast<double>(outputWidth) / WindowSurface::kWidth,
+                                  static_cast<double>(outputHeight) / WindowSurface::kHeight);
+    box.w = std::max(1, static_cast<int>(std::lround(WindowSurface::kWidth * scale)));
+    box.h = std::max(1, static_cast<int>(std::lround(WindowSurface::kHeight * scale)));
+    box.integerScale = false;
+  }
+  box.x = (outputWidth - box.w) / 2;
+  box.y = (outputHeight - box.h) / 2;
+  return box;
+}
+
+std::pair<int, int> Letterbox::ToPicture(int outputX, int outputY) const {
+  const auto map = [](int v, int origin, int size, int picture) {
+    return static_cast<int>(std::floor((v - origin + 0.5) * picture / size));
+  };
+  return {map(outputX, x, w, WindowSurface::kWidth), map(outputY, y, h, WindowSurface::kHeight)};
+}
+
+SdlWindowSurface::SdlWindowSurface(std::function<void()> detach)
+    : detach_(std::move(detach)), staging_(static_cast<std::size_t>(kWidth) * kHeight) {
+  // The click that brings the window forward counts, as it does on the original's desktop.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_LogError(SDL_LOG_CATEGORY_VIDEO, "no display, the picture stays in memory: %s", SDL_GetError());
+    return;
+  }
+  videoStarted_ = true;
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    SDL_LogError(SDL_LOG_CATEGORY_VIDEO, "cannot create the window: %s", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowMinimumSize(window_, kWidth / 4, kHeight / 4);
+  // No vsync: text at one character a millisecond presents every millisecond.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  }
+  if (texture_ == nullptr) SDL_LogError(SDL_LOG_CATEGORY_RENDER, "cannot draw into the window: %s", SDL_GetError());
+}
+
+SdlWindowSurface::~SdlWindowSurface() {
+  if (detach_) detach_();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// ---- showing the picture ----
+
+void SdlWindowSurface::Upload() {
+  const PixelView view = Pixels();
+  for (int y = 0; y < kHeight; ++y) {
+    const std::uint8_t* src = view.bits + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * view.stride;
+    std::uint32_t* dst = staging_.data() + static_cast<std::size_t>(y) * kWidth;
+    for (int x = 0; x < kWidth; ++x, src += 3) {
+      dst[x] = 0xFF000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
+    }
+  }
+  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, staging_.data(), kWidth * 4);
+}
+
+void SdlWindowSurface::Render() {
+  if (texture_ == nullptr) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const Letterbox box = Letterbox::For(w, h);
+  // Whole multiples stay sharp; a window too small for 1x is smoothed instead of losing rows.
+  SDL_SetTextureScaleMode(texture_, box.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect dst{box.x, box.y, box.w, box.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+}
+
+void SdlWindowSurface::Present() {
+  CountPresent();
+  if (texture_ == nullptr) return;
+  Upload();
+  Render();
+  SDL_RenderPresent(renderer_);
+}
+
+WindowFrame SdlWindowSurface::ReadBack() {
+  WindowFrame frame;
+  if (texture_ == nullptr) return frame;
+  Render();
+  SDL_GetRendererOutputSize(renderer_, &frame.width, &frame.height);
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0) {
+    frame = {};
+  }
+  return frame;
+}
+
+Letterbox SdlWindowSurface::WindowLayout() const {
+  int w = kWidth, h = kHeight;
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
+  return Letterbox::For(w, h);
+}
+
+// ---- the window ----
+
+void SdlWindowSurface::SetTitle(std::string_view sjisTitle) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, cp932::ToUtf8(sjisTitle).c_str());
+}
+
+void SdlWindowSurface::Show(bool visible) {
+  if (window_ == nullptr) return;
+  if (visible) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+void SdlWindowSurface::Raise() {
+  if (window_ == nullptr) return;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
+  if (window_ == nullptr) {
+    fullScreen_ = fullScreen;
+    return true;
+  }
+  if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    SDL_LogError(SDL_LOG_CATEGORY_VIDEO, "cannot change the screen mode: %s", SDL_GetError());
+    return false;
+  }
+  if (texture_ != nullptr) {
+    Render();
+    SDL_RenderPresent(renderer_);
+  }
+  return true;
+}
+
+bool SdlWindowSurface::IsFullScreen() const {
+  if (window_ == nullptr) return fullScreen_;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+std::pair<int, int> SdlWindowSurface::Position() const {
+  int x = 0, y = 0;
+  if (window_ != nullptr) SDL_GetWindowPosition(window_, &x, &y);
+  return {x, y};
+}
+
+void SdlWindowSurface::Move(int x, int y) {
+  if (window_ != nullptr) SDL_SetWindowPosition(window_, x, y);
+}
+
+bool SdlWindowSurface::IsKeyDown(int virtualKey) const {
+  switch (virtualKey) {
+    case kVkLButton: return (buttons_ & SDL_BUTTON_LMASK) != 0;
+    case kVkRButton: return (buttons_ & SDL_BUTTON_RMASK) != 0;
+    case kVkMButton: return (buttons_ & SDL_BUTTON_MMASK) != 0;
+    default: return virtualKey > 0 && virtualKey < 256 && keyCount_[virtualKey] != 0;
+  }
+}
+
+std::pair<int, int> SdlWindowSurface::CursorPos() const { return cursor_; }
+
+// ---- input ----
+
+void SdlWindowSurface::Post(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
+  if (target_ != nullptr) target_->PostMessage(msg, wParam, lParam);
+}
+
+WPARAM SdlWindowSurface::MouseKeys() const {
+  WPARAM keys = 0;
+  if (buttons_ & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
+  if (buttons_ & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
+  if (buttons_ & SDL_BUTTON_MMASK) keys |= kMkMiddle;
+  if (IsKeyDown(VK_CONTROL)) keys |= MK_CONTROL;
+  if (IsKeyDown(VK_SHIFT)) keys |= kMkShift;
+  return keys;
+}
+
+void SdlWindowSurface::PostMouse(std::uint32_t msg, int windowX, int windowY) {
+  cursor_ = WindowLayout().ToPicture(windowX, windowY);
+  Post(msg, MouseKeys(), MakeLParam(cursor_.first, cursor_.second));
+}
+
+void SdlWindowSurface::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  // Keys let go while another program had the focus never report their release here.
+  if (!active) ReleaseAllKeys();
+  Post(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+void SdlWindowSurface::ReleaseAllKeys() {
+  pressed_.reset();
+  keyCount_.fill(0);
+  buttons_ = 0;
+}
+
+void SdlWindowSurface::KeyEvent(const SDL_KeyboardEvent& key, bool down) {
+  const int vk = VirtualKeyOf(key.keysym);
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool known = scancode > SDL_SCANCODE_UNKNOWN && scancode < SDL_NUM_SCANCODES;
+  const bool wasDown = known && pressed_.test(scancode);
+  if (known && vk != 0 && down != wasDown) {
+    pressed_.set(scancode, down);
+    keyCount_[vk] = static_cast<std::uint8_t>(keyCount_[vk] + (down ? 1 : -1));
+  }
+  if (vk == 0) return;
+  // As on the original's desktop: with Alt held (and for Alt and F10 themselves) keys are
+  // system keys, which make no characters.
+  const bool alt = IsKeyDown(VK_MENU);
+  const bool system = alt || vk == kVkF10;
+  LPARAM flags = 1 | (alt ? kKeyAlt : 0);
+  if (down) {
+    if (wasDown || key.repeat != 0) flags |= kKeyWasDown;
+    Post(system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), flags);
+    const char c = system ? 0 : ControlCharOf(vk, IsKeyDown(VK_CONTROL));
+    if (c != 0) Post(WM_CHAR, static_cast<unsigned char>(c), flags);
+  } else {
+    Post(system ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), flags | kKeyWasDown | kKeyUp);
+  }
+}
+
+void SdlWindowSurface::TextEvent(const char* utf8) {
+  // Control and Alt combinations make their characters (or none) from the key itself.
+  if (IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU)) return;
+  const std::optional<std::string> sjis = cp932::FromUtf8(utf8);
+  if (!sjis) return;
+  for (const char c : *sjis) Post(WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      PostMouse(WM_MOUSEMOVE, event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const std::uint32_t mask = SDL_BUTTON(event.button.button);
+      buttons_ = down ? (buttons_ | mask) : (buttons_ & ~mask);
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        PostMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, event.button.x, event.button.y);
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        PostMouse(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, event.button.x, event.button.y);
+      }
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (notches != 0) {
+        const WPARAM delta = static_cast<std::uint16_t>(notches * kWheelDelta);
+        Post(WM_MOUSEWHEEL, MouseKeys() | (delta << 16), MakeLParam(cursor_.first, cursor_.second));
+      }
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      KeyEvent(event.key, event.type == SDL_KEYDOWN);
+      return true;
+    case SDL_TEXTINPUT:
+      TextEvent(event.text.text);
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
+        case SDL_WINDOWEVENT_CLOSE: Post(WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_MOVED: Post(WM_MOVE, 0, MakeLParam(event.window.data1, event.window.data2)); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (texture_ != nullptr) {
+            Render();
+            SDL_RenderPresent(renderer_);
+          }
+          break;
+        default: break;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace platform

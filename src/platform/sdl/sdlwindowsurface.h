@@ -1,0 +1,95 @@
+// The player's window on SDL2: the 640x480 picture scaled into a resizable or full-screen window,
+// and SDL input turned into the Windows messages the display window handles.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/windowsurface.h"
+
+namespace platform {
+
+// Where the 640x480 picture sits in an output of w x h: the largest whole multiple that fits,
+// centred with black bars, or scaled down to fit when even 1x does not.
+struct Letterbox {
+  int x = 0;
+  int y = 0;
+  int w = WindowSurface::kWidth;
+  int h = WindowSurface::kHeight;
+  bool integerScale = true;
+
+  static Letterbox For(int outputWidth, int outputHeight);
+  // The picture position under an output position (may fall outside 0..639 / 0..479 in the bars).
+  std::pair<int, int> ToPicture(int outputX, int outputY) const;
+};
+
+// A frame read back from the window, as SDL_RenderReadPixels gives it (0xAARRGGBB).
+struct WindowFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+class SdlWindowSurface final : public WindowSurface {
+ public:
+  // Starts SDL's video subsystem if need be; without a usable display the pixels stay in memory
+  // only. `detach` runs when the surface goes (the backend stops handing it events).
+  explicit SdlWindowSurface(std::function<void()> detach = {});
+  ~SdlWindowSurface() override;
+
+  void Present() override;
+  void SetTitle(std::string_view sjisTitle) override;
+  void Show(bool visible) override;
+  bool SetFullScreen(bool fullScreen) override;
+  bool IsFullScreen() const override;
+  std::pair<int, int> Position() const override;
+  void Move(int x, int y) override;
+  bool IsKeyDown(int virtualKey) const override;
+  std::pair<int, int> CursorPos() const override;
+  bool IsActive() const override { return active_; }
+
+  // UI thread, from the backend's event source: turns one SDL event into messages posted to the
+  // input target. Returns false for events that are not this window's concern.
+  bool HandleEvent(const SDL_Event& event);
+
+  // Restores and raises the window (a second copy of the program was started).
+  void Raise();
+
+  SDL_Window* sdlWindow() const { return window_; }
+  // Draws the last presented picture again and reads the window's pixels back.
+  WindowFrame ReadBack();
+
+ private:
+  void Upload();
+  void Render();
+  Letterbox WindowLayout() const;
+  void Post(std::uint32_t msg, WPARAM wParam, LPARAM lParam);
+  WPARAM MouseKeys() const;
+  void PostMouse(std::uint32_t msg, int windowX, int windowY);
+  void KeyEvent(const SDL_KeyboardEvent& key, bool down);
+  void TextEvent(const char* utf8);
+  void SetActive(bool active);
+  void ReleaseAllKeys();
+
+  std::function<void()> detach_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool videoStarted_ = false;
+  bool fullScreen_ = false;  // only when there is no window
+  bool active_ = false;
+  std::pair<int, int> cursor_{0, 0};
+  std::bitset<SDL_NUM_SCANCODES> pressed_;
+  std::array<std::uint8_t, 256> keyCount_{};  // keys held per virtual key (left and right Control...)
+  std::uint32_t buttons_ = 0;                  // SDL_BUTTON masks held
+  std::vector<std::uint32_t> staging_;         // the picture as the texture takes it
+};
+
+}  // namespace platform

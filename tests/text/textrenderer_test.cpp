@@ -1,0 +1,222 @@
+// The display font on the real FreeType and the installed gothic: placement, blending, cache, lookup.
+#include "platform/textrenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Shift-JIS texts.
+const std::string kA = "\x82\xa0";                       // あ
+const std::string kAIU = "\x82\xa0\x82\xa2\x82\xa4";     // あいう
+const std::string kKanji = "\x8a\xbf\x8e\x9a";           // 漢字
+const std::string kIpaGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4e";  // IPAゴシック
+const std::string kMsGothic = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+
+// A 640x480 picture in the engine's layout, filled with one colour.
+struct Picture {
+  Picture(int w = 640, int h = 480, std::uint8_t r = 0, std::uint8_t g = 0, std::uint8_t b = 0)
+      : width(w), height(h), stride((w * 3 + 3) & ~3), bits(static_cast<std::size_t>(stride) * h) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) Set(x, y, r, g, b);
+    }
+  }
+  PixelBuffer buffer() { return {bits.data(), width, height, stride}; }
+  // Top-left coordinates; bytes are blue, green, red.
+  std::uint8_t* At(int x, int y) { return bits.data() + static_cast<std::ptrdiff_t>(height - 1 - y) * stride + x * 3; }
+  void Set(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t* p = At(x, y);
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+  }
+  // Columns and rows of the pixels that differ from `background` (red byte), or an empty box.
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+  };
+  Box Ink(std::uint8_t background = 0) {
+    Box box;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (At(x, y)[2] == background) continue;
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+    }
+    return box;
+  }
+
+  int width, height, stride;
+  std::vector<std::uint8_t> bits;
+};
+
+class TextRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    renderer_ = TextRenderer::Create("IPAGothic", &error);
+    if (!renderer_) GTEST_SKIP() << "no Japanese gothic installed (fonts-ipafont-gothic): " << error;
+  }
+  std::unique_ptr<TextRenderer> renderer_;
+};
+
+TEST_F(TextRendererTest, MetricsAreTheMessageFontCell) {
+  const TextMetrics& m = renderer_->metrics();
+  EXPECT_EQ(m.tmHeight, 25);
+  EXPECT_EQ(m.tmAveCharWidth, 12);
+  EXPECT_EQ(m.tmAscent + m.tmDescent, 25);
+  EXPECT_GT(m.tmAscent, 15);
+  EXPECT_EQ(renderer_->TextWidth(kAIU), 72);
+  EXPECT_EQ(renderer_->TextWidth("AB"), 24);
+}
+
+// Every character of a narration line lands on its own 24-pixel column, x = 20 + 24k, and its ink
+// stays inside its cell; half-width characters take 12.
+TEST_F(TextRendererTest, CharactersSitOnTheFixedPenSteps) {
+  const std::string line = kAIU + "A1" + kKanji;
+  Picture together;
+  EXPECT_EQ(renderer_->DrawText(together.buffer(), 20, 310, line, Rgb(255, 255, 255)), 20 + 24 * 5 + 12 * 2);
+
+  Picture apart;
+  const int steps[] = {20, 44, 68, 92, 104, 116, 140};
+  const std::string chars[] = {kAIU.substr(0, 2), kAIU.substr(2, 2), kAIU.substr(4, 2), "A", "1",
+                               kKanji.substr(0, 2), kKanji.substr(2, 2)};
+  for (int k = 0; k < 7; ++k) {
+    Picture alone;
+    renderer_->DrawText(alone.buffer(), steps[k], 310, chars[k], Rgb(255, 255, 255));
+    renderer_->DrawText(apart.buffer(), steps[k], 310, chars[k], Rgb(255, 255, 255));
+    const Picture::Box ink = alone.Ink();
+    ASSERT_FALSE(ink.empty()) << "character " << k;
+    const int cell = k == 3 || k == 4 ? 12 : 24;
+    EXPECT_GE(ink.left, steps[k]) << "character " << k;
+    EXPECT_LE(ink.right, steps[k] + cell) << "character " << k;
+    EXPECT_GE(ink.top, 310) << "character " << k;
+    EXPECT_LE(ink.bottom, 310 + 25) << "character " << k;
+  }
+  EXPECT_EQ(together.bits, apart.bits);
+}
+
+// The next line, 25 lower, repeats the same pixels exactly.
+TEST_F(TextRendererTest, LinesAreTwentyFiveHigh) {
+  Picture first, second;
+  renderer_->DrawText(first.buffer(), 20, 310, kA, Rgb(255, 255, 255));
+  renderer_->DrawText(second.buffer(), 20, 335, kA, Rgb(255, 255, 255));
+  for (int y = 310; y < 335; ++y) {
+    for (int x = 20; x < 44; ++x) ASSERT_EQ(first.At(x, y)[2], second.At(x, y + 25)[2]) << x << "," << y;
+  }
+}
+
+// Edges are anti-aliased, and each channel lies between the background and the text colour,
+// reaching the colour exactly where the glyph is solid: text reads right on a darkened window.
+TEST_F(TextRendererTest, BlendsColourOntoTheBackground) {
+  const std::uint8_t bg[3] = {10, 20, 30};  // red, green, blue
+  const std::uint8_t fg[3] = {200, 100, 50};
+  Picture picture(640, 480, bg[0], bg[1], bg[2]);
+  renderer_->DrawText(picture.buffer(), 100, 100, kKanji, Rgb(fg[0], fg[1], fg[2]));
+
+  int solid = 0, partial = 0;
+  for (int y = 95; y < 135; ++y) {
+    for (int x = 95; x < 160; ++x) {
+      const std::uint8_t* p = picture.At(x, y);
+      const std::uint8_t rgb[3] = {p[2], p[1], p[0]};
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_GE(rgb[c], std::min(bg[c], fg[c])) << x << "," << y;
+        ASSERT_LE(rgb[c], std::max(bg[c], fg[c])) << x << "," << y;
+      }
+      if (rgb[0] == fg[0] && rgb[1] == fg[1] && rgb[2] == fg[2]) ++solid;
+      else if (rgb[0] != bg[0]) ++partial;
+    }
+  }
+  EXPECT_GT(solid, 20);
+  EXPECT_GT(partial, 20);
+  EXPECT_TRUE(picture.Ink(bg[0]).left >= 100 && picture.Ink(bg[0]).right <= 148);
+}
+
+// The drop shadow lies under the face: black at +2, +2, with the white face drawn over it.
+TEST_F(TextRendererTest, ShadowGoesUnderTheFace) {
+  Picture shadowed(640, 480, 128, 128, 128), byHand(640, 480, 128, 128, 128);
+  const std::string text = kMsGothic.substr(0, 4) + kKanji;
+  EXPECT_EQ(renderer_->DrawTextShadowed(shadowed.buffer(), 20, 310, text, Rgb(255, 255, 255), Rgb(0, 0, 0)), 20 + 96);
+  renderer_->DrawText(byHand.buffer(), 22, 312, text, Rgb(0, 0, 0));
+  renderer_->DrawText(byHand.buffer(), 20, 310, text, Rgb(255, 255, 255));
+  EXPECT_EQ(shadowed.bits, byHand.bits);
+}
+
+// A glyph from the cache draws the same pixels as one rasterised fresh, and each character is
+// rasterised once.
+TEST_F(TextRendererTest, CachedGlyphsMatchFreshOnes) {
+  Picture warm, fresh;
+  renderer_->DrawText(warm.buffer(), 0, 0, kAIU + kAIU, Rgb(255, 255, 255));
+  EXPECT_EQ(renderer_->cachedGlyphs(), 3u);
+  const Glyph* cached = &renderer_->GlyphOf(kA);
+  EXPECT_EQ(cached, &renderer_->GlyphOf(kA));
+  std::fill(warm.bits.begin(), warm.bits.end(), 0);
+  renderer_->DrawText(warm.buffer(), 50, 60, kAIU, Rgb(255, 255, 255));
+  EXPECT_EQ(renderer_->cachedGlyphs(), 3u);
+
+  auto other = TextRenderer::Create("IPAGothic");
+  ASSERT_TRUE(other);
+  other->DrawText(fresh.buffer(), 50, 60, kAIU, Rgb(255, 255, 255));
+  EXPECT_EQ(warm.bits, fresh.bits);
+}
+
+// Text partly or wholly off the picture, or outside a clip rectangle, is cut, never written past.
+TEST_F(TextRendererTest, ClipsToPictureAndRectangle) {
+  Picture small(30, 20);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-10, -10}, {20, 10}, {-100, 0}, {0, 1000}, {25, -24}}) {
+    renderer_->DrawText(small.buffer(), x, y, kKanji + "AB", Rgb(255, 255, 255));
+  }
+  EXPECT_FALSE(small.Ink().empty());
+
+  Picture clipped;
+  const TextRect line{20, 310, 44, 335};
+  renderer_->DrawText(clipped.buffer(), 20, 310, kAIU, Rgb(255, 255, 255), &line);
+  const Picture::Box ink = clipped.Ink();
+  EXPECT_FALSE(ink.empty());
+  EXPECT_LE(ink.right, 44);
+}
+
+// Bytes that are no character, control bytes and a lead byte cut off at the end draw nothing but
+// still take their pen steps.
+TEST_F(TextRendererTest, OddBytesDrawNothing) {
+  Picture picture;
+  EXPECT_EQ(renderer_->DrawText(picture.buffer(), 0, 0, std::string("\n\t\x7f\x82", 4), Rgb(255, 255, 255)), 48);
+  EXPECT_TRUE(picture.Ink().empty());
+  EXPECT_TRUE(renderer_->GlyphOf("").coverage.empty());
+}
+
+struct FaceCase {
+  std::string face;
+  bool fallback;
+};
+
+class FontLookupTest : public ::testing::TestWithParam<FaceCase> {};
+
+// The configured face is used when installed (by any of its names); a missing one falls back to
+// the gothic, and so does an empty setting, which names no face.
+TEST_P(FontLookupTest, FindsFaceOrFallsBackToGothic) {
+  auto gothic = TextRenderer::Create("IPAGothic");
+  if (!gothic) GTEST_SKIP() << "no Japanese gothic installed (fonts-ipafont-gothic)";
+  auto renderer = TextRenderer::Create(GetParam().face);
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(renderer->isFallback(), GetParam().fallback);
+  EXPECT_EQ(renderer->familyName(), gothic->familyName());
+  Picture picture;
+  renderer->DrawText(picture.buffer(), 20, 310, kA, Rgb(255, 255, 255));
+  EXPECT_FALSE(picture.Ink().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FontLookupTest,
+                         ::testing::Values(FaceCase{"IPAGothic", false}, FaceCase{"ipagothic", false},
+                                           FaceCase{kIpaGothic, false}, FaceCase{kMsGothic, true},
+                                           FaceCase{"No Such Face 1234", true}, FaceCase{"", false}));
+
+}  // namespace
+}  // namespace platform
