@@ -67,6 +67,9 @@ class ProgramBackend final : public platform::Backend {
     });
     return surface;
   }
+  std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
+    return inner_->CreateMediaDevices(settings);
+  }
 
   platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
   // Writes the screenshot of a window that is still open (the program ends without closing it).

@@ -139,8 +139,13 @@ struct Playthrough {
 Playthrough Play(std::optional<std::uint32_t> seed) {
   std::string cfg;
   EXPECT_TRUE(ReadWholeFile(EnginePath(kDemo + "/Orvex.cfg"), cfg));
-  testing_support::TestGame game(cfg + "\r\n[Debug]\r\nDebugMode=1\r\nDebugLog2File=run.log\r\n");
+  testing_support::TestGame game;
+  // The processor's temporary copies go into the test's own folder (tests run side by side), and
+  // the log into a file the test reads; the first setting of a key wins.
   game.folder.Write("tmp/.keep", "");
+  game.folder.Write("Orvex.cfg", "[Debug]\r\nDebugMode=1\r\nDebugLog2File=run.log\r\n[Directory]\r\nTmp=" +
+                                     game.folder.engine() + "tmp\r\n" + cfg);
+  game.app->ReadConfiguration();
   game.app->ScenarioDir = EnginePath(kDemo) + "\\scenario\\";
   game.app->SaveDir = game.folder.engine() + "save\\";
   CLogPane::Instance().SetEcho(false);
@@ -166,7 +171,7 @@ Playthrough Play(std::optional<std::uint32_t> seed) {
   }
   result.seen = display.seen;
   result.tracks = music.tracks;
-  result.log = Utf8(game.folder.Read("run.log"));
+  result.log = Utf8(game.folder.Read(game.app->DebugLog2File));
   CLogPane::Instance().Clear();
   CLogPane::Instance().SetEcho(true);
   return result;
@@ -226,6 +231,7 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   EXPECT_EQ(p.friendship, 2);
   EXPECT_EQ(p.endings, (std::vector<std::string>{"GOOD_END"}));
   // A clean script: nothing the reader or the interpreter had to complain about.
+  EXPECT_NE(p.log.find("Label:GOOD"), std::string::npos);
   for (const char* complaint : {"コマンドエラー", "パラメータの不足", "パラメータ個数異常", "初期化されていない", "未変換",
                                 "未定義", "処理不可能", "存在しない", "ラベルエラー", "無効な文字列", "括弧", "警告"}) {
     EXPECT_EQ(p.log.find(complaint), std::string::npos) << complaint << "\n" << p.log;
