@@ -226,7 +226,7 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   EXPECT_TRUE(Contains(p.seen, "CG EV01_B ORVEX_DEF_OVERLAP_SCREEN"));
   EXPECT_TRUE(Contains(p.seen, "PICK 本当にきれいだね"));
   EXPECT_TRUE(Contains(p.seen, "蓮|「葵、来年もいっしょに見に行こう」"));
-  EXPECT_EQ(p.seen.back(), "FO");
+  EXPECT_EQ(p.seen.back(), "|おしまい");
   EXPECT_EQ(p.tracks, (std::vector<int>{1, 2}));
   EXPECT_EQ(p.friendship, 2);
   EXPECT_EQ(p.endings, (std::vector<std::string>{"GOOD_END"}));
