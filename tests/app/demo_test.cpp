@@ -10,12 +10,14 @@
 #include "app/autoplayer.h"
 #include "app/log.h"
 #include "display/dib.h"
+#include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
+#include "sound/soundmanager.h"
 #include "support/testgame.h"
 
 namespace {
@@ -251,6 +253,64 @@ TEST(DemoGame, RandomChoicesReachBothEndings) {
   }
   EXPECT_EQ(endings, (std::set<std::string>{"GOOD_END", "NORMAL_END"}));
   EXPECT_EQ(routes, (std::set<std::string>{"river", "town"}));
+}
+
+// The story on the real display window and sound manager (null devices, virtual time), wired
+// as the processor wires them: every picture is found, and the last scene is on the screen.
+TEST(DemoGame, PlaysOnTheRealDisplayAndSoundManager) {
+  testing_support::TempFolder folder;
+  std::filesystem::copy(kDemo, folder.native(), std::filesystem::copy_options::recursive);
+  folder.Write("tmp/.keep", "");
+  folder.Write("Orvex.cfg", "[Directory]\r\nTmp=" + folder.engine() + "tmp\r\n" + folder.Read("Orvex.cfg"));
+  // Relative folders in the configuration are taken from the current folder, as the program
+  // runs inside its game folder.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.native());
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{before};
+  NullBackend backend;
+  CEngineApp app(backend, folder.engine());
+  app.ReadConfiguration();
+  CLogPane::Instance().SetEcho(false);
+  CScenarioProcessor::blankLineRun = 0;
+  {
+    CScenarioProcessor processor(backend.queue());
+    CVideoController display(backend.queue());
+    ASSERT_EQ(display.Create(processor), 1);
+    CSoundManager sound(&processor, &display);
+    ASSERT_EQ(sound.Create(), 1);
+    CAutoPlayer autoplayer(display, processor, std::nullopt);
+    processor.SetDisplay(&autoplayer);
+    processor.SetMusicControl(&sound);
+    processor.Create();
+    processor.SetReloadMacros(1);
+    ASSERT_EQ(processor.OpenScenario("START"), 0);
+    processor.SetPhase(SP_PHASE_SCENARIO);
+    backend.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
+    ASSERT_TRUE(backend.queue().QuitPosted()) << "the story did not come back to the title";
+    EXPECT_EQ(autoplayer.choicesPicked(), 2);
+    EXPECT_GT(autoplayer.waitsAnswered(), 10);
+    EXPECT_EQ(processor.endingList().names, (std::vector<std::string>{"GOOD_END"}));
+    // The last scene (the riverside with both friends and the message window) is on screen.
+    const PixelView pixels = display.surface().Pixels();
+    int lit = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+      for (int x = 0; x < pixels.width; ++x) {
+        const std::uint8_t* p = pixels.bits + y * pixels.stride + x * 3;
+        lit += (p[0] | p[1] | p[2]) > 40;
+      }
+    }
+    EXPECT_GT(lit, pixels.width * pixels.height / 2);
+  }
+  const std::string log = Utf8(folder.Read(app.DebugLog2File));
+  EXPECT_NE(log.find("Label:GOOD"), std::string::npos);
+  for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "コマンドエラー", "再生に失敗"}) {
+    EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+  }
+  CLogPane::Instance().Clear();
+  CLogPane::Instance().SetEcho(true);
 }
 
 }  // namespace
