@@ -1,19 +1,18 @@
 // The self-playing display of --autoplay.
 #include "app/autoplayer.h"
 
+#include "display/videocontroller.h"
 #include "platform/messagequeue.h"
 #include "scenario/processormessages.h"
+#include "scenario/scenarioprocessor.h"
 
 namespace {
 
 using namespace platform;
 
-// Processor phases as WM_VC_SET_PHASE announces them.
-constexpr WPARAM kStoryPhase = 11;
-constexpr WPARAM kTitlePhase = 23;
-
-// Top of the first choice line and the height of a line of the message font.
-constexpr int kChoiceTop = 310;
+// Choice lines start at the top of the text rectangle, one line of the message font (25 pixels
+// high) each; the middle of a line stays inside it even if the font is a pixel taller.
+constexpr int kChoiceTop = CVideoController::kTextRect.top;
 constexpr int kChoiceLineHeight = 25;
 
 }  // namespace
@@ -64,8 +63,8 @@ void CAutoPlayer::ShowChoices() {
 LRESULT CAutoPlayer::PhaseWatch::WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = owner_.display_.DisplayWindow().SendMessage(msg, wParam, lParam);
   if (msg == WM_VC_SET_PHASE) {
-    if (wParam == kStoryPhase) owner_.storySeen_ = true;
-    if (wParam == kTitlePhase && owner_.storySeen_ && !owner_.closeSent_) {
+    if (wParam == SP_PHASE_SCENARIO) owner_.storySeen_ = true;
+    if (wParam == SP_PHASE_TITLE && owner_.storySeen_ && !owner_.closeSent_) {
       owner_.closeSent_ = true;
       owner_.processor_.PostMessage(WM_CLOSE);
     }

@@ -249,7 +249,9 @@ TEST(DemoGame, RandomChoicesReachBothEndings) {
     ASSERT_EQ(p.endings.size(), 1u) << seed;
     endings.insert(p.endings[0]);
     routes.insert(Contains(p.seen, "PICK 川沿いの道") ? "river" : "town");
-    if (Contains(p.seen, "PICK 商店街を抜ける道")) EXPECT_TRUE(Contains(p.seen, "CHAR AOI/CASUAL/SMILE"));
+    if (Contains(p.seen, "PICK 商店街を抜ける道")) {
+      EXPECT_TRUE(Contains(p.seen, "CHAR AOI/CASUAL/SMILE"));
+    }
   }
   EXPECT_EQ(endings, (std::set<std::string>{"GOOD_END", "NORMAL_END"}));
   EXPECT_EQ(routes, (std::set<std::string>{"river", "town"}));
