@@ -17,6 +17,7 @@
 #include "app/commandline.h"
 #include "app/engineapp.h"
 #include "app/inputscript.h"
+#include "app/storystart.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
@@ -115,18 +116,6 @@ std::unique_ptr<platform::Backend> MakeBackend(bool headless) {
   }
 }
 
-// --scenario: what the title screen's start does, for the named file and label.
-bool StartScenarioAtOnce(CEngineApp& app, const std::string& name, const std::string& label) {
-  CScenarioProcessor& processor = *app.processor();
-  processor.SetReloadMacros(1);
-  app.AnotherStoryActive = 0;
-  const int result = processor.OpenScenario(name, label);
-  processor.SetPhase(SP_PHASE_SCENARIO);
-  if (result == 0) return true;
-  std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", name.c_str(), result);
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +184,13 @@ int main(int argc, char** argv) {
       app.processor()->SetDisplay(autoplayer.get());
     }
   }
-  if (!cl.scenario.empty() && !startFailed) startFailed = !StartScenarioAtOnce(app, cl.scenario, cl.scenarioLabel);
+  if (!cl.scenario.empty() && !startFailed) {
+    const int result = StartStoryAtOnce(*app.processor(), cl.scenario, cl.scenarioLabel);
+    if (result != 0) {
+      std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(), result);
+      startFailed = true;
+    }
+  }
   if (startFailed) app.processor()->PostMessage(platform::WM_CLOSE);
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);

@@ -9,6 +9,7 @@
 
 #include "app/autoplayer.h"
 #include "app/log.h"
+#include "app/storystart.h"
 #include "display/dib.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
@@ -128,6 +129,17 @@ class DemoMusic final : public CMusicControl {
   int loop = 1;
 };
 
+// Starts the story at START with the self-playing display and runs the program's loop until the
+// autoplayer closes it; false when it never did.
+bool Autoplay(CScenarioProcessor& processor, CAutoPlayer& autoplayer, CMusicControl& music) {
+  processor.SetDisplay(&autoplayer);
+  processor.SetMusicControl(&music);
+  processor.Create();
+  EXPECT_EQ(StartStoryAtOnce(processor, "START", ""), 0);
+  processor.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
+  return processor.queue().QuitPosted();
+}
+
 struct Playthrough {
   std::vector<std::string> seen;
   std::vector<int> tracks;
@@ -160,14 +172,7 @@ Playthrough Play(std::optional<std::uint32_t> seed) {
     CScenarioProcessor processor(game.backend.queue());
     display.SetProcessor(&processor);
     CAutoPlayer autoplayer(display, processor, seed);
-    processor.SetDisplay(&autoplayer);
-    processor.SetMusicControl(&music);
-    processor.Create();
-    processor.SetReloadMacros(1);
-    EXPECT_EQ(processor.OpenScenario("START"), 0);
-    processor.SetPhase(SP_PHASE_SCENARIO);
-    result.ended = game.backend.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
-    result.ended = game.backend.queue().QuitPosted();
+    result.ended = Autoplay(processor, autoplayer, music);
     for (const std::string& e : processor.endingList().names) result.endings.push_back(e);
     result.friendship = processor.params().GetParam("FRIENDSHIP");
   }
@@ -284,14 +289,7 @@ TEST(DemoGame, PlaysOnTheRealDisplayAndSoundManager) {
     CSoundManager sound(&processor, &display);
     ASSERT_EQ(sound.Create(), 1);
     CAutoPlayer autoplayer(display, processor, std::nullopt);
-    processor.SetDisplay(&autoplayer);
-    processor.SetMusicControl(&sound);
-    processor.Create();
-    processor.SetReloadMacros(1);
-    ASSERT_EQ(processor.OpenScenario("START"), 0);
-    processor.SetPhase(SP_PHASE_SCENARIO);
-    backend.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
-    ASSERT_TRUE(backend.queue().QuitPosted()) << "the story did not come back to the title";
+    ASSERT_TRUE(Autoplay(processor, autoplayer, sound)) << "the story did not come back to the title";
     EXPECT_EQ(autoplayer.choicesPicked(), 2);
     EXPECT_GT(autoplayer.waitsAnswered(), 10);
     EXPECT_EQ(processor.endingList().names, (std::vector<std::string>{"GOOD_END"}));

@@ -111,6 +111,14 @@ TEST(Program, InputFilesAreReplayedAndCheckedFirst) {
   EXPECT_NE(out.find("cannot read the input file"), std::string::npos) << out;
 }
 
+TEST(Program, AScenarioThatCannotStartEndsTheProgramWithStatusOne) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 600 --scenario MISSING:L1 " + dir.native(), &out), 1);
+  EXPECT_NE(out.find("the scenario 'MISSING' could not be started"), std::string::npos) << out;
+}
+
 TEST(Program, AutoplaysTheDemoToItsEndAndLeavesAScreenshot) {
   TempFolder dir;
   std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
