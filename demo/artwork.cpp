@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -212,11 +213,23 @@ Canvas TitleBackground() {
   return c;
 }
 
-Canvas Button(const char* label, bool lit) {
-  Canvas c(278, 40);
+// A button picture: navy with white letters, or lit pink with navy letters.
+Canvas Button(const std::string& label, bool lit, int width = 278, int height = 40, float scale = 3) {
+  Canvas c(width, height);
   c.VerticalGradient(lit ? Hex(0xFFE3EE) : Hex(0x34406E), lit ? Hex(0xF7B6CF) : Hex(0x232C52));
-  c.FillRect(0, 0, 278, 2, lit ? Hex(0xFFFFFF) : Hex(0x5A6698));
-  Centered(c, label, 10, 3, lit ? Hex(0x34406E) : Hex(0xFFFFFF));
+  c.FillRect(0, 0, static_cast<float>(width), 2, lit ? Hex(0xFFFFFF) : Hex(0x5A6698));
+  Centered(c, label.c_str(), (static_cast<float>(height) - 7 * scale) / 2, scale, lit ? Hex(0x34406E) : Hex(0xFFFFFF));
+  return c;
+}
+
+// The full-screen backdrop of a system screen, with its name at the top.
+Canvas ScreenBase(const char* name) {
+  Canvas c(kW, kH);
+  c.VerticalGradient(Hex(0xDCE6F7), Hex(0xF6D6E4));
+  Lcg r(static_cast<std::uint32_t>(std::string_view(name).size() * 97));
+  for (int i = 0; i < 30; ++i) c.FillEllipse(r.Next() * kW, r.Next() * kH, 30 + r.Next() * 50, 30 + r.Next() * 50, Hex(0xFFFFFF), 0.25f);
+  c.FillRect(0, 20, kW, 58, Hex(0x34406E), 0.85f);
+  Centered(c, name, 29, 3, Hex(0xFFFFFF));
   return c;
 }
 
@@ -310,6 +323,37 @@ std::vector<Artwork> DemoArtwork() {
     add(std::string("graphics/other/title/") + file + "_s.ogf", 24, true, Button(label, false));
     add(std::string("graphics/other/title/") + file + "_l.ogf", 24, true, Button(label, true));
   }
+  // The other system screens: load, preferences, album, CG room and music room.
+  add("graphics/other/continue_back.ogf", 24, true, ScreenBase("LOAD"));
+  for (const bool on : {false, true}) {
+    const std::string state = on ? "_on.ogf" : "_off.ogf";
+    add("graphics/other/ari" + state, 24, true, Button("ON", on, 80, 30, 2));
+    add("graphics/other/nashi" + state, 24, true, Button("OFF", on, 80, 30, 2));
+    for (int speed = 1; speed <= 5; ++speed) {
+      add("graphics/other/" + std::to_string(speed) + state, 24, true, Button(std::to_string(speed), on, 40, 30, 2));
+    }
+    add("graphics/other/back" + state, 24, true, Button("BACK", on, 110, 36, 2));
+    add("graphics/other/album/albumsel_cg" + state, 24, true, Button("CG ROOM", on, 420, 56, 4));
+    add("graphics/other/album/albumsel_music" + state, 24, true, Button("MUSIC ROOM", on, 420, 56, 4));
+    add("graphics/other/cg_room/back" + state, 24, true, Button("BACK", on, 110, 36, 2));
+    add("graphics/other/cg_room/next" + state, 24, true, Button("NEXT", on, 110, 36, 2));
+    for (const char* control : {"pause", "play", "stop"}) {
+      std::string label = control;
+      for (char& ch : label) ch = static_cast<char>(ch - 'a' + 'A');
+      add(std::string("graphics/other/music_room/") + control + state, 24, true, Button(label, on, 150, 36, 3));
+    }
+    // The music room's piece buttons are numbered by picture; each plays the music number before it.
+    for (int nn : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29}) {
+      const std::string number = (nn < 10 ? "0" : "") + std::to_string(nn);
+      add("graphics/other/music_room/music_" + number + state, 24, true, Button("MUSIC " + number, on, 133, 32, 2));
+    }
+  }
+  add("graphics/other/name_input.ogf", 24, true, ScreenBase("ALBUM"));
+  add("graphics/other/cg_room/cgroom_base.ogf", 24, true, ScreenBase("CG ROOM"));
+  Canvas hoverArea(300, 260);  // the CG room's picture beside the heroine buttons while none is pointed at
+  hoverArea.VerticalGradient(Hex(0xF3F0F8), Hex(0xE4DDF0));
+  add("graphics/other/cg_room/cgmode_base.ogf", 24, true, std::move(hoverArea));
+  add("graphics/other/music_room/musicroom_base.ogf", 24, true, ScreenBase("MUSIC ROOM"));
   add("graphics/bg/bg_school.ogf", 24, true, School());
   add("graphics/bg/bg_town.ogf", 24, true, Town());
   add("graphics/bg/bg_river.png", 24, false, River());

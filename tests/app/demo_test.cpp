@@ -198,6 +198,7 @@ TEST(DemoGame, HasItsPicturesMusicAndScripts) {
       {"graphics/event/ev01_a.ogf", 640, 480, 24},        {"graphics/event/ev01_b.ogf", 640, 480, 24},
       {"graphics/chara/aoi/casual/smile.png", 300, 440, 32}, {"graphics/chara/ren/uniform/normal.png", 300, 440, 32},
       {"graphics/black.ogf", 640, 480, 24},               {"graphics/other/title/start_l.ogf", 278, 40, 24},
+      {"graphics/other/ari_on.ogf", 80, 30, 24},          {"graphics/other/music_room/music_29_off.ogf", 133, 32, 24},
   };
   for (const File& f : pictures) {
     CDib dib;
