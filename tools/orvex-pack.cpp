@@ -5,6 +5,7 @@
 //
 // Paths are the system's own. The output appears only when everything worked: it is written to
 // a temporary name beside it and renamed at the end.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,10 @@ bool WriteReplacing(const std::string& out, const Write& write, const std::strin
     failure = {out, SystemError()};
     return false;
   }
+  // mkstemp makes the file private; the output gets the modes a plain create would give it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   platform::FilePtr file(fdopen(fd, "wb"));
   if (!file) {
     close(fd);

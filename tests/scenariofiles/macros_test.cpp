@@ -53,6 +53,7 @@ TEST_F(Macros, LoaderChecksEveryLineAndRecordsRejections) {
       "MACRO\tC = a = b\n"
       "MACRO ｄ = ｘ\r\n"
       "ALIAS Q = \t\r\n"
+      "MACRO TRAIL = ヂa\r\n"  // ヂ is 83 61: its trail byte is an 'a' that must stay
       "MACRO LAST = end");
   const std::vector<std::pair<int, std::string>> expected = {
       {6, "マクロ 'A' が２回以上設定されています。"},   {7, "エイリアス 'PIC' が２回以上設定されています。"},
@@ -70,6 +71,7 @@ TEST_F(Macros, LoaderChecksEveryLineAndRecordsRejections) {
                                     {"B", "TEXT"},
                                     {"C", "A = B"},
                                     {Sjis("ｄ"), Sjis("ｘ")},  // double-byte letters stay as written
+                                    {"TRAIL", Sjis("ヂA")},
                                     {"LAST", "END"}}));
   EXPECT_EQ(macros.aliases(), (Pairs{{"PIC", "BG01"}}));
   EXPECT_EQ(game.TakeLog(), "\nマクロファイルのロード File='" + file +
@@ -79,6 +81,7 @@ TEST_F(Macros, LoaderChecksEveryLineAndRecordsRejections) {
                                 "Alias:'PIC' -> 'BG01'\n"
                                 "Macro:'C' -> 'A = B'\n"
                                 "Macro:'ｄ' -> 'ｘ'\n"
+                                "Macro:'TRAIL' -> 'ヂA'\n"
                                 "Macro:'LAST' -> 'END'\n"
                                 "マクロロード終了\n");
   // A second load replaces the tables, and its records add to the first load's.
