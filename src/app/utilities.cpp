@@ -131,14 +131,19 @@ std::string FormatULong(unsigned long n) { return std::to_string(n); }
 bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out) {
   if (s.empty() || delimiters.empty() || n < 0) return false;
   s = s.substr(0, 1023);
+  // One table look-up per byte: commands are split on every step of the story.
+  bool isDelimiter[256] = {};
+  for (char d : delimiters) isDelimiter[static_cast<unsigned char>(d)] = true;
+  auto delimiter = [&](std::size_t i) { return isDelimiter[static_cast<unsigned char>(s[i])]; };
   int index = 0;
   std::size_t pos = 0;
   while (pos < s.size()) {
-    pos = s.find_first_not_of(delimiters, pos);
-    if (pos == std::string_view::npos) break;
-    const std::size_t end = std::min(s.find_first_of(delimiters, pos), s.size());
+    while (pos < s.size() && delimiter(pos)) ++pos;
+    if (pos == s.size()) break;
+    std::size_t end = pos;
+    while (end < s.size() && !delimiter(end)) ++end;
     if (index++ == n) {
-      out = std::string(s.substr(pos, end - pos));
+      out.assign(s.data() + pos, end - pos);
       return true;
     }
     pos = end;

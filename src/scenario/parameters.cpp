@@ -25,8 +25,20 @@ std::int32_t ScriptNumber(std::string_view text) {
 }
 
 const ScenarioParam* CScenarioParams::Find(std::string_view name) const {
-  auto it = std::find_if(params_.begin(), params_.end(), [&](const ScenarioParam& p) { return p.strName == name; });
-  return it == params_.end() ? nullptr : &*it;
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &params_[it->second];
+}
+
+void CScenarioParams::Clear() {
+  params_.clear();
+  index_.clear();
+}
+
+void CScenarioParams::Assign(std::vector<ScenarioParam> params) {
+  Clear();
+  for (ScenarioParam& p : params) {
+    if (index_.emplace(p.strName, params_.size()).second) params_.push_back(std::move(p));
+  }
 }
 
 std::int32_t CScenarioParams::GetParam(std::string_view name) const {
@@ -36,11 +48,10 @@ std::int32_t CScenarioParams::GetParam(std::string_view name) const {
 
 int CScenarioParams::SetParam(std::string_view name, std::int32_t value) {
   std::string key = TrimUpperCopy(name);
-  for (ScenarioParam& p : params_) {
-    if (p.strName == key) {
-      p.nValue = value;
-      return 0;
-    }
+  auto [it, created] = index_.emplace(key, params_.size());
+  if (!created) {
+    params_[it->second].nValue = value;
+    return 0;
   }
   params_.push_back({std::move(key), value});
   return 1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,13 +30,19 @@ class CScenarioParams {
   int SetParam(std::string_view name, std::int32_t value);
   // The record whose name equals `name` byte for byte, or nullptr.
   const ScenarioParam* Find(std::string_view name) const;
-  void Clear() { params_.clear(); }
+  void Clear();
   const std::vector<ScenarioParam>& params() const { return params_; }
-  // Replaces the whole store (a saved game being restored).
-  void Assign(std::vector<ScenarioParam> params) { params_ = std::move(params); }
+  // Replaces the whole store (a saved game being restored); of repeated names the first counts.
+  void Assign(std::vector<ScenarioParam> params);
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<ScenarioParam> params_;
+  // Names to their place in params_, so scripts with hundreds of flags stay fast.
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
 };
 
 // Lists the parameters and a few engine variables once a second while the game runs. Its rows

@@ -149,9 +149,8 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
   eventPictureName_.clear();
   musicTrack_ = -1;
   if (display_) display_->ResetScene();
-  std::string start = TrimUpperCopy(label.empty() ? std::string_view("S") : label);
-  if (start.empty()) start = "S";
-  JumpToLabel(start);
+  // A missing label is only logged; reading then starts at the top of the copy.
+  JumpToLabel(TrimUpperCopy(label.empty() ? std::string_view("S") : label));
   Resume();
   return 0;
 }
@@ -245,6 +244,12 @@ platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WP
     case platform::WM_CLOSE:
       OnClose();
       return 0;
+    case platform::WM_COMMAND: {
+      const platform::WPARAM id = wParam & 0xFFFF;
+      if (id == kMenuLogClear) CLogPane::Instance().Clear();
+      if (id == kMenuEnd) PostMessage(platform::WM_CLOSE);
+      return 0;
+    }
     default:
       return platform::Window::WindowProc(msg, wParam, lParam);
   }

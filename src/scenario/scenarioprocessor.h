@@ -64,9 +64,12 @@ class CScenarioProcessor : public platform::Window {
     std::int32_t nRequired = 0;  // CMDERR_TOO_FEW only: the smallest token count, name included
   };
   enum : std::int32_t { CMDERR_GENERAL = 0, CMDERR_TOO_FEW = 1, CMDERR_PARAM_COUNT = 2, CMDERR_MESSAGE = 3 };
-  // The splitter's working buffer of the original: longer command texts are refused.
+  // The most a command text may hold; longer ones are refused as malformed.
   static constexpr std::size_t kMaxCommandText = 1023;
   static constexpr int kMaxTokens = 20;
+  // Commands of the processor's "&File" menu.
+  static constexpr int kMenuLogClear = 32802;
+  static constexpr int kMenuEnd = 32796;
 
   // Line ends read between things since the last other byte there; two or more make a page
   // break. Shared by every scenario the program opens.

@@ -66,7 +66,7 @@ std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast
 int CScenarioProcessor::ExecuteCommand(std::string_view text) {
   using Handler = int (CScenarioProcessor::*)(const Tokens&, CmdErr&);
   struct Entry {
-    const char* name;
+    std::string_view name;
     int minTokens;  // name included; 0: the command checks for itself
     bool odd;       // parameters come in pairs
     Handler handler;
@@ -100,14 +100,14 @@ int CScenarioProcessor::ExecuteCommand(std::string_view text) {
 
   CmdErr err;
   try {
-    std::string normalised(text);
-    TrimBoth(normalised);
+    std::string normalised = TrimBothCopy(text);
     platform::cp932::ToUpper(normalised);
     err.strText = normalised;
     if (normalised.size() <= 2 || normalised[0] != '&' || normalised.size() > kMaxCommandText) {
       Raise(err, CMDERR_GENERAL);
     }
     Tokens tokens;
+    tokens.reserve(kMaxTokens);
     SplitTokens(normalised, kSeparators, tokens, kMaxTokens);
     if (tokens.empty()) Raise(err, CMDERR_GENERAL);
     err.strName = tokens[0];

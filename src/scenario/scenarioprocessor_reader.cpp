@@ -29,8 +29,8 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
 
 void AppendPair(std::string& s, int lead, int trail) {
   if (s.size() + 2 > kStepTextLimit) return;
-  s.push_back(static_cast<char>(lead));
-  s.push_back(static_cast<char>(trail));
+  const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  s.append(pair, 2);
 }
 
 // Trailing white space of Shift-JIS text, character by character: a trail byte that happens to
@@ -49,8 +49,9 @@ void TrimRightText(std::string& s) {
 
 // Steps back over the byte `c` just read: a push-back, which keeps the stream's buffer.
 void StepBack(std::FILE* f, int c) { std::ungetc(c, f); }
-// The same after a command that may have moved the position: a relative seek, as the original
-// did, so that after a jump the byte before the label is read again.
+// The same after a command that may have moved the position: a relative seek, so that after a
+// jump the byte before the label is read again (a push-back would put the old byte in front of
+// the label).
 void StepBackAfterCommand(std::FILE* f, int c, bool moved) {
   if (moved) {
     std::fseek(f, -1, SEEK_CUR);
@@ -86,7 +87,7 @@ std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
 
 void CScenarioProcessor::ReadStep() {
   std::FILE* f = scriptFile_.get();
-  if (!f || !display_) return;
+  if (!f || !display_ || !soundManager_) return;
   if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
 
   std::string word, text, nameLine, command, macro, comment;
@@ -104,7 +105,7 @@ void CScenarioProcessor::ReadStep() {
     return true;
   };
 
-  bool atEnd = false;  // the file ended inside a double-byte character
+  bool atEnd = false;  // the file ended while a byte was being handled
   while (!atEnd) {
     int c = getc_unlocked(f);
     if (c == EOF) break;
@@ -143,10 +144,21 @@ void CScenarioProcessor::ReadStep() {
             word.clear();
           } else if (IsLeadByte(static_cast<unsigned char>(c))) {
             if (pageBreak(c)) return;
-            const int trail = getc_unlocked(f);
-            atEnd = trail == EOF;
+            // The rest of a run of double-byte characters needs no further check: nothing in it
+            // can end a page.
+            for (;;) {
+              const int trail = getc_unlocked(f);
+              atEnd = trail == EOF;
+              if (atEnd) break;
+              AppendPair(text, c, trail);
+              c = getc_unlocked(f);
+              if (c == EOF || !IsLeadByte(static_cast<unsigned char>(c))) break;
+            }
             if (atEnd) break;
-            AppendPair(text, c, trail);
+            atEnd = c == EOF;
+            if (atEnd) break;
+            if (c == '\t') c = ' ';
+            again = true;  // the byte after the run, in this same state
           } else if (c == ':') {
             if (pageBreak(c)) return;
             TrimRightText(word);

@@ -187,6 +187,15 @@ TEST_F(RunLoopTest, CloseWritesSystemDataAndDeletesTemporaryFiles) {
   EXPECT_EQ(sp().phase(), SP_PHASE_EXIT);
 }
 
+TEST_F(RunLoopTest, MenuClearsTheLogPaneAndEnds) {
+  CLogPane::Instance().Append("line\r\n");
+  Deliver(platform::WM_COMMAND, CScenarioProcessor::kMenuLogClear);
+  EXPECT_EQ(CLogPane::Instance().text(), "");
+  EXPECT_TRUE(sp().IsWindow());
+  Deliver(platform::WM_COMMAND, CScenarioProcessor::kMenuEnd);
+  EXPECT_FALSE(sp().IsWindow());
+}
+
 TEST_F(RunLoopTest, DisplayGoneEndsTheProgram) {
   Deliver(WM_SP_VC_DESTROYED);
   EXPECT_FALSE(sp().IsWindow());
