@@ -291,6 +291,7 @@ platform::LRESULT CSoundManager::WindowProc(std::uint32_t msg, platform::WPARAM 
 }
 
 int CSoundManager::FadeOutVolume() {
+  if (!created_) return 0;
   StopFade();
   fadeDuration_ = kFadeDurationMs;
   fadeStop_ = false;

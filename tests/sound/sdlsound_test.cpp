@@ -33,9 +33,10 @@ class SdlMediaBackend final : public platform::Backend {
   void BringToFront() override {}
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return null.CreateWindowSurface(); }
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
-    return std::make_unique<platform::MediaDevices>(platform::CreateSdlMediaDriver(settings));
+    return std::make_unique<platform::MediaDevices>(platform::CreateSdlMediaDriver(settings, soundFontFolders));
   }
   platform::NullBackend null;
+  std::vector<std::string> soundFontFolders = platform::DefaultSoundFontFolders();
 };
 
 std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
@@ -184,29 +185,31 @@ TEST_F(SdlSoundTest, MidiPieceSounds) {
   EXPECT_LT(seconds, 3.0);
 }
 
-TEST_F(SdlSoundTest, CueBinTrackSoundsBitExact) {
-  const std::string first = Tone(1.0, 440);
-  const std::string second = Tone(1.0, 880);  // 75 sectors of 2352 bytes exactly
+TEST_F(SdlSoundTest, CueBinTrackSoundsBitExactToItsOwnEnd) {
+  const std::string first = Tone(1.0, 440);   // 75 sectors of 2352 bytes
+  const std::string second = Tone(1.6, 880);  // 120 sectors
   folder.Write("cd/disc.bin", first + second);
   folder.Write("cd/disc.cue",
                "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
   app->CDDrive = folder.engine() + "cd\\disc.cue";
   app->CDPlay = 1;
-  Start("1=2\n", 0);
+  // In real time: the sectors are read ahead for a listener, not for a disk writer racing ahead.
+  unsetenv("SDL_DISKAUDIODELAY");
+  Start("1=1\n", 0);
   ASSERT_EQ(sound->PlayTrack(1, -1), 0);
   TmsfPosition length;
   EXPECT_EQ(sound->GetTrackLength(sound->musicDevice(), 2, length), 0u);
-  EXPECT_EQ(length.minutes, 0);
-  EXPECT_EQ(length.seconds, 1);
-  EXPECT_EQ(length.frames, 0);
+  EXPECT_EQ(length.minutes * 10000 + length.seconds * 100 + length.frames, 145);
+  EXPECT_EQ(sound->GetTrackLength(sound->musicDevice(), 1, length), 0u);
+  EXPECT_EQ(length.minutes * 10000 + length.seconds * 100 + length.frames, 100);
   ASSERT_TRUE(PumpUntil([&] { return !Playing(); }));
   sound.reset();
   const Rendered r = Analyse(output);
+  // Track 1 from its first frame to its length, its samples unchanged, and not on into track 2.
   ExpectOneRun(r, 1.0, 0.01);
-  // The track's own samples come out unchanged, and nothing of track 1.
-  EXPECT_NE(r.bytes.find(second.substr(4, 40000)), std::string::npos);
-  EXPECT_EQ(r.bytes.find(first.substr(4, 40000)), std::string::npos);
+  EXPECT_NE(r.bytes.find(first.substr(4, 40000)), std::string::npos);
+  EXPECT_EQ(r.bytes.find(second.substr(4, 40000)), std::string::npos);
 }
 
 TEST_F(SdlSoundTest, TrackFolderSounds) {
@@ -222,14 +225,15 @@ TEST_F(SdlSoundTest, LoopRepeatsAndStopStaysSilent) {
   folder.Write("snd/tone.wav", Wave(Tone(0.2, 440)));
   Start("1=0,tone.wav\n", 1);
   ASSERT_EQ(sound->PlayTrack(1, -1), 0);
-  const long begin = RenderedFrames();
-  ASSERT_TRUE(PumpUntil([&] { return RenderedFrames() - begin > kRate; }));
+  // Three soundings: the piece came back twice, however slowly this machine runs.
+  int calls = 0;
+  ASSERT_TRUE(PumpUntil([&] { return ++calls % 20 == 0 && Analyse(output).runs.size() >= 3; }));
   sound->StopMusic();
   const long stoppedAt = RenderedFrames();
   ASSERT_TRUE(PumpUntil([&] { return RenderedFrames() - stoppedAt > kRate; }));
   sound.reset();
   const Rendered r = Analyse(output);
-  ASSERT_GE(r.runs.size(), 2u) << "the piece repeated";
+  ASSERT_GE(r.runs.size(), 3u) << "the piece repeated";
   // What the device had buffered may still come out; nothing starts after it.
   for (auto [a, b] : r.runs) EXPECT_LT(a, stoppedAt + kRate / 4);
   EXPECT_LT(r.runs.back().second, stoppedAt + kRate / 4);
@@ -260,6 +264,19 @@ TEST_F(SdlSoundTest, VolumeScalesFilesAndCdTracks) {
     EXPECT_GT(peak, 3800);
     EXPECT_LT(peak, 4200);
   }
+}
+
+// The fade runs on its own thread against the real mixer while music plays and is stopped.
+TEST_F(SdlSoundTest, FadeDuringPlayAndDestructionIsClean) {
+  folder.Write("snd/tone.wav", Wave(Tone(0.3, 440)));
+  Start("1=0,tone.wav\n", 1);
+  ASSERT_EQ(sound->PlayTrack(1, -1), 0);
+  sound->FadeOutVolume();
+  std::uint16_t volume = 1;
+  EXPECT_TRUE(PumpUntil([&] { return sound->devices().driver().Volume(&volume) && volume == 0; }));
+  sound->StopMusic();
+  sound->FadeOutVolume();
+  sound.reset();
 }
 
 // The rule the sound manager relies on, on the real library threads: one notice per play.
@@ -293,16 +310,37 @@ TEST_F(SdlSoundTest, OneNoticePerPlayFromTheAudioThread) {
 TEST_F(SdlSoundTest, BadInputIsLoggedAndTheStoryGoesOn) {
   folder.Write("snd/broken.wav", "RIFF\x10\0\0\0WAVEjunkjunk");
   folder.Write("snd/tone.wav", Wave(Tone(0.1, 440)));
+  folder.Write("snd/note.mid", Midi());
+  folder.Write("Orvex.cfg", "[Sound]\nSoundFont=none.sf2\n");
+  backend.soundFontFolders.clear();  // as on a machine without any sound font
   app->DebugMode = 1;
-  Start("1=0,broken.wav\n2=0,missing.wav\n3=0,tone.wav\n", 0);
+  Start("1=0,broken.wav\n2=0,missing.wav\n3=0,\"\",note.mid\n4=0,tone.wav\n", 0);
   CLogPane::Instance().Clear();
   EXPECT_EQ(sound->PlayTrack(1, -1), -1);
   EXPECT_EQ(sound->PlayTrack(2, -1), -1);
-  const std::string invalid = platform::MediaDevices::ErrorText(platform::MEDIAERR_INVALID_FILE);
-  const std::string missing = platform::MediaDevices::ErrorText(platform::MEDIAERR_FILE_NOT_FOUND);
-  EXPECT_EQ(CLogPane::Instance().text(), SjisFromUtf8("MCIコントロールエラー(396)：") + invalid + "(296)\r\n" +
-                                             SjisFromUtf8("MCIコントロールエラー(396)：") + missing + "(275)\r\n");
-  EXPECT_EQ(sound->PlayTrack(3, -1), 0);
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  const auto line = [](std::uint32_t code) {
+    return SjisFromUtf8("MCIコントロールエラー(396)：") + platform::MediaDevices::ErrorText(code) + "(" +
+           std::to_string(code) + ")\r\n";
+  };
+  EXPECT_EQ(CLogPane::Instance().text(), line(platform::MEDIAERR_INVALID_FILE) + line(platform::MEDIAERR_FILE_NOT_FOUND) +
+                                             line(platform::MEDIAERR_NO_SOUNDFONT));
+  EXPECT_EQ(backend.null.recordedBoxes().shown().size(), 3u);
+  EXPECT_EQ(sound->PlayTrack(4, -1), 0);
+}
+
+TEST_F(SdlSoundTest, NoDriveNoImageIsAFailedOpen) {
+  if (std::ifstream("/dev/sr0") || std::ifstream("/dev/cdrom")) GTEST_SKIP() << "this machine has a CD drive";
+  app->CDPlay = 1;
+  Start("", 0);
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  app->CDDrive = folder.engine() + "cd\\missing.cue";
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  folder.Write("cd/garbage.cue", std::string(3000, '\x81'));
+  app->CDDrive = folder.engine() + "cd\\garbage.cue";
+  EXPECT_EQ(sound->PlayTrack(3, -1), -1);
+  EXPECT_EQ(backend.null.recordedBoxes().shown().size(), 3u);
+  EXPECT_EQ(sound->musicDevice(), 0);
 }
 
 TEST(SdlMediaDriver, MissingSoundFontIsReported) {

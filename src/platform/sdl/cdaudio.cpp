@@ -61,7 +61,9 @@ class CdAudioDevice::SectorStream final : public SdlAudio::Stream {
   std::size_t Read(std::uint8_t* out, std::size_t bytes) override {
     std::lock_guard lock(mutex_);
     const std::size_t n = std::min(bytes, held_);
-    for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(head_ + i) % ring_.size()];
+    const std::size_t part = std::min(n, ring_.size() - head_);
+    std::memcpy(out, ring_.data() + head_, part);
+    std::memcpy(out + part, ring_.data(), n - part);
     head_ = (head_ + n) % ring_.size();
     held_ -= n;
     space_.notify_one();
@@ -95,7 +97,10 @@ class CdAudioDevice::SectorStream final : public SdlAudio::Stream {
                                   static_cast<std::uint32_t>(count)) != DRIVER_OP_SUCCESS)
         std::memset(chunk.data(), 0, size);
       std::lock_guard lock(mutex_);
-      for (std::size_t i = 0; i < size; ++i) ring_[(head_ + held_ + i) % ring_.size()] = chunk[i];
+      const std::size_t tail = (head_ + held_) % ring_.size();
+      const std::size_t part = std::min(size, ring_.size() - tail);
+      std::memcpy(ring_.data() + tail, chunk.data(), part);
+      std::memcpy(ring_.data(), chunk.data() + part, size - part);
       held_ += size;
       next_ += count;
     }

@@ -60,7 +60,7 @@ class SdlAudio {
   void HaltCurrent();
 
   static std::atomic<SdlAudio*> instance_;
-  bool opened_ = false;
+  std::atomic<bool> opened_{false};  // read by the fade thread through SetVolume
   std::string error_;
   std::atomic<std::uint16_t> volume_{0xFFFF};
   // Guards the current play; never held while calling the mixer.
