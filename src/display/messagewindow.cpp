@@ -37,8 +37,7 @@ void CVideoController::StartText(const std::string& text, const std::string& spe
     if (lastTwo == kFullStop) t.resize(t.size() - 2);
     if (lastTwo != kCloseQuote && noBrackets == 0) t += kCloseQuote;
   }
-  fullText_ = t;
-  remaining_ = t;
+  remaining_ = std::move(t);
   penX_ = penY_ = -1;
   textTag_ = textTag;
   noBrackets_ = noBrackets;

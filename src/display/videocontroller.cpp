@@ -50,10 +50,9 @@ int CVideoController::Create(platform::Window& processor) {
 
   surface_ = app.backend().CreateWindowSurface();
   if (!surface_) return 0;
-  CRect rect = windowRect_;
+  CRect rect{0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight};
   const auto [desktopWidth, desktopHeight] = surface_->DesktopSize();
   FitWindowToScreen(rect, desktopWidth, desktopHeight);
-  windowRect_ = rect;
   surface_->SetTitle(title);
   surface_->Move(rect.left, rect.top);
   surface_->SetInputTarget(this);
@@ -183,14 +182,12 @@ void CVideoController::Advance() {
   VC_Phase = VC_PHASE_IDLE;
 }
 
-void CVideoController::Paint() {
+void CVideoController::Repaint() {
   if (!surface_) return;
   screen_.Draw(*surface_, 0, 0);
   if (systemScreen_) systemScreen_->PaintButtons(*surface_);
   surface_->Present();
 }
-
-void CVideoController::Repaint() { Paint(); }
 
 void CVideoController::ShowScreenRect(int x, int y, int w, int h) {
   if (!surface_) return;
@@ -273,7 +270,7 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
       DestroyWindow();
       return 0;
     case WM_PAINT:
-      Paint();
+      Repaint();
       return 0;
     case WM_TIMER:
       if (wParam == kBlinkTimerId) {

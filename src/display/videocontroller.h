@@ -55,7 +55,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static constexpr std::uint32_t kBlinkPeriodMs = 400;
   static constexpr std::uintptr_t kTextTimerId = 0x1002;
   static constexpr std::uint32_t kVersionCommand = 0x8004;
-  static constexpr std::uint32_t kIgnoredSysCommand = 0x8005;
   // Commands a click off the buttons sends to the current system screen.
   static constexpr int kRightClickCommand = 17;
   static constexpr int kLeftClickCommand = 18;
@@ -91,8 +90,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void SetSystemScreen(CSystemScreen* screen) { systemScreen_ = screen; }
   // The script's aliases, which name the character pictures; none means names stand as they are.
   void SetAliasTable(const CMacroDefinitions* table) { aliasTable_ = table; }
-  void SetMovieBackground(bool white) { movieBackground_ = white; }
-  void SetCursorHidden(bool hidden) { cursorHidden_ = hidden; }
 
   // ---- pictures (videocontroller_pictures.cpp) ----
   // The relative path of the first existing candidate for a picture name (trimmed and upper-cased,
@@ -156,6 +153,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   int savedVCPhase() const { return savedVCPhase_; }
   int requestedPhase() const { return VCfrmSP_Phase; }
   int screenMode() const { return screenMode_; }
+  // Set once a movie has ended: the screen shows the white picture.
+  bool movieBackground() const { return movieBackground_; }
   platform::WindowSurface& surface() const { return *surface_; }
   const platform::TextRenderer* font() const { return font_.get(); }
 
@@ -210,7 +209,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnClose();
   void OnSysCommand(platform::WPARAM id);
   void OnDestroy();
-  void Paint();
 
   // Returns from the hidden window or the menu to the saved phase with the saved screen.
   void RestoreSavedPhase();
@@ -233,10 +231,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   CSystemScreen* systemScreen_ = nullptr;
   const CMacroDefinitions* aliasTable_ = nullptr;
   bool created_ = false;
-  CRect windowRect_{0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight};
   int screenMode_ = 0;
   bool movieBackground_ = false;
-  bool cursorHidden_ = false;
   bool closing_ = false;
   bool active_ = false;
   CEffectRegistry effects_;
@@ -254,7 +250,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
 
   // scene
   int sceneKind_ = SCENE_BACKGROUND;
-  std::int32_t reservedWord_ = 0;
   std::string sceneName_;
   std::vector<CSceneCharacter> characters_;
   std::vector<CCostumeMemory> costumes_;
@@ -266,7 +261,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   std::string speaker_;
   int noBrackets_ = 0;
   std::string remaining_;
-  std::string fullText_;
   std::int32_t textTag_ = 0;
   int penX_ = -1;
   int penY_ = -1;

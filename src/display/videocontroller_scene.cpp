@@ -25,6 +25,18 @@ void MakeDrawable(CDib& picture) {
   if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) picture = converted;
 }
 
+// Event pictures fill the screen: any other size or depth is converted to 640x480x24.
+void FitEventPicture(CDib& picture) {
+  if (picture.width() == platform::WindowSurface::kWidth && picture.height() == platform::WindowSurface::kHeight &&
+      picture.bitsPerPixel() == 24) {
+    return;
+  }
+  Log(SJIS("イベントＣＧ(%s)のDIBオブジェクトを変換\n"), picture.GetFileName().c_str());
+  CDib converted;
+  converted.CreateConverted(picture, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, 24);
+  picture = converted;
+}
+
 }  // namespace
 
 void CVideoController::ResetScene() {
@@ -66,13 +78,7 @@ void CVideoController::PutCharacter(CDib& destination, const CDib& picture, int 
 
 int CVideoController::ShowEventCG(const std::string& name, const std::string& effect) {
   if (LoadPicture(work2_, FindPictureFile(name, PICTURE_EVENT)) != 0) return -1;
-  if (work2_.width() != platform::WindowSurface::kWidth || work2_.height() != platform::WindowSurface::kHeight ||
-      work2_.bitsPerPixel() != 24) {
-    Log(SJIS("イベントＣＧ(%s)のDIBオブジェクトを変換\n"), work2_.GetFileName().c_str());
-    CDib converted;
-    converted.CreateConverted(work2_, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, 24);
-    work2_ = converted;
-  }
+  FitEventPicture(work2_);
   work1_.CopyFrom(work2_);
   characters_.clear();
   if (!effect.empty() && IsRegisteredEffect(effect)) {
@@ -238,7 +244,8 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
   textTag_ = record.textTag;
 
   if (LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) work2_.CopyFrom(black_);
-  MakeDrawable(work2_);
+  // A restored event picture gets the conversion it had when it was first shown.
+  sceneKind_ == SCENE_EVENT ? FitEventPicture(work2_) : MakeDrawable(work2_);
   work1_.CopyFrom(work2_);
   secondBuffer_.CopyPixelsFrom(work1_);
   screen_.CopyPixelsFrom(secondBuffer_);

@@ -222,6 +222,8 @@ bool CUserData::LoadSlot(int slot) {
                        : r == -2     ? SJIS("セーブデータ '%s' はこのゲームのセーブデータではないか、形式が違います。")
                                      : SJIS("セーブデータ '%s' は壊れているため読み込めませんでした。");
     Tell(Formatted(text, fileName, lastError_), platform::MB_ICONWARNING);
+    // The reset emptied the slot list; the load screen stays usable for another pick.
+    BuildSlotList();
     return false;
   }
   const std::vector<std::string>& labels = host_.PassedLabels();

@@ -40,8 +40,10 @@ CDib Patterned(int width, int height, int bits, std::uint32_t seed) {
     for (int x = 0; x < width; ++x) {
       seed = seed * 1664525u + 1013904223u;
       std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
-      const bool key = (x == 0 && y == 0) || ((seed >> 28) < 6) || (x * 7 + y * 3) % 50 < 20;
+      const bool key = (x == 0 && y == 0) || (y % 8 != 1 && (((seed >> 28) < 6) || (x * 7 + y * 3) % 50 < 20));
       for (int i = 0; i < bytes; ++i) p[i] = key ? (i == 1 ? 0xFF : 0x00) : static_cast<std::uint8_t>(seed >> (8 + 3 * i));
+      // Bands of full alpha, the inside of a figure.
+      if (bytes == 4 && !key && (y / 4) % 2 == 0) p[3] = 0xFF;
     }
   }
   return pic;

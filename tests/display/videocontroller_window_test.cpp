@@ -3,6 +3,7 @@
 
 #include "app/engineapp.h"
 #include "app/sjis.h"
+#include "app/utilities.h"
 #include "display/systemscreen.h"
 #include "displaytest.h"
 #include "videocontrollertest.h"
@@ -136,6 +137,19 @@ TEST_F(WindowTest, MovieClickSkipsAndBlanks) {
   Input(platform::WM_LBUTTONDOWN, 5, 5);
   EXPECT_EQ(processor.Count(WM_SP_MOVIE_SKIP), 1);
   EXPECT_EQ(ScreenAt(5, 5), (Px{0, 0, 0}));
+  // No movie player in this build: the title follows at once; after a movie the screen is white.
+  EXPECT_EQ(vc.PlayMovie("open.avi"), -1);
+  vc.RestoreScreenAfterMovie();
+  EXPECT_TRUE(vc.movieBackground());
+  EXPECT_EQ(display_test::PixelAt(surface().Pixels(), 5, 5), (Px{255, 255, 255}));
+}
+
+TEST_F(WindowTest, SystemMenuVersionBox) {
+  Input(platform::WM_SYSCOMMAND, 0, 0, CVideoController::kVersionCommand);
+  ASSERT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
+  EXPECT_NE(game.backend.recordedBoxes().shown()[0].text.find(FileVersionText()), std::string::npos);
+  Input(platform::WM_SYSCOMMAND, 0, 0, 0x8005);
+  EXPECT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
 }
 
 TEST_F(WindowTest, WindowIsPushedBackInsideTheDesktop) {

@@ -102,6 +102,9 @@ void SdlWindowSurface::Upload() {
 
 void SdlWindowSurface::Render() {
   if (texture_ == nullptr) return;
+  // Some window systems change the size without a resize event reaching the renderer; asking for
+  // the whole output again keeps it from drawing into the old size.
+  SDL_RenderSetViewport(renderer_, nullptr);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const Letterbox box = Letterbox::For(w, h);
@@ -166,9 +169,19 @@ bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
     fullScreen_ = fullScreen;
     return true;
   }
+  const bool wasFullScreen = IsFullScreen();
+  if (fullScreen && !wasFullScreen) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
   if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     SDL_LogError(SDL_LOG_CATEGORY_VIDEO, "cannot change the screen mode: %s", SDL_GetError());
     return false;
+  }
+  // Not every window system gives the window its old place back by itself.
+  if (!fullScreen && wasFullScreen) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   if (texture_ != nullptr) {
     Render();

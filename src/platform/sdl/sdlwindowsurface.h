@@ -84,6 +84,7 @@ class SdlWindowSurface final : public WindowSurface {
   SDL_Texture* texture_ = nullptr;
   bool videoStarted_ = false;
   bool fullScreen_ = false;  // only when there is no window
+  SDL_Rect windowed_{0, 0, kWidth, kHeight};  // the window's place before full screen
   bool active_ = false;
   std::pair<int, int> cursor_{0, 0};
   std::bitset<SDL_NUM_SCANCODES> pressed_;

@@ -1,0 +1,332 @@
+// The SDL window on the dummy video driver and on a real X server (Xvfb): size, pixels, scaling,
+// and input arriving as window messages in 640x480 coordinates.
+#include "platform/sdl/sdlwindowsurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/messagequeue.h"
+#include "platform/sdl/sdlbackend.h"
+#include "platform/window.h"
+#include "xserver.h"
+
+namespace platform {
+namespace {
+
+// Records every message it receives.
+class Recorder final : public Window {
+ public:
+  using Window::Window;
+  LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
+    got.push_back({this, msg, wParam, lParam});
+    return 0;
+  }
+  // The messages numbered `msg`, in order.
+  std::vector<Message> Of(std::uint32_t msg) const {
+    std::vector<Message> out;
+    for (const Message& m : got) {
+      if (m.msg == msg) out.push_back(m);
+    }
+    return out;
+  }
+  std::vector<Message> got;
+};
+
+class SdlWindowTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "x11") {
+      std::string why;
+      if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
+      orvex_test::PinSystemLibraries();
+    }
+    setenv("SDL_VIDEODRIVER", GetParam().c_str(), 1);
+    backend_ = std::make_unique<SdlBackend>();
+    surface_ = backend_->CreateWindowSurface();
+    sdl_ = static_cast<SdlWindowSurface*>(surface_.get());
+    ASSERT_NE(sdl_->sdlWindow(), nullptr) << SDL_GetError();
+    target_ = std::make_unique<Recorder>(backend_->queue());
+    surface_->SetInputTarget(target_.get());
+    surface_->Show(true);
+    Settle();
+  }
+  void TearDown() override {
+    target_.reset();
+    surface_.reset();
+    backend_.reset();
+  }
+
+  // Lets the window system catch up: pumps the loop for a moment, then forgets what came.
+  void Settle() {
+    Pump(100);
+    if (target_) target_->got.clear();
+  }
+  void Pump(int ms) {
+    backend_->queue().RunUntil([] { return false; }, std::int64_t{ms} * 1000);
+  }
+  bool WaitFor(const std::function<bool()>& done) { return backend_->queue().RunUntil(done, 3'000'000); }
+  std::pair<int, int> WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->sdlWindow(), &w, &h);
+    return {w, h};
+  }
+
+  void Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void PushButton(Uint8 button, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(sdl_->sdlWindow());
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    Push(e);
+  }
+  void PushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(sdl_->sdlWindow());
+    e.motion.x = x;
+    e.motion.y = y;
+    Push(e);
+  }
+  void PushKey(SDL_Keycode sym, SDL_Scancode scancode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(sdl_->sdlWindow());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    Push(e);
+  }
+  void PushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(sdl_->sdlWindow());
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    Push(e);
+  }
+  void PushWindowEvent(Uint8 what, int data1 = 0, int data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(sdl_->sdlWindow());
+    e.window.event = what;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    Push(e);
+  }
+  void PumpPending() { backend_->queue().PumpPending(); }
+
+  // A picture with a different colour in every pixel, drawn into the window and presented.
+  void PresentPattern() {
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(PixelStride(640)) * 480);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        std::uint8_t* p = bits.data() + static_cast<std::size_t>(479 - y) * PixelStride(640) + x * 3;
+        p[0] = static_cast<std::uint8_t>(x);      // blue
+        p[1] = static_cast<std::uint8_t>(y);      // green
+        p[2] = static_cast<std::uint8_t>(x ^ y);  // red
+      }
+    }
+    surface_->Blit(0, 0, 640, 480, {bits.data(), 640, 480, PixelStride(640)}, 0, 0);
+    surface_->Present();
+  }
+  static std::uint32_t PatternAt(int x, int y) {
+    return 0xFF000000u | (std::uint32_t((x ^ y) & 0xFF) << 16) | (std::uint32_t(y & 0xFF) << 8) | (x & 0xFF);
+  }
+
+  // Clicks at window coordinates and returns the picture positions of the down and up messages.
+  std::vector<std::pair<int, int>> ClickAt(int x, int y) {
+    target_->got.clear();
+    PushButton(SDL_BUTTON_LEFT, true, x, y);
+    PushButton(SDL_BUTTON_LEFT, false, x, y);
+    PumpPending();
+    std::vector<std::pair<int, int>> at;
+    for (const Message& m : target_->got) {
+      if (m.msg == WM_LBUTTONDOWN || m.msg == WM_LBUTTONUP) at.emplace_back(LoWord(m.lParam), HiWord(m.lParam));
+    }
+    EXPECT_EQ(target_->Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(target_->Of(WM_LBUTTONUP).size(), 1u);
+    return at;
+  }
+
+  std::unique_ptr<SdlBackend> backend_;
+  std::unique_ptr<WindowSurface> surface_;
+  SdlWindowSurface* sdl_ = nullptr;
+  std::unique_ptr<Recorder> target_;
+};
+
+TEST_P(SdlWindowTest, OpensAt640x480AndPresentShowsThePixels) {
+  EXPECT_EQ(WindowSize(), std::make_pair(640, 480));
+  EXPECT_FALSE(surface_->IsFullScreen());
+  surface_->SetTitle("\x83\x65\x83\x58\x83\x67");  // テスト
+  EXPECT_STREQ(SDL_GetWindowTitle(sdl_->sdlWindow()), "テスト");
+
+  PresentPattern();
+  EXPECT_EQ(surface_->presentCount(), 1u);
+  const WindowFrame frame = sdl_->ReadBack();
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 480);
+  for (int y = 0; y < 480; y += 7) {
+    for (int x = 0; x < 640; x += 5) ASSERT_EQ(frame.At(x, y), PatternAt(x, y)) << x << "," << y;
+  }
+}
+
+// A window of twice the size shows every picture pixel as a sharp 2x2 block, and clicks anywhere
+// in it come back in 640x480 coordinates.
+TEST_P(SdlWindowTest, ResizedWindowScalesPictureAndClicks) {
+  SDL_SetWindowSize(sdl_->sdlWindow(), 1280, 960);
+  ASSERT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(1280, 960); }));
+  Settle();
+  PresentPattern();
+  const WindowFrame frame = sdl_->ReadBack();
+  ASSERT_EQ(frame.width, 1280);
+  ASSERT_EQ(frame.height, 960);
+  for (int y = 0; y < 480; y += 13) {
+    for (int x = 0; x < 640; x += 11) {
+      ASSERT_EQ(frame.At(2 * x, 2 * y), PatternAt(x, y)) << x << "," << y;
+      ASSERT_EQ(frame.At(2 * x + 1, 2 * y + 1), PatternAt(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(ClickAt(0, 0), (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}}));
+  EXPECT_EQ(ClickAt(1000, 500), (std::vector<std::pair<int, int>>{{500, 250}, {500, 250}}));
+  EXPECT_EQ(ClickAt(1279, 959), (std::vector<std::pair<int, int>>{{639, 479}, {639, 479}}));
+  EXPECT_EQ(surface_->CursorPos(), std::make_pair(639, 479));
+}
+
+// Full screen fills the desktop with the picture centred between black bars; a click on the
+// picture lands on its own pixel, and leaving full screen gives the 640x480 window back.
+TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
+  ASSERT_TRUE(surface_->SetFullScreen(true));
+  EXPECT_TRUE(surface_->IsFullScreen());
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  if (!WaitFor([&] { return WindowSize() == std::make_pair(desktop.w, desktop.h); })) {
+    GTEST_SKIP() << "this window system kept the window at " << WindowSize().first << "x" << WindowSize().second;
+  }
+  Settle();
+  const Letterbox box = Letterbox::For(desktop.w, desktop.h);
+  PresentPattern();
+  const WindowFrame frame = sdl_->ReadBack();
+  ASSERT_EQ(frame.width, desktop.w);
+  if (box.x > 0) {
+    EXPECT_EQ(frame.At(box.x - 1, desktop.h / 2) & 0xFFFFFF, 0u);
+  }
+  if (box.y > 0) {
+    EXPECT_EQ(frame.At(desktop.w / 2, box.y - 1) & 0xFFFFFF, 0u);
+  }
+  const int scale = box.w / 640;
+  EXPECT_EQ(frame.At(box.x + 100 * scale, box.y + 50 * scale), PatternAt(100, 50));
+
+  EXPECT_EQ(ClickAt(box.x + 100 * scale, box.y + 50 * scale), (std::vector<std::pair<int, int>>{{100, 50}, {100, 50}}));
+  EXPECT_EQ(ClickAt(box.x + box.w - 1, box.y + box.h - 1), (std::vector<std::pair<int, int>>{{639, 479}, {639, 479}}));
+
+  ASSERT_TRUE(surface_->SetFullScreen(false));
+  EXPECT_FALSE(surface_->IsFullScreen());
+  EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(640, 480); })) << WindowSize().first << "x" << WindowSize().second;
+}
+
+TEST_P(SdlWindowTest, MouseButtonsAndMotionBecomeMouseMessages) {
+  PushMotion(10, 20);
+  PushButton(SDL_BUTTON_LEFT, true, 11, 21);
+  PushMotion(30, 40);
+  PushButton(SDL_BUTTON_LEFT, false, 30, 40);
+  PushButton(SDL_BUTTON_RIGHT, true, 50, 60);
+  PushButton(SDL_BUTTON_RIGHT, false, 50, 60);
+  PumpPending();
+  const std::uint32_t want[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
+  ASSERT_EQ(target_->got.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(target_->got[i].msg, want[i]) << i;
+  EXPECT_EQ(target_->got[2].wParam & MK_LBUTTON, MK_LBUTTON);  // moved with the button held
+  EXPECT_EQ(target_->got[2].lParam, MakeLParam(30, 40));
+  EXPECT_EQ(target_->got[5].lParam, MakeLParam(50, 60));
+  EXPECT_EQ(surface_->CursorPos(), std::make_pair(50, 60));
+}
+
+TEST_P(SdlWindowTest, KeysArriveAsVirtualKeysAndCharacters) {
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+  PushKey(SDLK_q, SDL_SCANCODE_Q, true);
+  PushText("q");
+  PushKey(SDLK_q, SDL_SCANCODE_Q, false);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+  PushKey(SDLK_TAB, SDL_SCANCODE_TAB, true);
+  PumpPending();
+  const std::vector<Message> downs = target_->Of(WM_KEYDOWN);
+  ASSERT_EQ(downs.size(), 4u);
+  EXPECT_EQ(downs[0].wParam, WPARAM(VK_RETURN));
+  EXPECT_EQ(downs[1].wParam, WPARAM('Q'));
+  EXPECT_EQ(downs[2].wParam, WPARAM(VK_ESCAPE));
+  EXPECT_EQ(downs[3].wParam, WPARAM(VK_TAB));
+  EXPECT_EQ(target_->Of(WM_KEYUP).size(), 2u);
+  std::string chars;
+  for (const Message& m : target_->Of(WM_CHAR)) chars += static_cast<char>(m.wParam);
+  EXPECT_EQ(chars, "\rq\x1b\t");
+}
+
+// Control is seen as held between its press and release, Alt+Enter is a system key that makes no
+// character, and losing the focus lets go of everything.
+TEST_P(SdlWindowTest, KeyStateAltEnterAndFocus) {
+  PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true);
+  PumpPending();
+  EXPECT_TRUE(surface_->IsKeyDown(VK_CONTROL));
+  PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false);
+  PumpPending();
+  EXPECT_FALSE(surface_->IsKeyDown(VK_CONTROL));
+
+  target_->got.clear();
+  PushKey(SDLK_LALT, SDL_SCANCODE_LALT, true);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+  PushKey(SDLK_LALT, SDL_SCANCODE_LALT, false);
+  PumpPending();
+  const std::vector<Message> sys = target_->Of(WM_SYSKEYDOWN);
+  ASSERT_EQ(sys.size(), 2u);
+  EXPECT_EQ(sys[0].wParam, WPARAM(VK_MENU));
+  EXPECT_EQ(sys[1].wParam, WPARAM(VK_RETURN));
+  EXPECT_NE(sys[1].lParam & (LPARAM{1} << 29), 0);
+  EXPECT_TRUE(target_->Of(WM_KEYDOWN).empty());
+  EXPECT_TRUE(target_->Of(WM_CHAR).empty());
+
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushKey(SDLK_RCTRL, SDL_SCANCODE_RCTRL, true);
+  PumpPending();
+  EXPECT_TRUE(surface_->IsActive());
+  EXPECT_TRUE(surface_->IsKeyDown(VK_CONTROL));
+  target_->got.clear();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PumpPending();
+  const std::vector<Message> activations = target_->Of(WM_ACTIVATEAPP);
+  ASSERT_EQ(activations.size(), 2u);  // a repeated loss is no change
+  EXPECT_EQ(activations[0].wParam, 0u);
+  EXPECT_EQ(activations[1].wParam, 1u);
+  EXPECT_TRUE(surface_->IsActive());
+  EXPECT_FALSE(surface_->IsKeyDown(VK_CONTROL));
+}
+
+TEST_P(SdlWindowTest, CloseButtonAndMovesBecomeMessages) {
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED, 120, 80);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  PumpPending();
+  ASSERT_EQ(target_->Of(WM_MOVE).size(), 1u);
+  EXPECT_EQ(target_->Of(WM_MOVE)[0].lParam, MakeLParam(120, 80));
+  EXPECT_EQ(target_->Of(WM_CLOSE).size(), 1u);
+
+  surface_->Move(200, 150);
+  EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SdlWindowTest, ::testing::Values("dummy", "x11"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace platform
