@@ -64,7 +64,7 @@ class ProgramBackend final : public platform::Backend {
     surface_ = surface.get();
     surface->SetFinalFrameHandler([this](const platform::PixelView& pixels) {
       surface_ = nullptr;
-      if (!screenshot_.empty()) Capture(pixels);
+      if (!screenshot_.empty() && !captured_) Capture(pixels);
     });
     return surface;
   }
