@@ -179,6 +179,31 @@ Canvas Festival(bool fireworks) {
   return c;
 }
 
+// The another story's own background: the way home under lanterns at night.
+Canvas NightPath() {
+  Canvas c(kW, kH);
+  c.VerticalGradient(Hex(0x0D1235), Hex(0x2E2A5C), 0, 300);
+  Lcg r(77);
+  for (int i = 0; i < 80; ++i) c.FillEllipse(r.Next() * kW, r.Next() * 240, 1.2f, 1.2f, Hex(0xFFFFFF), 0.3f + r.Next() * 0.6f);
+  c.FillEllipse(140, 320, 300, 90, Hex(0x1A1838));
+  c.FillEllipse(540, 330, 260, 70, Hex(0x15132E));
+  c.FillRect(0, 330, kW, kH, Hex(0x1E1A30));
+  // The path narrows towards the hills.
+  for (int y = 330; y < kH; ++y) {
+    const float t = (y - 330) / 150.0f, half = 30 + t * 260;
+    c.FillRect(320 - half, y, 320 + half, y + 1, Mix(Hex(0x3A3450), Hex(0x5A5068), t));
+  }
+  for (int i = 0; i < 6; ++i) {
+    const float t = i / 5.0f, y = 300 + t * 120, x = 320 - (60 + t * 300), x2 = 320 + (60 + t * 300), s = 0.4f + t;
+    for (float lx : {x, x2}) {
+      c.Line(lx, y + 30 * s, lx, y + 90 * s, 3 * s, Hex(0x121020));
+      c.Glow(lx, y + 22 * s, 40 * s, Hex(0xFFB060), 0.45f);
+      c.FillEllipse(lx, y + 22 * s, 9 * s, 12 * s, Hex(0xF06A3A));
+    }
+  }
+  return c;
+}
+
 Canvas Plain(Rgb colour) {
   Canvas c(kW, kH);
   c.VerticalGradient(colour, colour);
@@ -348,6 +373,21 @@ std::vector<Artwork> DemoArtwork() {
       add("graphics/other/music_room/music_" + number + state, 24, true, Button("MUSIC " + number, on, 133, 32, 2));
     }
   }
+  for (const bool on : {false, true}) {
+    const std::string state = on ? "_on.ogf" : "_off.ogf";
+    add("graphics/other/another_story/original" + state, 24, true, Button("ORIGINAL", on, 150, 40, 2));
+    add("graphics/other/another_story/sonota" + state, 24, true, Button("OTHERS", on, 150, 40, 2));
+    add("graphics/other/another_story/modoru" + state, 24, true, Button("BACK", on, 150, 40, 2));
+    add("graphics/other/another_story/anotherlist_back" + state, 24, true, Button("BACK", on, 110, 36, 2));
+    add("graphics/other/another_story/anotherlist_next" + state, 24, true, Button("NEXT", on, 110, 36, 2));
+  }
+  add("graphics/other/another_story/anotherstory_base.ogf", 24, true, ScreenBase("ANOTHER STORY"));
+  add("graphics/other/another_story/anotherstory_list.ogf", 24, true, ScreenBase("STORIES"));
+  Canvas stand(260, 320);  // the stand picture beside the buttons while no heroine is pointed at
+  stand.VerticalGradient(Hex(0xF3F0F8), Hex(0xE4DDF0));
+  add("graphics/other/another_story/stand_base.ogf", 24, true, std::move(stand));
+  add("graphics/other/another_story/honobono.ogf", 24, true, Button("CALM", false, 120, 36, 2));
+  add("another/hanabi/graphics/bg/bg_nightpath.ogf", 24, true, NightPath());
   add("graphics/other/name_input.ogf", 24, true, ScreenBase("ALBUM"));
   add("graphics/other/cg_room/cgroom_base.ogf", 24, true, ScreenBase("CG ROOM"));
   Canvas hoverArea(300, 260);  // the CG room's picture beside the heroine buttons while none is pointed at

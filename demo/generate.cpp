@@ -1,13 +1,14 @@
 // orvex-demo-generate OUT_DIR SRC_DIR: paints, synthesises and converts the bundled demo game.
 //
-// Writes every picture and piece of music into OUT_DIR, the track list converted to Shift-JIS,
-// and Orvex.cfg (converted likewise) only when OUT_DIR has none, so a player's preferences
-// survive a rebuild. The scripts are packed by orvex-pack afterwards.
+// Writes every picture and piece of music into OUT_DIR, the track list and the another story's
+// files converted to Shift-JIS, and Orvex.cfg (converted likewise) only when OUT_DIR has none,
+// so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "artwork.h"
 #include "display/dib.h"
@@ -61,10 +62,15 @@ int main(int argc, char** argv) {
     }
   }
   fs::create_directories(out / "scenario");
-  const bool ok = WriteBytes(out / "sound/bgm01.wav", MorningWave()) &&
-                  WriteBytes(out / "sound/bgm02.mid", EveningMidi()) &&
-                  ConvertText(src / "tracks.txt", out / "sound/tracks.txt") &&
-                  (fs::exists(out / "Orvex.cfg") || ConvertText(src / "Orvex.cfg", out / "Orvex.cfg"));
+  fs::create_directories(out / "another/hanabi/scenario");
+  bool ok = WriteBytes(out / "sound/bgm01.wav", MorningWave()) && WriteBytes(out / "sound/bgm02.mid", EveningMidi()) &&
+            (fs::exists(out / "Orvex.cfg") || ConvertText(src / "Orvex.cfg", out / "Orvex.cfg"));
+  const std::pair<const char*, const char*> texts[] = {
+      {"tracks.txt", "sound/tracks.txt"},
+      {"another/hanabi/Another.cfg", "another/hanabi/Another.cfg"},
+      {"another/hanabi/comment.txt", "another/hanabi/comment.txt"},
+  };
+  for (const auto& [from, to] : texts) ok = ok && ConvertText(src / from, out / to);
   if (!ok) {
     std::fprintf(stderr, "orvex-demo-generate: cannot write the game folder %s\n", out.c_str());
     return 1;

@@ -17,6 +17,8 @@
 #include "platform/messagequeue.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
+#include "savedata/anotherstory.h"
+#include "savedata/processorstoryhost.h"
 #include "scenario/scenarioprocessor.h"
 #include "sound/soundmanager.h"
 #include "support/testgame.h"
@@ -263,39 +265,40 @@ TEST(DemoGame, RandomChoicesReachBothEndings) {
   EXPECT_EQ(routes, (std::set<std::string>{"river", "town"}));
 }
 
-// The story on the real display window and sound manager (null devices, virtual time), wired
-// as the processor wires them: every picture is found, and the last scene is on the screen.
-TEST(DemoGame, PlaysOnTheRealDisplayAndSoundManager) {
-  testing_support::TempFolder folder;
-  std::filesystem::copy(kDemo, folder.native(), std::filesystem::copy_options::recursive);
-  folder.Write("tmp/.keep", "");
-  folder.Write("Orvex.cfg", "[Directory]\r\nTmp=" + folder.engine() + "tmp\r\n" + folder.Read("Orvex.cfg"));
-  // Relative folders in the configuration are taken from the current folder, as the program
-  // runs inside its game folder.
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder.native());
-  struct Back {
-    std::filesystem::path to;
-    ~Back() { std::filesystem::current_path(to); }
-  } back{before};
-  NullBackend backend;
-  CEngineApp app(backend, folder.engine());
-  app.ReadConfiguration();
-  CLogPane::Instance().SetEcho(false);
-  CScenarioProcessor::blankLineRun = 0;
-  {
-    CScenarioProcessor processor(backend.queue());
-    CVideoController display(backend.queue());
-    ASSERT_EQ(display.Create(processor), 1);
-    CSoundManager sound(&processor, &display);
-    ASSERT_EQ(sound.Create(), 1);
-    CAutoPlayer autoplayer(display, processor, std::nullopt);
-    ASSERT_TRUE(Autoplay(processor, autoplayer, sound)) << "the story did not come back to the title";
-    EXPECT_EQ(autoplayer.choicesPicked(), 2);
-    EXPECT_GT(autoplayer.waitsAnswered(), 10);
-    EXPECT_EQ(processor.endingList().names, (std::vector<std::string>{"GOOD_END"}));
-    // The last scene (the riverside with both friends and the message window) is on screen.
-    const PixelView pixels = display.surface().Pixels();
+// A copy of the demo game with the real display window and sound manager (null devices, virtual
+// time), wired as the processor wires them, and the self-playing display in front.
+class RealDemo : public testing::Test {
+ protected:
+  RealDemo() {
+    std::filesystem::copy(kDemo, folder_.native(), std::filesystem::copy_options::recursive);
+    folder_.Write("tmp/.keep", "");
+    folder_.Write("Orvex.cfg", "[Directory]\r\nTmp=" + folder_.engine() + "tmp\r\n" + folder_.Read("Orvex.cfg"));
+    // Relative folders in the configuration are taken from the current folder, as the program
+    // runs inside its game folder.
+    std::filesystem::current_path(folder_.native());
+    app_.ReadConfiguration();
+    CLogPane::Instance().SetEcho(false);
+    CScenarioProcessor::blankLineRun = 0;
+    EXPECT_EQ(display_.Create(processor_), 1);
+    EXPECT_EQ(sound_.Create(), 1);
+    processor_.SetDisplay(&autoplayer_);
+    processor_.SetMusicControl(&sound_);
+    processor_.Create();
+  }
+  ~RealDemo() override {
+    CLogPane::Instance().Clear();
+    CLogPane::Instance().SetEcho(true);
+    std::filesystem::current_path(before_);
+  }
+
+  // Runs the program's loop until the autoplayer closes it; false when it never did.
+  bool PlayToTheEnd() {
+    backend_.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
+    return backend_.queue().QuitPosted();
+  }
+  // Most of the screen is lit: a scene, not a faded-out one.
+  bool ScreenIsLit() const {
+    const PixelView pixels = display_.surface().Pixels();
     int lit = 0;
     for (int y = 0; y < pixels.height; ++y) {
       for (int x = 0; x < pixels.width; ++x) {
@@ -303,15 +306,53 @@ TEST(DemoGame, PlaysOnTheRealDisplayAndSoundManager) {
         lit += (p[0] | p[1] | p[2]) > 40;
       }
     }
-    EXPECT_GT(lit, pixels.width * pixels.height / 2);
+    return lit > pixels.width * pixels.height / 2;
   }
-  const std::string log = Utf8(folder.Read(app.DebugLog2File));
-  EXPECT_NE(log.find("Label:GOOD"), std::string::npos);
-  for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "コマンドエラー", "再生に失敗"}) {
-    EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+  // The log without complaints about pictures, commands or music.
+  void ExpectACleanLog(const char* label) {
+    const std::string log = Utf8(folder_.Read(app_.DebugLog2File));
+    EXPECT_NE(log.find(label), std::string::npos) << log;
+    for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "コマンドエラー", "再生に失敗"}) {
+      EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+    }
   }
-  CLogPane::Instance().Clear();
-  CLogPane::Instance().SetEcho(true);
+
+  const std::filesystem::path before_ = std::filesystem::current_path();
+  testing_support::TempFolder folder_;
+  NullBackend backend_;
+  CEngineApp app_{backend_, folder_.engine()};
+  CScenarioProcessor processor_{backend_.queue()};
+  CVideoController display_{backend_.queue()};
+  CSoundManager sound_{&processor_, &display_};
+  CAutoPlayer autoplayer_{display_, processor_, std::nullopt};
+};
+
+TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
+  ASSERT_EQ(StartStoryAtOnce(processor_, "START", ""), 0);
+  ASSERT_TRUE(PlayToTheEnd()) << "the story did not come back to the title";
+  EXPECT_EQ(autoplayer_.choicesPicked(), 2);
+  EXPECT_GT(autoplayer_.waitsAnswered(), 10);
+  EXPECT_EQ(processor_.endingList().names, (std::vector<std::string>{"GOOD_END"}));
+  EXPECT_TRUE(ScreenIsLit());  // the riverside with both friends and the message window
+  ExpectACleanLog("Label:GOOD");
+}
+
+TEST_F(RealDemo, TheAnotherStoryIsListedAndPlaysWithItsOwnPicture) {
+  CAnotherCatalogue catalogue;
+  catalogue.BuildAnotherCatalogue(0);
+  ASSERT_EQ(catalogue.entries().size(), 1u);
+  const AnotherStoryInfo& story = catalogue.entries()[0];
+  EXPECT_EQ(story.strFolder, "hanabi");
+  EXPECT_EQ(Utf8(story.strTitle), "花火のあと");
+  EXPECT_EQ(story.nGenre, 5);
+  EXPECT_EQ(story.saComment.size(), 2u);
+  CProcessorStoryHost host(processor_, display_, &sound_, [] {});
+  StartAnotherStory(host, story.strFolder);
+  ASSERT_TRUE(PlayToTheEnd()) << "the another story did not come back to the title";
+  EXPECT_EQ(display_.sceneName(), "BG_NIGHTPATH");  // found only in the story's own folder
+  EXPECT_EQ(processor_.endingList().names, (std::vector<std::string>{"ANOTHER_HANABI"}));
+  EXPECT_TRUE(ScreenIsLit());
+  ExpectACleanLog("BG_NIGHTPATH");
 }
 
 }  // namespace
