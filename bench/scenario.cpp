@@ -136,7 +136,8 @@ void BM_InflateAndClassify(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.script.size()));
 }
 
-void BM_OpenAndReadToEnd(benchmark::State& state) {
+// Opens the game's start.OLS on every iteration, and with `readToEnd` plays it to its end.
+void OpenScenarioLoop(benchmark::State& state, bool readToEnd) {
   Game& game = TheGame();
   platform::NullBackend backend;
   CEngineApp app(backend, game.folder);
@@ -152,12 +153,16 @@ void BM_OpenAndReadToEnd(benchmark::State& state) {
   for (auto _ : state) {
     sp.SetReloadMacros(1);
     if (sp.OpenScenario("start") != 0) state.SkipWithError("OpenScenario failed");
-    while (sp.scriptOpen()) sp.ReadStep();
+    while (readToEnd && sp.scriptOpen()) sp.ReadStep();
     backend.queue().Remove(&sp, 0, 0xFFFF);
   }
-  if (display.shown == 0) state.SkipWithError("nothing was read");
+  if (readToEnd && display.shown == 0) state.SkipWithError("nothing was read");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.script.size()));
 }
+
+void BM_OpenAndReadToEnd(benchmark::State& state) { OpenScenarioLoop(state, true); }
+// The share of the whole that opening alone takes (inflate, macros, label index, the copy).
+void BM_OpenOnly(benchmark::State& state) { OpenScenarioLoop(state, false); }
 
 double Percentile99(const std::vector<double>& v) {
   std::vector<double> sorted = v;
@@ -181,10 +186,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     auto& base = times_["BM_InflateAndClassify"];
-    auto& ours = times_["BM_OpenAndReadToEnd"];
-    if (base["median"] > 0 && base["p99"] > 0) {
-      std::printf("OpenScenario + read to end / inflate + classify: median %.2fx, p99 %.2fx\n",
-                  ours["median"] / base["median"], ours["p99"] / base["p99"]);
+    if (base["median"] <= 0 || base["p99"] <= 0) return;
+    for (const char* name : {"BM_OpenAndReadToEnd", "BM_OpenOnly"}) {
+      auto& ours = times_[name];
+      std::printf("%s / BM_InflateAndClassify: median %.2fx, p99 %.2fx\n", name, ours["median"] / base["median"],
+                  ours["p99"] / base["p99"]);
     }
   }
 
@@ -196,6 +202,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(BM_InflateAndClassify)->Apply(Configure);
 BENCHMARK(BM_OpenAndReadToEnd)->Apply(Configure);
+BENCHMARK(BM_OpenOnly)->Apply(Configure);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {

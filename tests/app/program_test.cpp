@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -72,22 +71,14 @@ TEST(Program, HeadlessRunLogsAndWritesBackOnlyThePreferences) {
             "[Sound]\r\nCDPlay=1\r\nMIDIPlay=1\r\nWAVEPlay=1\r\n");
 }
 
-bool SomeCopyListens() {
-  std::ifstream unix("/proc/net/unix");
-  std::string line;
-  while (std::getline(unix, line)) {
-    if (line.find("@orvex-") != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(Program, ASecondCopyEndsAtOnceWithoutTouchingTheConfiguration) {
   TempFolder dir;
-  dir.Write("Orvex.cfg", "[System]\r\nMessageSpeedSetting=9\r\n");
-  // The first copy runs on the real clock (SDL without a display) so it stays for a while.
-  std::thread first([&] { RunCommand("SDL_VIDEODRIVER=dummy " + kOrvex + " --run-for 3 " + dir.native()); });
-  for (int i = 0; i < 300 && !SomeCopyListens(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(SomeCopyListens());
+  dir.Write("Orvex.cfg", "[System]\r\nMessageSpeedSetting=9\r\n[Debug]\r\nDebugLog2File=trace.txt\r\n");
+  // The first copy runs on the real clock (SDL without a display) so it stays for a while; its
+  // log file appears once it holds the folder.
+  std::thread first([&] { RunCommand("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 4 " + dir.native()); });
+  for (int i = 0; i < 300 && LogFiles(dir).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
   const std::string before = dir.Read("Orvex.cfg");
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 " + dir.native()), 0);

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"#0Guard\n本文\n", {"StartText(本文|Guard|1|0)"}, ""},
         ReaderCase{"#0\n本文\n", {"StartText(本文||1|0)"}, ""},
         ReaderCase{"#衛兵\n本文\n", {"StartText(本文|衛兵|0|0)"}, ""},
+        ReaderCase{"#\n本文\n", {"StartText(本文|#|0|0)"}, ""},
+        ReaderCase{"#1 &FI\n本文\n", {"FadeIn", "StartText(本文|太郎|0|0)"}, "Command:&FI\n"},
         ReaderCase{"#00x\n本文\n", {"StartText(本文|0x|1|0)"},
                    "設定名インデックスが指定範囲（１～９）を越えています。 Index='0x'\n"},
         // A comment swallows its line end: both lines become one block.
@@ -60,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A command ends at the double-byte text after it, which is read again.
         ReaderCase{"&FI本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\n"},
         ReaderCase{"&fo( white )\t\n本文\n", {"FadeOutWhite", "StartText(本文||0|0)"}, "Command:&fo( white )\n"},
+        // A half-width katakana is not printable ASCII: it ends the command and is used up.
+        ReaderCase{"&FIｱ本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\n"},
         ReaderCase{"&FI;c\n本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\nComment:;c\n"},
         // Inside parentheses every byte belongs to the command, separators of the reader too.
         ReaderCase{"&CG_BG(A;B#C&D)\n本文\n", {"ShowBackground(A;B#C&D|ORVEX_DEF_WIPE_STRIPE_PROG_LR)", "StartText(本文||0|0)"},

@@ -132,7 +132,7 @@ class SdlSoundTest : public ::testing::Test {
   // Pumps the engine's queue in real time until `done` or ten seconds.
   bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 10000; ++i) {
-      backend.queue().PumpPending();
+      PumpBounded(backend.queue());
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -264,6 +264,25 @@ TEST_F(SdlSoundTest, VolumeScalesFilesAndCdTracks) {
     EXPECT_GT(peak, 3800);
     EXPECT_LT(peak, 4200);
   }
+}
+
+TEST_F(SdlSoundTest, OldDevicesNoticeNeverRestartsTheNewPiece) {
+  folder.Write("snd/a.wav", Wave(Tone(0.15, 440)));
+  folder.Write("snd/b.wav", Wave(Tone(0.5, 880)));
+  Start("1=0,a.wav\n2=0,b.wav\n", 1);
+  ASSERT_EQ(sound->PlayTrack(1, -1), 0);
+  // A ends while nobody pumps: its notice waits in the queue when B starts.
+  for (int i = 0; i < 10000 && Playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(sound->PlayTrack(2, -1), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  PumpBounded(backend.queue());  // a restart now would lengthen B's first sounding
+  sound->SetLoopFlag(0);
+  ASSERT_TRUE(PumpUntil([&] { return !Playing(); }));
+  sound.reset();
+  const Rendered r = Analyse(output);
+  ASSERT_EQ(r.runs.size(), 2u);
+  EXPECT_NEAR((r.runs[1].second - r.runs[1].first + 1) / double{kRate}, 0.5, 0.01);
 }
 
 // The fade runs on its own thread against the real mixer while music plays and is stopped.

@@ -32,6 +32,13 @@ class RecordingWindow final : public platform::Window {
   std::vector<std::uint32_t> received;
 };
 
+// Dispatches what is queued, but never more than a restarting loop would need: a notice that
+// keeps restarting music shows as a failed expectation, not as a hang.
+inline void PumpBounded(platform::MessageQueue& queue) {
+  for (int i = 0; i < 1000 && queue.PumpOne(); ++i) {
+  }
+}
+
 class SoundTest : public ::testing::Test {
  protected:
   SoundTest() : game("[Debug]\nDebugMode=1\n"), owner(game.backend.queue()), display(game.backend.queue()) {
@@ -59,7 +66,7 @@ class SoundTest : public ::testing::Test {
   }
 
   platform::NullMedia& media() { return game.backend.media(); }
-  void Pump() { game.backend.queue().PumpPending(); }
+  void Pump() { PumpBounded(game.backend.queue()); }
   std::string Snd(const std::string& file) const { return game.app->SoundDir + file; }
   static std::string Log() { return CLogPane::Instance().text(); }
 
