@@ -82,6 +82,7 @@ class CScenarioProcessor : public platform::Window {
   // created by their owners). Null until then; the reader does nothing without a display and a
   // music control.
   void SetDisplay(CDisplayOperations* display) { display_ = display; }
+  CDisplayOperations* display() const { return display_; }
   void SetMusicControl(CMusicControl* music) { soundManager_ = music; }
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }

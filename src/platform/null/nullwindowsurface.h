@@ -36,7 +36,6 @@ class NullWindowSurface final : public WindowSurface {
   void SetPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
   const std::string& title() const { return title_; }
   bool visible() const { return visible_; }
-  Window* inputTarget() const { return target_; }
 
  private:
   std::string title_;
