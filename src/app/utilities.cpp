@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "platform/profile.h"
+#include "platform/textrenderer.h"
 
 namespace {
 std::mutex stateMutex;
@@ -180,6 +181,13 @@ std::string FormatBounded(std::size_t limit, const char* format, std::va_list ar
   const int n = std::vsnprintf(out.data(), limit, format, args);
   out.resize(n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), limit - 1));
   return out;
+}
+
+int MeasureTextHeight(const platform::TextRenderer& font, std::string_view text, platform::TextRect* rect) {
+  // The display font is fixed-pitch: a single line is always one cell high.
+  const int height = font.metrics().tmHeight;
+  if (rect) *rect = {0, 0, font.TextWidth(text), height};
+  return height;
 }
 
 // ---- profile ----

@@ -13,6 +13,8 @@
 
 namespace platform {
 class Backend;
+class TextRenderer;
+struct TextRect;
 }
 
 // ---- paths ----
@@ -45,6 +47,9 @@ std::string GetToken(std::string_view s, std::string_view delimiters, int n);
 bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out);
 int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std::string>& list, int max);
 std::string FormatNow(const char* format);
+// The height of `text` drawn on one line in `font` (measured, not drawn); with `rect`, the
+// measured size is stored as its right and bottom.
+int MeasureTextHeight(const platform::TextRenderer& font, std::string_view text, platform::TextRect* rect = nullptr);
 // printf into a string; the result is cut to `limit` - 1 bytes like a fixed buffer of that size.
 std::string FormatBounded(std::size_t limit, const char* format, std::va_list args);
 

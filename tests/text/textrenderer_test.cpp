@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/utilities.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -75,6 +77,10 @@ TEST_F(TextRendererTest, MetricsAreTheMessageFontCell) {
   EXPECT_GT(m.tmAscent, 15);
   EXPECT_EQ(renderer_->TextWidth(kAIU), 72);
   EXPECT_EQ(renderer_->TextWidth("AB"), 24);
+  platform::TextRect rect;
+  EXPECT_EQ(MeasureTextHeight(*renderer_, kAIU, &rect), 25);
+  EXPECT_EQ(rect.right, 72);
+  EXPECT_EQ(rect.bottom, 25);
 }
 
 // Every character of a narration line lands on its own 24-pixel column, x = 20 + 24k, and its ink
