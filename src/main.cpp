@@ -5,11 +5,21 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
+#include "app/autoplayer.h"
 #include "app/commandline.h"
 #include "app/engineapp.h"
+#include "app/inputscript.h"
+#include "app/storystart.h"
+#include "display/dib.h"
+#include "display/imagefiles.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "platform/sdl/sdlbackend.h"
@@ -35,6 +45,65 @@ class RunForTimer final : public platform::Window {
 
  private:
   platform::Window& target_;
+};
+
+// The chosen backend, seen through the author options: the window it makes is remembered for
+// --input and hands its last picture to --screenshot when it goes away.
+class ProgramBackend final : public platform::Backend {
+ public:
+  ProgramBackend(std::unique_ptr<platform::Backend> inner, std::string screenshot)
+      : inner_(std::move(inner)), screenshot_(std::move(screenshot)) {}
+
+  platform::Clock& clock() override { return inner_->clock(); }
+  platform::MessageQueue& queue() override { return inner_->queue(); }
+  platform::MessageBoxes& boxes() override { return inner_->boxes(); }
+  bool ChangeDisplayMode(std::uint32_t modeWord) override { return inner_->ChangeDisplayMode(modeWord); }
+  void BringToFront() override { inner_->BringToFront(); }
+  std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override {
+    std::unique_ptr<platform::WindowSurface> surface = inner_->CreateWindowSurface();
+    surface_ = surface.get();
+    surface->SetFinalFrameHandler([this](const platform::PixelView& pixels) {
+      surface_ = nullptr;
+      if (!screenshot_.empty() && !captured_) Capture(pixels);
+    });
+    return surface;
+  }
+  std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
+    return inner_->CreateMediaDevices(settings);
+  }
+
+  platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
+  // Writes the screenshot of a window that is still open (the program ends without closing it).
+  void CaptureLiveWindow() {
+    if (surface_ != nullptr && !screenshot_.empty() && !captured_) Capture(surface_->Pixels());
+  }
+  // False when a screenshot was asked for and could not be written.
+  bool ScreenshotDone() {
+    if (screenshot_.empty() || captured_) return captureError_.empty();
+    captureError_ = "no window was shown, so there is nothing to capture";
+    return false;
+  }
+  const std::string& screenshotError() const { return captureError_; }
+
+ private:
+  void Capture(const platform::PixelView& pixels) {
+    captured_ = true;
+    CDib picture;
+    if (picture.Create(pixels.width, pixels.height, 24) != 0 ||
+        picture.pixelSize() < static_cast<std::uint32_t>(pixels.stride * pixels.height)) {
+      captureError_ = "no memory for the picture";
+      return;
+    }
+    std::memcpy(picture.pixels(), pixels.bits, static_cast<std::size_t>(pixels.stride) * pixels.height);
+    const int result = WritePictureFile(picture, platform::EnginePath(screenshot_), PictureFileFormat::Png);
+    if (result != 0) captureError_ = "'" + screenshot_ + "' could not be written";
+  }
+
+  std::unique_ptr<platform::Backend> inner_;
+  std::string screenshot_;
+  platform::WindowSurface* surface_ = nullptr;
+  bool captured_ = false;
+  std::string captureError_;
 };
 
 std::unique_ptr<platform::Backend> MakeBackend(bool headless) {
@@ -73,7 +142,28 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<platform::Backend> backend = MakeBackend(cl.headless);
+  InputScript input;
+  if (!cl.inputScript.empty()) {
+    std::ifstream file(cl.inputScript, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+      std::fprintf(stderr, "orvex: cannot read the input file '%s'\n", cl.inputScript.c_str());
+      return 2;
+    }
+    input = ParseInputScript(text);
+    if (!input.error.empty()) {
+      std::fprintf(stderr, "orvex: %s:%s\n", cl.inputScript.c_str(), input.error.c_str());
+      return 2;
+    }
+  }
+  // The screenshot's path is taken before the program moves into the game folder.
+  std::string screenshot = cl.screenshot;
+  if (!screenshot.empty() && screenshot[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) screenshot = std::string(cwd) + "/" + screenshot;
+  }
+
+  auto backend = std::make_unique<ProgramBackend>(MakeBackend(cl.headless), screenshot);
   // Relative folder settings are taken from the game folder, as from the program folder of old.
   if (chdir(resolved) != 0) {
     std::fprintf(stderr, "orvex: cannot enter the game folder '%s'\n", resolved);
@@ -82,9 +172,44 @@ int main(int argc, char** argv) {
   CEngineApp app(*backend, platform::EnginePath(resolved));
   if (cl.debug) app.ForceDebugMode();
   if (!app.InitInstance()) return 0;
+  bool startFailed = false;
+  std::unique_ptr<CAutoPlayer> autoplayer;
+  if (cl.autoplay) {
+    CDisplayOperations* display = app.processor()->display();
+    if (display == nullptr) {
+      std::fprintf(stderr, "orvex: --autoplay: this program has no display to play\n");
+      startFailed = true;
+    } else {
+      autoplayer = std::make_unique<CAutoPlayer>(*display, *app.processor(), cl.autoplaySeed);
+      app.processor()->SetDisplay(autoplayer.get());
+    }
+  }
+  if (!cl.scenario.empty() && !startFailed) {
+    const int result = StartStoryAtOnce(*app.processor(), cl.scenario, cl.scenarioLabel);
+    if (result != 0) {
+      std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(), result);
+      startFailed = true;
+    }
+  }
+  if (startFailed) app.processor()->PostMessage(platform::WM_CLOSE);
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
+  std::unique_ptr<CInputReplay> replay;
+  if (!input.events.empty()) {
+    ProgramBackend* program = backend.get();
+    replay = std::make_unique<CInputReplay>(backend->queue(), std::move(input.events),
+                                            [program] { return program->inputWindow(); }, *app.processor());
+  }
   backend->queue().Run();
+  replay.reset();
   runFor.reset();
-  return app.ExitInstance();
+  autoplayer.reset();
+  backend->CaptureLiveWindow();
+  const int exitStatus = app.ExitInstance();
+  const int status = startFailed && exitStatus == 0 ? 1 : exitStatus;
+  if (!backend->ScreenshotDone()) {
+    std::fprintf(stderr, "orvex: no screenshot: %s\n", backend->screenshotError().c_str());
+    return status != 0 ? status : 1;
+  }
+  return status;
 }

@@ -1,6 +1,7 @@
 // The orvex program's command line: every option is parsed here and nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@ struct CommandLine {
   bool debug = false;             // DebugMode on
   bool help = false;
   bool version = false;
+  // --scenario NAME[:LABEL]: the story starts at once with this file (label empty: "S").
+  std::string scenario;
+  std::string scenarioLabel;
+  // --autoplay[=SEED]: click waits answered, choices picked (the first, or at random from SEED).
+  bool autoplay = false;
+  std::optional<std::uint32_t> autoplaySeed;
+  std::string screenshot;         // --screenshot FILE.png: native path, written at the end
+  std::string inputScript;        // --input FILE: native path of timed clicks and keys
   std::string gameDir;            // native path; empty: the bundled demo game
   std::string error;              // set when the line cannot be used
 };

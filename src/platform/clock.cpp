@@ -17,6 +17,10 @@ RealClock::RealClock() : origin_(SteadyMicros()) {}
 
 std::int64_t RealClock::NowMicros() const { return SteadyMicros() - origin_; }
 
+std::int64_t RealClock::UnixSeconds() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 void RealClock::SleepUntilMicros(std::int64_t t) {
   // The kernel may oversleep by a scheduler tick; sleep short of the mark and spin the rest.
   constexpr std::int64_t kSpinMicros = 1500;

@@ -163,6 +163,19 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return ok;
 }
 
+bool WriteFileReplacing(std::string_view path, std::string_view bytes, bool durable) {
+  const std::string temporary = std::string(path) + ".new";
+  FilePtr f = OpenFile(temporary, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  ok = std::fflush(f.get()) == 0 && ok;
+  ok = (!durable || fsync(fileno(f.get())) == 0) && ok;
+  ok = std::fclose(f.release()) == 0 && ok;
+  if (ok && RenameFile(temporary, path)) return true;
+  DeleteFile(temporary);
+  return false;
+}
+
 bool CreateFolder(std::string_view path) {
   const std::string native = NativePath(path);
   const bool ok = mkdir(native.c_str(), 0777) == 0;

@@ -39,6 +39,10 @@ bool ReadWholeFile(std::string_view path, std::string& out);
 bool DeleteFile(std::string_view path);
 // Replaces `to` by `from` in one step (rename(2)): a reader sees the old file or the new one.
 bool RenameFile(std::string_view from, std::string_view to);
+// Writes `bytes` to a temporary file beside `path`, flushes it (to the disk unless `durable` is
+// false) and renames it over `path`. On any failure the temporary file is removed and `path` is
+// left as it was.
+bool WriteFileReplacing(std::string_view path, std::string_view bytes, bool durable = true);
 bool CreateFolder(std::string_view path);
 // Entries of a folder in the order the file system gives; empty when it does not exist.
 std::vector<FolderEntry> ListFolder(std::string_view path);

@@ -8,6 +8,10 @@ namespace platform {
 
 WindowSurface::WindowSurface() : pixels_(static_cast<std::size_t>(PixelStride(kWidth)) * kHeight, 0) {}
 
+WindowSurface::~WindowSurface() {
+  if (finalFrame_) finalFrame_(Pixels());
+}
+
 void WindowSurface::Blit(int dx, int dy, int w, int h, const PixelView& src, int sx, int sy) {
   // Clip against the source and the window, moving both origins together.
   if (sx < 0) { dx -= sx; w += sx; sx = 0; }

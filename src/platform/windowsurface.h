@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -31,7 +32,8 @@ class WindowSurface {
   static constexpr int kHeight = 480;
 
   WindowSurface();
-  virtual ~WindowSurface() = default;
+  // Hands the last picture to the final-frame handler, if one is set.
+  virtual ~WindowSurface();
 
   // Copies w x h pixels from (sx, sy) of src to (dx, dy) of the window (top-left origins),
   // clipped to both pictures.
@@ -47,6 +49,9 @@ class WindowSurface {
 
   // The window that receives this window's input messages.
   virtual void SetInputTarget(Window* target) { target_ = target; }
+  Window* inputTarget() const { return target_; }
+  // Called with the window's pixels as it goes away (--screenshot of the program's last frame).
+  void SetFinalFrameHandler(std::function<void(const PixelView&)> handler) { finalFrame_ = std::move(handler); }
   virtual void SetTitle(std::string_view sjisTitle) = 0;
   virtual void Show(bool visible) = 0;
   // Borderless desktop full screen with the picture scaled, or a normal window.
@@ -73,6 +78,7 @@ class WindowSurface {
  private:
   std::vector<std::uint8_t> pixels_;
   std::uint64_t presents_ = 0;
+  std::function<void(const PixelView&)> finalFrame_;
 };
 
 }  // namespace platform

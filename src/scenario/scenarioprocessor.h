@@ -82,6 +82,7 @@ class CScenarioProcessor : public platform::Window {
   // created by their owners). Null until then; the reader does nothing without a display and a
   // music control.
   void SetDisplay(CDisplayOperations* display) { display_ = display; }
+  CDisplayOperations* display() const { return display_; }
   void SetMusicControl(CMusicControl* music) { soundManager_ = music; }
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
@@ -127,6 +128,10 @@ class CScenarioProcessor : public platform::Window {
   int musicTrack() const { return musicTrack_; }
   const std::vector<ChoiceTarget>& choices() const { return choices_; }
   const std::vector<std::string>& passedLabels() const { return passedLabels_; }
+  // A saved game being restored or a new story starting.
+  void SetPassedLabels(std::vector<std::string> labels) { passedLabels_ = std::move(labels); }
+  void SetEventPictureName(std::string name) { eventPictureName_ = std::move(name); }
+  void SetMusicTrack(int track) { musicTrack_ = track; }
   CScenarioParams& params() { return params_; }
   const CScenarioParams& params() const { return params_; }
   CNameList& seenCGList() { return seenCGList_; }

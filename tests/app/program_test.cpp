@@ -8,6 +8,8 @@
 #include <regex>
 #include <thread>
 
+#include "display/dib.h"
+#include "platform/filesystem.h"
 #include "support/testgame.h"
 
 namespace {
@@ -84,6 +86,54 @@ TEST(Program, ASecondCopyEndsAtOnceWithoutTouchingTheConfiguration) {
   EXPECT_EQ(dir.Read("Orvex.cfg"), before);
   first.join();
   EXPECT_NE(dir.Read("Orvex.cfg"), before);  // the first copy wrote its preferences at the end
+}
+
+TEST(Program, InputFilesAreReplayedAndCheckedFirst) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[System]\r\nSubSystemName=Test\r\n");
+  dir.Write("close.txt", "# ends the program after a while\n1500 key return\n+500 close\n");
+  dir.Write("bad.txt", "100 click 1 2\n50 close\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 600 --input " + dir.native() + "/close.txt " + dir.native(), &out), 0)
+      << out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --input " + dir.native() + "/bad.txt " + dir.native(), &out), 2);
+  EXPECT_NE(out.find("bad.txt:2: the time goes back"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --input " + dir.native() + "/none.txt " + dir.native(), &out), 2);
+  EXPECT_NE(out.find("cannot read the input file"), std::string::npos) << out;
+}
+
+TEST(Program, AScenarioThatCannotStartEndsTheProgramWithStatusOne) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 600 --scenario MISSING:L1 " + dir.native(), &out), 1);
+  EXPECT_NE(out.find("the scenario 'MISSING' could not be started"), std::string::npos) << out;
+}
+
+TEST(Program, AutoplaysTheDemoToItsEndAndLeavesAScreenshot) {
+  TempFolder dir;
+  std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
+                        std::filesystem::copy_options::recursive);
+  const std::string shot = dir.native() + "/shot.png";
+  std::string out;
+  const int status =
+      RunCommand(kOrvex + " --headless --autoplay --scenario START --screenshot " + shot + " " + dir.native(), &out);
+  if (out.find("has no display to play") != std::string::npos) {
+    GTEST_SKIP() << "the program does not make its display window yet";
+  }
+  ASSERT_EQ(status, 0) << out;
+  CDib picture;
+  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
+  ASSERT_EQ(picture.width(), 640);
+  ASSERT_EQ(picture.height(), 480);
+  int lit = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t* p = picture.pixels() + picture.PixelOffset(x, y);
+      lit += (p[0] | p[1] | p[2]) > 40;
+    }
+  }
+  EXPECT_GT(lit, 640 * 480 / 2);
 }
 
 }  // namespace

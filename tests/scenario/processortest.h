@@ -150,8 +150,14 @@ class RecordingUserData : public CUserDataOperations {
  public:
   explicit RecordingUserData(CallLog& log) : log_(log) {}
   void TakeSnapshot() override { log_.Add("TakeSnapshot"); }
-  void LoadSystemData() override { log_.Add("LoadSystemData"); }
-  void SaveSystemData() override { log_.Add("SaveSystemData"); }
+  int LoadSystemData() override {
+    log_.Add("LoadSystemData");
+    return 0;
+  }
+  int SaveSystemData() override {
+    log_.Add("SaveSystemData");
+    return 0;
+  }
 
  private:
   CallLog& log_;

@@ -1,0 +1,157 @@
+// Speed of the display: character sprites against a memcpy of the area they cover, and the text
+// reveal's tick intervals on the real clock against its 30 ms period.
+//
+// Each sprite figure is the median and 99th percentile over 30 or more repetitions of the ratio
+// (sprite time / memcpy time), both timed in the same repetition.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <vector>
+
+#include "app/engineapp.h"
+#include "display/scene.h"
+#include "display/videocontroller.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+#include "platform/messagequeue.h"
+#include "platform/null/nullbackend.h"
+
+namespace {
+
+constexpr int kSpriteWidth = 400;
+constexpr int kSpriteHeight = 480;
+constexpr int kRepetitions = 31;
+constexpr int kDrawsPerRepetition = 20;
+
+// A standing figure: an ellipse of colour on the key colour; at 32 bits its outer `edge`
+// thousandths of the radius fade out (an antialiased outline is 1-2 pixels, 5; a soft glow, 100).
+CDib Sprite(int bits, int edge = 5) {
+  CDib pic;
+  pic.Create(kSpriteWidth, kSpriteHeight, bits);
+  const int bytes = bits / 8;
+  for (int y = 0; y < kSpriteHeight; ++y) {
+    for (int x = 0; x < kSpriteWidth; ++x) {
+      const double dx = (x - 200) / 170.0;
+      const double dy = (y - 260) / 220.0;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
+      if (r >= 1.0) {
+        p[0] = 0, p[1] = 255, p[2] = 0;
+        if (bytes == 4) p[3] = 0;
+      } else {
+        p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = static_cast<std::uint8_t>(x + y);
+        const double inner = 1.0 - edge / 1000.0;
+        if (bytes == 4) p[3] = static_cast<std::uint8_t>(r > inner ? (1.0 - r) / (1.0 - inner) * 255 : 255);
+      }
+    }
+  }
+  return pic;
+}
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const std::size_t index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+  return v[std::min(index, v.size() - 1)];
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+template <int bits, int edge>
+void BM_SpriteAgainstMemcpy(benchmark::State& state) {
+  const CDib sprite = Sprite(bits, edge);
+  CDib opaque = Sprite(24);
+  CDib scene;
+  scene.Create(640, 480, 24);
+  std::memset(scene.pixels(), 0x80, scene.pixelSize());
+  const int left = 320 - kSpriteWidth / 2;
+  std::vector<double> ratios;
+  std::vector<double> copies;
+  for (auto _ : state) {
+    ratios.clear();
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+      auto t = std::chrono::steady_clock::now();
+      for (int i = 0; i < kDrawsPerRepetition; ++i) {
+        for (int y = 0; y < kSpriteHeight; ++y) {
+          std::memcpy(scene.pixels() + scene.PixelOffset(left, y), opaque.pixels() + opaque.PixelOffset(0, y), kSpriteWidth * 3);
+        }
+        benchmark::ClobberMemory();
+      }
+      const double copy = SecondsSince(t);
+      t = std::chrono::steady_clock::now();
+      for (int i = 0; i < kDrawsPerRepetition; ++i) {
+        DrawSprite(scene, sprite, 320);
+        benchmark::ClobberMemory();
+      }
+      ratios.push_back(SecondsSince(t) / copy);
+      copies.push_back(copy / kDrawsPerRepetition * 1e6);
+    }
+  }
+  state.counters["median_x"] = Percentile(ratios, 0.5);
+  state.counters["p99_x"] = Percentile(ratios, 0.99);
+  state.counters["memcpy_us"] = Percentile(copies, 0.5);
+  state.counters["limit_x"] = bits == 32 ? 2.0 : 1.5;
+}
+
+// 500 characters at the default 30 ms on the real clock: the interval between drawn characters.
+void BM_TextTicks(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvex-bench-display";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Orvex.cfg") << "";
+  platform::NullBackend backend;
+  CEngineApp app(backend, platform::EnginePath(folder.string()) + "\\");
+  app.ReadConfiguration();
+  platform::RealClock clock;
+  platform::MessageQueue queue(clock);
+  platform::Window processor(queue);
+  CVideoController vc(queue);
+  if (vc.Create(processor) != 1) {
+    state.SkipWithError("display window not created");
+    return;
+  }
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "\x82\xa0";
+  std::vector<double> intervals;
+  for (auto _ : state) {
+    vc.StartText(text, "", 0, 0);
+    std::int64_t last = clock.NowMicros();
+    std::size_t remaining = text.size();
+    queue.RunUntil(
+        [&] {
+          if (vc.remainingText().size() != remaining) {
+            remaining = vc.remainingText().size();
+            const std::int64_t now = clock.NowMicros();
+            intervals.push_back(static_cast<double>(now - last) / 1000.0);
+            last = now;
+          }
+          return !vc.textTimerRunning();
+        },
+        60'000'000);
+  }
+  vc.DestroyWindow();
+  std::filesystem::remove_all(folder);
+  const double mean = std::accumulate(intervals.begin(), intervals.end(), 0.0) / static_cast<double>(intervals.size());
+  state.counters["characters"] = static_cast<double>(intervals.size());
+  state.counters["mean_ms"] = mean;
+  state.counters["mean_off_pct"] = std::fabs(mean - 30.0) / 30.0 * 100.0;
+  state.counters["p99_ms"] = Percentile(intervals, 0.99);
+  state.counters["p99_off_ms"] = std::fabs(Percentile(intervals, 0.99) - 30.0);
+  state.counters["p1_ms"] = Percentile(intervals, 0.01);
+}
+
+}  // namespace
+
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 24, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,306 @@
+// Speed of the picture code on 640x480x24 pictures, each figure as a ratio to a baseline of the
+// same run: blend frames and wipe steps against a memcpy of the frame, OGF loading against
+// libpng's own decode, and whole effects on the real clock against their schedules.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/engineapp.h"
+#include "display/blendkernels.h"
+#include "display/dib.h"
+#include "display/effects.h"
+#include "display/imagefiles.h"
+#include "platform/filesystem.h"
+#include "platform/null/nullbackend.h"
+#include "platform/null/nullmedia.h"
+#include "platform/null/nullwindowsurface.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr std::size_t kFrameBytes = 921600;
+constexpr int kRepetitions = 30;
+
+// A backend whose clock is the real one, for the schedule measurements.
+class RealTimeBackend final : public platform::Backend {
+ public:
+  platform::Clock& clock() override { return clock_; }
+  platform::MessageQueue& queue() override { return queue_; }
+  platform::MessageBoxes& boxes() override { return boxes_; }
+  bool ChangeDisplayMode(std::uint32_t) override { return false; }
+  void BringToFront() override {}
+  std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return std::make_unique<platform::NullWindowSurface>(); }
+  std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings&) override {
+    return std::make_unique<platform::MediaDevices>(media_.CreateDriver());
+  }
+
+ private:
+  platform::RealClock clock_;
+  platform::MessageQueue queue_{clock_};
+  platform::RecordingMessageBoxes boxes_;
+  platform::NullMedia media_{clock_};
+};
+
+// A photograph-like picture: smooth gradients with a little noise, so it compresses as scenes do.
+CDib Scene(unsigned seed) {
+  CDib dib;
+  dib.Create(kWidth, kHeight, 24);
+  std::mt19937 random(seed);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::uint8_t* p = dib.pixels() + dib.PixelOffset(x, y);
+      const int n = static_cast<int>(random() % 9);
+      p[0] = static_cast<std::uint8_t>((x / 3 + n) & 0xFF);
+      p[1] = static_cast<std::uint8_t>((y / 2 + n) & 0xFF);
+      p[2] = static_cast<std::uint8_t>(((x + y) / 5 + n) & 0xFF);
+    }
+  }
+  return dib;
+}
+
+struct Pictures {
+  CDib destination = Scene(1);
+  CDib source = Scene(2);
+  AlignedBytes saved = AllocateAligned(kFrameBytes);  // the memcpy baseline's target
+};
+
+Pictures& Shared() {
+  static Pictures pictures;
+  return pictures;
+}
+
+// Each iteration times the baseline and then the subject, so both see the same machine load;
+// the "ratio" counter is subject / divisor over baseline, and its median and p99 over the
+// repetitions are the figures. The reported time is the subject's.
+template <typename Baseline, typename Subject>
+void Paired(benchmark::State& state, double divisor, Baseline baseline, Subject subject) {
+  using Steady = std::chrono::steady_clock;
+  double baselineSeconds = 0, subjectSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Steady::now();
+    baseline();
+    benchmark::ClobberMemory();
+    const auto t1 = Steady::now();
+    subject();
+    benchmark::ClobberMemory();
+    const auto t2 = Steady::now();
+    baselineSeconds += std::chrono::duration<double>(t1 - t0).count();
+    const double s = std::chrono::duration<double>(t2 - t1).count();
+    subjectSeconds += s;
+    state.SetIterationTime(s);
+  }
+  state.counters["ratio"] = subjectSeconds / divisor / baselineSeconds;
+}
+
+void MemcpyFrame() {
+  Pictures& p = Shared();
+  std::memcpy(p.saved.get(), p.source.pixels(), kFrameBytes);
+}
+
+void BM_ShowFrame(benchmark::State& state) {
+  Pictures& p = Shared();
+  platform::NullWindowSurface window;
+  Paired(state, 1, MemcpyFrame, [&] {
+    window.Blit(0, 0, kWidth, kHeight, p.destination.View(), 0, 0);
+    window.Present();
+  });
+}
+
+void BM_CrossFadeFrame(benchmark::State& state) {
+  Pictures& p = Shared();
+  AlignedBytes saved = AllocateAligned(kFrameBytes);
+  std::memcpy(saved.get(), p.destination.pixels(), kFrameBytes);
+  Paired(state, 1, MemcpyFrame, [&] {
+    BestBlendKernels().crossFade(p.destination.pixels(), saved.get(), p.source.pixels(), kFrameBytes, 136, 8);
+  });
+}
+
+void BM_FadeOutFrame(benchmark::State& state) {
+  Pictures& p = Shared();
+  Paired(state, 1, MemcpyFrame, [&] { BestBlendKernels().scale(p.destination.pixels(), p.destination.pixels(), kFrameBytes, 31, 5); });
+}
+
+// A whole wipe on virtual time (its waits take no time), divided by its steps: each step with
+// showing its frame.
+template <EffectFunction effect, int steps>
+void BM_WipeStep(benchmark::State& state) {
+  platform::NullBackend backend;
+  CEngineApp app(backend, "\\");
+  platform::NullWindowSurface window;
+  Pictures& p = Shared();
+  // After the first run the copies move equal bytes, which costs the same.
+  Paired(state, steps, MemcpyFrame, [&] { effect({&window, &p.destination, &p.source}); });
+}
+
+// ---- OGF loading against libpng alone ----
+
+struct OgfFile {
+  std::string native = (std::filesystem::temp_directory_path() / "orvex-bench-scene.OGF").string();
+  OgfFile() { WritePictureFile(Scene(3), platform::EnginePath(native), PictureFileFormat::Ogf); }
+  ~OgfFile() { std::filesystem::remove(native); }
+};
+
+OgfFile& Ogf() {
+  static OgfFile file;
+  return file;
+}
+
+// libpng alone decoding the same OGF file into a buffer, as plainly as it can.
+void LibpngDecode(const std::string& path, std::vector<png_bytep>& rows) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    std::fseek(f, 8, SEEK_SET);
+    png_init_io(png, f);
+    png_set_sig_bytes(png, 8);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_read_info(png, info);
+    png_set_bgr(png);
+    png_read_image(png, rows.data());
+    png_read_end(png, info);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+}
+
+void BM_LoadOgf(benchmark::State& state) {
+  const std::string& native = Ogf().native;
+  const std::string path = platform::EnginePath(native);
+  std::vector<std::uint8_t> buffer(kFrameBytes);
+  std::vector<png_bytep> rows(kHeight);
+  for (int i = 0; i < kHeight; ++i) rows[static_cast<std::size_t>(i)] = buffer.data() + static_cast<std::size_t>(i) * kWidth * 3;
+  CDib dib;
+  Paired(state, 1, [&] { LibpngDecode(native, rows); }, [&] {
+    if (dib.LoadOgf(path) != 0) state.SkipWithError("LoadOgf failed");
+  });
+}
+
+// ---- whole effects on the real clock ----
+
+template <EffectFunction effect, int frames, int periodMs>
+void BM_Schedule(benchmark::State& state) {
+  RealTimeBackend backend;
+  CEngineApp app(backend, "\\");
+  platform::NullWindowSurface window;
+  std::vector<std::int64_t> presented;
+  window.SetPresentHook([&] { presented.push_back(backend.clock().NowMicros()); });
+  Pictures& p = Shared();
+  int late = 0;
+  for (auto _ : state) {
+    presented.clear();
+    const std::int64_t start = backend.clock().NowMicros();
+    effect({&window, &p.destination, &p.source});
+    const std::int64_t end = backend.clock().NowMicros();
+    state.SetIterationTime(static_cast<double>(end - start) / 1e6);
+    // Frame k must be shown within its own period, before t0 + P x (k + 1).
+    for (std::size_t k = 0; k < presented.size(); ++k) {
+      if (presented[k] > start + std::int64_t{periodMs} * 1000 * static_cast<std::int64_t>(k + 1)) ++late;
+    }
+    if (presented.size() != frames) state.SkipWithError("wrong frame count");
+  }
+  state.counters["late_frames"] = late;
+  state.counters["schedule_ms"] = frames * periodMs;
+}
+
+double P99(const std::vector<double>& v) {
+  std::vector<double> sorted(v);
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t index = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1;
+  return sorted[std::min(index, sorted.size() - 1)];
+}
+
+// Prints each figure's median and p99 ratio and whole-effect timings after the usual table.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate) continue;
+      Figures& f = figures_[run.run_name.function_name];
+      const auto counter = [&](const char* name) {
+        const auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : it->second.value;
+      };
+      const double seconds = run.GetAdjustedRealTime() / 1e9;
+      if (run.aggregate_name == "median") f.ratioMedian = counter("ratio"), f.timeMedian = seconds;
+      if (run.aggregate_name == "p99") f.ratioP99 = counter("ratio"), f.timeP99 = seconds;
+      if (run.aggregate_name == "mean") f.timeMean = seconds, f.late = counter("late_frames");
+      f.schedule = counter("schedule_ms") / 1000;
+    }
+  }
+
+  void PrintRatios() const {
+    const std::pair<const char*, double> limits[] = {
+        {"BM_ShowFrame", 0},  // no limit: what every wipe step pays to show its frame
+        {"BM_CrossFadeFrame", 2.0},
+        {"BM_FadeOutFrame", 1.25},
+        {"BM_WipeStep<EffectWipeStripe, 16>", 1.5},
+        {"BM_WipeStep<EffectWipeStripeProgLR, 56>", 1.5},
+        {"BM_WipeStep<EffectWipeGrid, 16>", 1.5},
+        {"BM_WipeStep<EffectWipeStripe2Step, 32>", 1.5},
+        {"BM_LoadOgf", 1.1},
+    };
+    std::printf("\n%-44s %9s %9s %7s   (baseline: a memcpy of the frame; libpng for LoadOgf)\n", "figure", "median x", "p99 x", "limit");
+    for (const auto& [name, limit] : limits) {
+      const auto it = figures_.find(name);
+      if (it == figures_.end()) continue;
+      const Figures& f = it->second;
+      if (limit == 0) {
+        std::printf("%-44s %9.3f %9.3f %7s\n", name, f.ratioMedian, f.ratioP99, "-");
+      } else {
+        std::printf("%-44s %9.3f %9.3f %7.2f %s\n", name, f.ratioMedian, f.ratioP99, limit, f.ratioMedian <= limit ? "ok" : "OVER");
+      }
+    }
+    std::printf("\n%-44s %9s %9s %9s %6s   (baseline: the schedule)\n", "whole effect on the real clock", "mean x", "median x", "p99 x", "late");
+    for (const char* name : {"BM_Schedule<EffectOverlapScreen, 33, 40>", "BM_Schedule<EffectWipeStripeProgLR, 56, 18>"}) {
+      const auto it = figures_.find(name);
+      if (it == figures_.end() || it->second.schedule <= 0) continue;
+      const Figures& f = it->second;
+      const double mean = f.timeMean / f.schedule;
+      std::printf("%-44s %9.4f %9.4f %9.4f %6.0f %s\n", name, mean, f.timeMedian / f.schedule, f.timeP99 / f.schedule, f.late,
+                  std::fabs(mean - 1) <= 0.01 && f.late == 0 ? "ok" : "OFF");
+    }
+  }
+
+ private:
+  struct Figures {
+    double ratioMedian = 0, ratioP99 = 0, timeMean = 0, timeMedian = 0, timeP99 = 0, late = 0, schedule = 0;
+  };
+  std::map<std::string, Figures> figures_;
+};
+
+}  // namespace
+
+#define ORVEX_FIGURE(registration) registration->Repetitions(kRepetitions)->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true)
+
+ORVEX_FIGURE(BENCHMARK(BM_ShowFrame))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK(BM_FadeOutFrame))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe, 16))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripeProgLR, 56))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeGrid, 16))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe2Step, 32))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK(BM_LoadOgf))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectOverlapScreen, 33, 40))->Iterations(1)->UseManualTime();
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectWipeStripeProgLR, 56, 18))->Iterations(1)->UseManualTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,79 @@
+// orvex-demo-generate OUT_DIR SRC_DIR: paints, synthesises and converts the bundled demo game.
+//
+// Writes every picture and piece of music into OUT_DIR, the track list and the another story's
+// files converted to Shift-JIS, and Orvex.cfg (converted likewise) only when OUT_DIR has none,
+// so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "artwork.h"
+#include "display/dib.h"
+#include "display/imagefiles.h"
+#include "music.h"
+#include "platform/cp932.h"
+#include "platform/filesystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+// A UTF-8 source file of ours as the Shift-JIS bytes the engine reads.
+bool ConvertText(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return false;
+  const std::optional<std::string> sjis = platform::cp932::FromUtf8(utf8);
+  if (!sjis) {
+    std::fprintf(stderr, "orvex-demo-generate: %s holds characters Shift-JIS lacks\n", from.c_str());
+    return false;
+  }
+  return WriteBytes(to, *sjis);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: orvex-demo-generate OUT_DIR SRC_DIR\n", stderr);
+    return 2;
+  }
+  const fs::path out = argv[1], src = argv[2];
+  for (Artwork& art : DemoArtwork()) {
+    const fs::path path = out / art.path;
+    fs::create_directories(path.parent_path());
+    CDib dib;
+    art.canvas.ToDib(dib, art.bitsPerPixel);
+    const int result = WritePictureFile(dib, platform::EnginePath(path.string()),
+                                        art.ogf ? PictureFileFormat::Ogf : PictureFileFormat::Png);
+    if (result != 0) {
+      std::fprintf(stderr, "orvex-demo-generate: cannot write %s (%d)\n", path.c_str(), result);
+      return 1;
+    }
+  }
+  fs::create_directories(out / "scenario");
+  fs::create_directories(out / "another/hanabi/scenario");
+  bool ok = WriteBytes(out / "sound/bgm01.wav", MorningWave()) && WriteBytes(out / "sound/bgm02.mid", EveningMidi()) &&
+            (fs::exists(out / "Orvex.cfg") || ConvertText(src / "Orvex.cfg", out / "Orvex.cfg"));
+  const std::pair<const char*, const char*> texts[] = {
+      {"tracks.txt", "sound/tracks.txt"},
+      {"another/hanabi/Another.cfg", "another/hanabi/Another.cfg"},
+      {"another/hanabi/comment.txt", "another/hanabi/comment.txt"},
+  };
+  for (const auto& [from, to] : texts) ok = ok && ConvertText(src / from, out / to);
+  if (!ok) {
+    std::fprintf(stderr, "orvex-demo-generate: cannot write the game folder %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,168 @@
+// Reading and replaying --input files.
+#include "app/inputscript.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "platform/messagequeue.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr std::uintptr_t kReplayTimer = 1;
+
+struct KeyName {
+  std::string_view name;
+  int vk;
+};
+
+constexpr KeyName kKeys[] = {
+    {"BACK", VK_BACK},   {"TAB", VK_TAB},       {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN},
+    {"SHIFT", VK_SHIFT}, {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL}, {"ALT", VK_MENU},
+    {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},  {"SPACE", VK_SPACE},   {"PAGEUP", VK_PRIOR},
+    {"PAGEDOWN", VK_NEXT}, {"END", VK_END},     {"HOME", VK_HOME},     {"LEFT", VK_LEFT},
+    {"UP", VK_UP},       {"RIGHT", VK_RIGHT},   {"DOWN", VK_DOWN},     {"F1", VK_F1},
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<std::uint32_t> Number(std::string_view w) {
+  std::uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), n);
+  if (ec != std::errc() || end != w.data() + w.size()) return std::nullopt;
+  return n;
+}
+
+std::string Upper(std::string_view w) {
+  std::string s(w);
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return s;
+}
+
+std::optional<int> VirtualKey(std::string_view w) {
+  const std::string name = Upper(w);
+  for (const KeyName& k : kKeys) {
+    if (k.name == name) return k.vk;
+  }
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) return name[0];
+  if (const auto n = Number(w); n && *n >= 1 && *n <= 254) return static_cast<int>(*n);
+  return std::nullopt;
+}
+
+}  // namespace
+
+InputScript ParseInputScript(std::string_view text) {
+  InputScript script;
+  std::uint32_t previous = 0;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+    ++lineNumber;
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty()) continue;
+    const auto fail = [&](const std::string& why) {
+      script.events.clear();
+      script.error = std::to_string(lineNumber) + ": " + why;
+      return script;
+    };
+
+    const bool relative = w[0][0] == '+';
+    const std::optional<std::uint32_t> t = Number(relative ? w[0].substr(1) : w[0]);
+    if (!t) return fail("'" + std::string(w[0]) + "' is no time (milliseconds, or +milliseconds after the last event)");
+    const std::uint64_t at = relative ? std::uint64_t{previous} + *t : *t;
+    if (at > 0xFFFFFFFFull) return fail("the time is too far off");
+    if (at < previous) return fail("the time goes back before the event above");
+    previous = static_cast<std::uint32_t>(at);
+    if (w.size() < 2) return fail("an event is missing after the time");
+
+    const std::string event = Upper(w[1]);
+    const std::size_t argc = w.size() - 2;
+    const auto add = [&](std::uint32_t msg, WPARAM wp, LPARAM lp, bool toProgram = false) {
+      script.events.push_back({previous, msg, wp, lp, toProgram});
+    };
+    if (event == "CLICK" || event == "RCLICK" || event == "MOVE") {
+      if (argc != 2) return fail(event + " needs X and Y");
+      const auto x = Number(w[2]);
+      const auto y = Number(w[3]);
+      if (!x || !y || *x >= 640 || *y >= 480) return fail("X and Y must lie in the 640x480 window");
+      const LPARAM pos = MakeLParam(static_cast<int>(*x), static_cast<int>(*y));
+      if (event == "MOVE") {
+        add(WM_MOUSEMOVE, 0, pos);
+      } else if (event == "CLICK") {
+        add(WM_MOUSEMOVE, 0, pos);
+        add(WM_LBUTTONDOWN, MK_LBUTTON, pos);
+        add(WM_LBUTTONUP, 0, pos);
+      } else {
+        add(WM_MOUSEMOVE, 0, pos);
+        add(WM_RBUTTONDOWN, MK_RBUTTON, pos);
+        add(WM_RBUTTONUP, 0, pos);
+      }
+    } else if (event == "KEY" || event == "KEYDOWN" || event == "KEYUP" || event == "SYSKEY") {
+      if (argc != 1) return fail(event + " needs one key");
+      const std::optional<int> vk = VirtualKey(w[2]);
+      if (!vk) return fail("unknown key '" + std::string(w[2]) + "'");
+      const auto key = static_cast<WPARAM>(*vk);
+      if (event == "SYSKEY") {
+        add(WM_SYSKEYDOWN, key, 1);
+        add(WM_SYSKEYUP, key, 1);
+      } else {
+        if (event != "KEYUP") add(WM_KEYDOWN, key, 1);
+        if (event != "KEYDOWN") add(WM_KEYUP, key, 1);
+      }
+    } else if (event == "CHAR") {
+      if (argc != 1 || w[2].size() != 1 || static_cast<unsigned char>(w[2][0]) < 0x21 ||
+          static_cast<unsigned char>(w[2][0]) > 0x7E) {
+        return fail("CHAR needs one printable ASCII character");
+      }
+      add(WM_CHAR, static_cast<unsigned char>(w[2][0]), 1);
+    } else if (event == "CLOSE") {
+      if (argc != 0) return fail("CLOSE takes nothing");
+      add(WM_CLOSE, 0, 0, true);
+    } else {
+      return fail("unknown event '" + std::string(w[1]) + "'");
+    }
+  }
+  return script;
+}
+
+CInputReplay::CInputReplay(MessageQueue& queue, std::vector<InputEvent> events,
+                           std::function<Window*()> inputWindow, Window& program)
+    : Window(queue), events_(std::move(events)), inputWindow_(std::move(inputWindow)), program_(program) {
+  PostDue();
+}
+
+LRESULT CInputReplay::WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_TIMER && wParam == kReplayTimer) PostDue();
+  return 0;
+}
+
+void CInputReplay::PostDue() {
+  KillTimer(kReplayTimer);
+  const std::uint32_t now = queue().clock().TimeGetTime();
+  for (; next_ < events_.size() && events_[next_].timeMs <= now; ++next_) {
+    const InputEvent& e = events_[next_];
+    Window* target = e.toProgram ? &program_ : inputWindow_();
+    if (target == nullptr) {
+      std::fprintf(stderr, "orvex: input at %u ms dropped: no window takes input yet\n", e.timeMs);
+      continue;
+    }
+    target->PostMessage(e.msg, e.wParam, e.lParam);
+  }
+  if (next_ < events_.size()) SetTimer(kReplayTimer, events_[next_].timeMs - now);
+}

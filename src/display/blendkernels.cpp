@@ -1,0 +1,124 @@
+// Plain and vector blend kernels; each vector loop leaves its tail to the plain loop.
+#include "display/blendkernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ORVEX_X86 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+void CrossFadePlain(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift) {
+  const unsigned wa = (1u << shift) - w;
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * w) >> shift);
+}
+
+void ScalePlain(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((in[i] * w) >> shift);
+}
+
+#if ORVEX_X86
+// Products stay below 2^16 (255 x 256), so 16-bit lanes hold them exactly.
+void CrossFadeSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_set1_epi16(static_cast<short>((1u << shift) - w));
+  const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa), _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa), _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_srl_epi16(lo, count), _mm_srl_epi16(hi, count)));
+  }
+  CrossFadePlain(out + i, a + i, b + i, n - i, w, shift);
+}
+
+void ScaleSse2(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i vw = _mm_set1_epi16(static_cast<short>(w));
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i lo = _mm_srl_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), vw), count);
+    const __m128i hi = _mm_srl_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), vw), count);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+  ScalePlain(out + i, in + i, n - i, w, shift);
+}
+
+// Unpacking and packing both work within 128-bit lanes, so the byte order comes back unchanged.
+// With both weights even the sum shifts down without changing the result; once the weights fit
+// signed bytes (their sum at most 128), one multiply-add per byte pair does the blend.
+__attribute__((target("avx2"))) void CrossFadeAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
+                                                   unsigned w, unsigned shift) {
+  unsigned wa = (1u << shift) - w, wb = w, s = shift;
+  while (s > 0 && ((wa | wb) & 1) == 0) wa >>= 1, wb >>= 1, --s;
+  std::size_t i = 0;
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(s));
+  if (wa + wb <= 128) {
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>(wa | wb << 8));
+    for (; i + 32 <= n; i += 32) {
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
+      const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                          _mm256_packus_epi16(_mm256_srl_epi16(lo, count), _mm256_srl_epi16(hi, count)));
+    }
+  } else {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vwa = _mm256_set1_epi16(static_cast<short>(wa));
+    const __m256i vwb = _mm256_set1_epi16(static_cast<short>(wb));
+    for (; i + 32 <= n; i += 32) {
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+      const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), vwa),
+                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), vwb));
+      const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), vwa),
+                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), vwb));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                          _mm256_packus_epi16(_mm256_srl_epi16(lo, count), _mm256_srl_epi16(hi, count)));
+    }
+  }
+  CrossFadeSse2(out + i, a + i, b + i, n - i, w, shift);
+}
+
+__attribute__((target("avx2"))) void ScaleAvx2(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i vw = _mm256_set1_epi16(static_cast<short>(w));
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i lo = _mm256_srl_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), vw), count);
+    const __m256i hi = _mm256_srl_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), vw), count);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  ScaleSse2(out + i, in + i, n - i, w, shift);
+}
+
+constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2};
+constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2};
+#endif
+
+constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain};
+
+}  // namespace
+
+const BlendKernels& PlainBlendKernels() { return kPlain; }
+#if ORVEX_X86
+const BlendKernels& Sse2BlendKernels() { return kSse2; }
+const BlendKernels* Avx2BlendKernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+#else
+// Elsewhere the plain loops stand in (HasMmx is false there, so they are not chosen).
+const BlendKernels& Sse2BlendKernels() { return kPlain; }
+const BlendKernels* Avx2BlendKernels() { return nullptr; }
+#endif
+
+const BlendKernels& BestBlendKernels() {
+  static const BlendKernels& best = Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
+  return best;
+}

@@ -1,0 +1,20 @@
+// The per-byte arithmetic of the cross-fade and the fade-out: a plain version and vector versions
+// (SSE2, and AVX2 where the processor has it) that give the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct BlendKernels {
+  // out[i] = (a[i] * ((1 << shift) - w) + b[i] * w) >> shift, with 0 <= w <= 1 << shift <= 256.
+  void (*crossFade)(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift);
+  // out[i] = (in[i] * w) >> shift, with 0 <= w <= 1 << shift <= 256; out may be in.
+  void (*scale)(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift);
+};
+
+const BlendKernels& PlainBlendKernels();
+const BlendKernels& Sse2BlendKernels();
+// Null when the processor lacks AVX2.
+const BlendKernels* Avx2BlendKernels();
+// The widest vector kernels this processor runs.
+const BlendKernels& BestBlendKernels();

@@ -1,0 +1,39 @@
+// What every effect does around its steps: check the pictures, show the destination, keep time.
+#pragma once
+
+#include <cstdint>
+
+#include "display/effects.h"
+#include "platform/clock.h"
+
+class CDib;
+
+// A picture an effect can draw: 24 bits per pixel with all its rows present.
+bool IsEffectPicture(const CDib* picture);
+// Both pictures drawable and of one width, height and pixel size.
+bool HaveOneGeometry(const CDib* destination, const CDib* source);
+
+class EffectFrames {
+ public:
+  // Takes the start time t0 of the schedule; a period of 0 means as fast as copying allows.
+  EffectFrames(const EffectParams& params, int periodMs);
+
+  // Copies the whole destination to the window at (0, 0) and presents it.
+  void Show() const;
+  // Copies stored (bottom-up) row r of the destination to the window, without presenting: a
+  // step that changes a row shows it while the row is still in the cache.
+  void ShowRow(int storedRow) const;
+  void Present() const;
+  // Copies columns [x, x + width) of the destination to the window and presents it.
+  void ShowColumns(int x, int width) const;
+  // After frame k (0-based): waits until t0 + period x (k + 1).
+  void WaitAfterFrame(int k) const;
+  platform::Clock& clock() const { return clock_; }
+
+ private:
+  const EffectParams& params_;
+  const platform::PixelView view_;
+  platform::Clock& clock_;
+  std::int64_t start_;
+  std::int64_t periodMicros_;
+};

@@ -1,0 +1,265 @@
+// The effect registry, the frame helpers every effect shares, and the four column wipes.
+#include "display/effects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/engineapp.h"
+#include "app/sjis.h"
+#include "app/utilities.h"
+#include "display/dib.h"
+#include "display/effectframes.h"
+#include "platform/cp932.h"
+
+// ---- registry ----
+
+int CEffectRegistry::Add(std::string_view identifier, EffectFunction function, std::string_view description,
+                         std::int32_t parameter) {
+  for (const Entry& e : entries_) {
+    if (e.identifier == identifier) return -1;
+  }
+  entries_.push_back({std::string(identifier), function, std::string(description), parameter});
+  return GetSize() - 1;
+}
+
+int CEffectRegistry::Find(const char* name, Entry* entry) const {
+  if (name == nullptr) return -1;
+  const std::string wanted = TrimUpperCopy(name);
+  for (int i = 0; i < GetSize(); ++i) {
+    if (entries_[static_cast<std::size_t>(i)].identifier == wanted) {
+      if (entry) *entry = entries_[static_cast<std::size_t>(i)];
+      return i;
+    }
+  }
+  return -1;
+}
+
+void CEffectRegistry::AddStandardEffects() {
+  Add("ORVEX_DEF_WIPE_STRIPE", EffectWipeStripe, SJIS("ストライプワイプ"), 0);
+  Add("ORVEX_DEF_WIPE_STRIPE_PROG_LR", EffectWipeStripeProgLR, SJIS("ストライプワイプ（Ｌ→Ｒプログレッシブ）"), 0);
+  Add("ORVEX_DEF_WIPE_GRID", EffectWipeGrid, SJIS("グリッドワイプ"), 0);
+  Add("ORVEX_DEF_WIPE_STRIPE_2STEP", EffectWipeStripe2Step, SJIS("２ステップ ストライプワイプ"), 0);
+  Add("ORVEX_DEF_OVERLAP_SCREEN", EffectOverlapScreen, SJIS("オーバーラップ"), 0);
+  Add("ORVEX_DEF_FADEOUT", EffectFadeOut, SJIS("フェードアウト"), 0);
+  Add("ORVEX_DEF_WIPE_SCROLL", EffectWipeScroll, SJIS("スクロールワイプ"), 0);
+}
+
+bool UseSimdEffects() { return HasMmx() && theApp().MMXDisable == 0; }
+
+// ---- frames ----
+
+bool IsEffectPicture(const CDib* picture) {
+  return picture != nullptr && picture->HasWholeRows() && picture->bitsPerPixel() == 24;
+}
+
+bool HaveOneGeometry(const CDib* destination, const CDib* source) {
+  return IsEffectPicture(destination) && IsEffectPicture(source) && destination->width() == source->width() &&
+         destination->height() == source->height() && destination->pixelSize() == source->pixelSize();
+}
+
+EffectFrames::EffectFrames(const EffectParams& params, int periodMs)
+    : params_(params),
+      view_(params.destination->View()),
+      clock_(theApp().backend().clock()),
+      start_(clock_.NowMicros()),
+      periodMicros_(std::int64_t{periodMs} * 1000) {}
+
+void EffectFrames::Show() const {
+  if (!params_.window) return;
+  params_.window->Blit(0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight, view_, 0, 0);
+  params_.window->Present();
+}
+
+void EffectFrames::ShowRow(int storedRow) const {
+  if (!params_.window) return;
+  const int y = view_.height - 1 - storedRow;
+  params_.window->Blit(0, y, platform::WindowSurface::kWidth, 1, view_, 0, y);
+}
+
+void EffectFrames::Present() const {
+  if (params_.window) params_.window->Present();
+}
+
+void EffectFrames::ShowColumns(int x, int width) const {
+  if (!params_.window) return;
+  params_.window->Blit(x, 0, width, platform::WindowSurface::kHeight, view_, x, 0);
+  params_.window->Present();
+}
+
+void EffectFrames::WaitAfterFrame(int k) const {
+  if (periodMicros_ > 0) clock_.SleepUntilMicros(start_ + periodMicros_ * (k + 1));
+}
+
+// ---- column wipes ----
+
+namespace {
+
+// A picture's rows with its geometry read once, so the per-pixel loops hold no calls.
+struct Rows {
+  explicit Rows(const CDib& picture)
+      : bits(picture.pixels()), stride(picture.stride()), width(picture.width()), height(picture.height()) {}
+  // Stored (bottom-up) row r.
+  std::uint8_t* operator[](int r) const { return bits + stride * static_cast<std::size_t>(r); }
+  std::uint8_t* const bits;
+  const std::size_t stride;
+  const int width;
+  const int height;
+};
+
+void CopyPixel(std::uint8_t* to, const std::uint8_t* from) {
+  to[0] = from[0];
+  to[1] = from[1];
+  to[2] = from[2];
+}
+
+// One frame: columns first, first + 16, first + 32, … below `columns` in every row, each row
+// shown as soon as it is done, then the frame presented.
+template <typename PixelStep>
+void StripePass(const EffectFrames& frames, const Rows& dst, const Rows& src, int first, int columns, PixelStep step) {
+  for (int row = 0; row < dst.height; ++row) {
+    std::uint8_t* d = dst[row];
+    const std::uint8_t* s = src[row];
+    for (int x = first; x < columns; x += 16) step(d + 3 * x, s + 3 * x);
+    frames.ShowRow(row);
+  }
+  frames.Present();
+}
+
+}  // namespace
+
+int EffectWipeStripe(const EffectParams& params) {
+  if (!HaveOneGeometry(params.destination, params.source)) return -1;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const EffectFrames frames(params, 0);
+  const int columns = dst.width / 16 * 16;
+  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, CopyPixel);
+  return 0;
+}
+
+int EffectWipeStripeProgLR(const EffectParams& params) {
+  if (!IsEffectPicture(params.destination) || !IsEffectPicture(params.source)) return -1;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const int w = std::min(dst.width, src.width);
+  const int h = std::min(dst.height, src.height);
+  const int steps = dst.width / 16 + 16;
+  const EffectFrames frames(params, 18);
+  for (int s = 0; s < steps; ++s) {
+    // Column 0 of group g comes at step g, its columns 15 … 1 at steps g + 2 … g + 16.
+    int columns[16];
+    int n = 0;
+    for (int j = 0; j < 16; ++j) {
+      const int c = 16 * s - 17 * j;
+      if (c >= 0 && c < w) columns[n++] = c;
+    }
+    for (int row = 0; row < h; ++row) {
+      std::uint8_t* d = dst[dst.height - 1 - row];
+      const std::uint8_t* from = src[src.height - 1 - row];
+      for (int i = 0; i < n; ++i) CopyPixel(d + 3 * columns[i], from + 3 * columns[i]);
+      frames.ShowRow(dst.height - 1 - row);
+    }
+    frames.Present();
+    frames.WaitAfterFrame(s);
+  }
+  return 0;
+}
+
+int EffectWipeGrid(const EffectParams& params) {
+  if (!HaveOneGeometry(params.destination, params.source)) return -1;
+  static constexpr int kDx[16] = {0, 2, 2, 0, 1, 3, 3, 1, 1, 3, 3, 1, 0, 2, 2, 0};
+  static constexpr int kDy[16] = {0, 2, 0, 2, 1, 3, 1, 3, 0, 2, 0, 2, 1, 3, 1, 3};
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const int w = dst.width;
+  const int h = dst.height;
+  const int cellColumns = w / 4 + 1;
+  const int cellRows = h / 4 + 1;
+  // Cells count from the lowest row; with both counts odd or both even the offsets are mirrored.
+  const bool mirrored = cellColumns % 2 == cellRows % 2;
+  const EffectFrames frames(params, 40);
+  for (int i = 0; i < 16; ++i) {
+    const int ox = mirrored ? 3 - kDx[i] : kDx[i];
+    const int oy = mirrored ? 3 - kDy[i] : kDy[i];
+    for (int row = oy; row < h; row += 4) {
+      std::uint8_t* d = dst[row];
+      const std::uint8_t* from = src[row];
+      for (int x = ox; x < w; x += 4) CopyPixel(d + 3 * x, from + 3 * x);
+      frames.ShowRow(row);
+    }
+    // Only the changed rows go to the window, so the first frame brings it all up to date.
+    if (i == 0) {
+      frames.Show();
+    } else {
+      frames.Present();
+    }
+    frames.WaitAfterFrame(i);
+  }
+  return 0;
+}
+
+// The passes change the destination in place and show it, so it ends equal to the source.
+int EffectWipeStripe2Step(const EffectParams& params) {
+  if (!HaveOneGeometry(params.destination, params.source)) return -1;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const EffectFrames frames(params, 0);
+  const int columns = dst.width / 16 * 16;
+  for (int pass = 0; pass < 16; ++pass) {
+    StripePass(frames, dst, src, pass, columns, [](std::uint8_t* d, const std::uint8_t* s) {
+      for (int b = 0; b < 3; ++b) d[b] = static_cast<std::uint8_t>((s[b] >> 1) + (d[b] >> 1));
+    });
+  }
+  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, CopyPixel);
+  return 0;
+}
+
+namespace {
+
+// The C library's rand() as the original platform's runtime defines it, so a seed gives the
+// same strip order everywhere.
+class StripRandom {
+ public:
+  explicit StripRandom(std::uint32_t seed) : state_(seed) {}
+  int Next() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7FFF);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+}  // namespace
+
+// Each strip is copied into the destination and shown from there, so the destination ends equal
+// to the source whichever picture the caller passed.
+int EffectWipeScroll(const EffectParams& params) {
+  if (!HaveOneGeometry(params.destination, params.source)) return -1;
+  constexpr int kStrips = 64;
+  constexpr int kStripWidth = 10;
+  const Rows dst(*params.destination);
+  const Rows src(*params.source);
+  const EffectFrames frames(params, 0);
+  platform::Clock& clock = frames.clock();
+  std::vector<int> order(kStrips);
+  for (int s = 0; s < kStrips; ++s) order[static_cast<std::size_t>(s)] = s;
+  StripRandom random(clock.TimeGetTime());
+  for (int i = 0; i < kStrips; ++i) {
+    const std::uint32_t stepStart = clock.TimeGetTime();
+    // Never the list's last entry before the last step: strip 63 always comes last.
+    const int r = i < kStrips - 1 ? random.Next() % (kStrips - 1 - i) : 0;
+    const int strip = order[static_cast<std::size_t>(r)];
+    order.erase(order.begin() + r);
+    const int x0 = strip * kStripWidth;
+    const int width = std::min(kStripWidth, dst.width - x0);
+    if (width > 0) {
+      for (int row = 0; row < dst.height; ++row) std::memcpy(dst[row] + 3 * x0, src[row] + 3 * x0, 3 * static_cast<std::size_t>(width));
+    }
+    frames.ShowColumns(x0, kStripWidth);
+    // More than 20 ms after the step began, counted in whole milliseconds.
+    clock.SleepUntilMicros((std::int64_t{stepStart} + 21) * 1000);
+  }
+  return 0;
+}

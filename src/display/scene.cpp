@@ -1,0 +1,318 @@
+// Character sprites onto the scene: colour key and alpha, with vector paths for whole blocks.
+#include "display/scene.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ORVEX_SPRITE_X86 1
+#endif
+
+namespace {
+
+// The key colour repeated over 32 pixels (96 bytes), built once per sprite.
+struct KeyPattern {
+  alignas(32) std::uint8_t bytes[96];
+  explicit KeyPattern(const std::uint8_t* key) {
+    for (int i = 0; i < 32; ++i) std::memcpy(bytes + 3 * i, key, 3);
+  }
+  const std::uint8_t* key() const { return bytes; }
+};
+
+struct SpriteRows {
+  const std::uint8_t* picture;  // first covered pixel of the picture row
+  std::uint8_t* destination;    // the pixel it lands on
+  int count;                    // covered pixels of the row
+};
+
+bool IsKey24(const std::uint8_t* p, const std::uint8_t* key) { return p[0] == key[0] && p[1] == key[1] && p[2] == key[2]; }
+
+void KeyedRow24Plain(const SpriteRows& r, const std::uint8_t* key, int from) {
+  for (int i = from; i < r.count; ++i) {
+    const std::uint8_t* s = r.picture + 3 * i;
+    if (!IsKey24(s, key)) std::memcpy(r.destination + 3 * i, s, 3);
+  }
+}
+
+std::uint8_t Blend(std::uint8_t s, std::uint8_t d, unsigned a) {
+  return static_cast<std::uint8_t>((s * a + d * (255 - a)) >> 8);
+}
+
+void AlphaRowPlain(const SpriteRows& r, std::uint32_t key, int from) {
+  for (int i = from; i < r.count; ++i) {
+    const std::uint8_t* s = r.picture + 4 * i;
+    std::uint32_t v;
+    std::memcpy(&v, s, 4);
+    if (v == key) continue;
+    std::uint8_t* d = r.destination + 3 * i;
+    const unsigned a = s[3];
+    d[0] = Blend(s[0], d[0], a);
+    d[1] = Blend(s[1], d[1], a);
+    d[2] = Blend(s[2], d[2], a);
+  }
+}
+
+#ifdef ORVEX_SPRITE_X86
+#define ORVEX_SSSE3 __attribute__((target("ssse3")))
+
+// 0xFF in each byte whose bit is set in the low 16 bits of `bits`.
+ORVEX_SSSE3 inline __m128i ByteMask(std::uint64_t bits) {
+  const __m128i v = _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits & 0xFFFF)),
+                                     _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+  const __m128i select = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  return _mm_cmpeq_epi8(_mm_and_si128(v, select), select);
+}
+
+ORVEX_SSSE3 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
+  return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// Sixteen pixels (48 bytes) at a time: one byte-equality mask says which pixels are the key, so
+// opaque blocks are copied whole, transparent ones skipped and mixed ones merged by byte masks.
+ORVEX_SSSE3 void KeyedRow24Ssse3(const SpriteRows& r, const KeyPattern& pattern) {
+  const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes));
+  const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes + 16));
+  const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes + 32));
+  constexpr std::uint64_t kFirstBits = 0x249249249249ull;  // bit 3p for pixel p
+  int i = 0;
+  for (; i + 16 <= r.count; i += 16) {
+    const std::uint8_t* s = r.picture + 3 * i;
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    const std::uint64_t eq = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, k0)))) |
+                             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, k1)))) << 16 |
+                             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, k2)))) << 32;
+    const std::uint64_t keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBits;
+    if (keyed == kFirstBits) continue;
+    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
+    if (keyed == 0) {
+      _mm_storeu_si128(d, v0);
+      _mm_storeu_si128(d + 1, v1);
+      _mm_storeu_si128(d + 2, v2);
+      continue;
+    }
+    const std::uint64_t keyBytes = keyed * 7;
+    _mm_storeu_si128(d, Select(ByteMask(keyBytes), _mm_loadu_si128(d), v0));
+    _mm_storeu_si128(d + 1, Select(ByteMask(keyBytes >> 16), _mm_loadu_si128(d + 1), v1));
+    _mm_storeu_si128(d + 2, Select(ByteMask(keyBytes >> 32), _mm_loadu_si128(d + 2), v2));
+  }
+  KeyedRow24Plain(r, pattern.key(), i);
+}
+
+// Four pixels: picture BGRA and destination spread to BGRx, blended in 16 bits; key pixels keep
+// the destination.
+ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i aLo = _mm_shuffle_epi8(s, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m128i aHi = _mm_shuffle_epi8(s, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLo),
+                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(dx, zero), _mm_sub_epi16(full, aLo))), 8);
+  const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHi),
+                                                  _mm_mullo_epi16(_mm_unpackhi_epi8(dx, zero), _mm_sub_epi16(full, aHi))), 8);
+  const __m128i out = _mm_packus_epi16(lo, hi);
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  return _mm_shuffle_epi8(Select(_mm_cmpeq_epi32(s, keys), dx, out), pack);
+}
+
+// Sixteen pixels at a time: 48 destination bytes are read and written as three whole vectors, so
+// no load ever overlaps the store before it.
+ORVEX_SSSE3 void AlphaRowSsse3(const SpriteRows& r, std::uint32_t key) {
+  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 16 <= r.count; i += 16) {
+    const auto* s = reinterpret_cast<const __m128i*>(r.picture + 4 * i);
+    const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1), s2 = _mm_loadu_si128(s + 2), s3 = _mm_loadu_si128(s + 3);
+    const __m128i allKey = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
+                                         _mm_and_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
+    if (_mm_movemask_epi8(allKey) == 0xFFFF) continue;
+    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
+    const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
+    const __m128i p0 = Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
+    const __m128i p1 = Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
+    const __m128i p2 = Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
+    const __m128i p3 = Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
+    _mm_storeu_si128(d, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
+    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
+    _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+  }
+  AlphaRowPlain(r, key, i);
+}
+
+#define ORVEX_AVX2 __attribute__((target("avx2")))
+
+// 0xFF in each byte whose bit is set in `bits`, bytes in bit order.
+ORVEX_AVX2 inline __m256i ByteMask32(std::uint32_t bits) {
+  const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)),
+                                        _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                                         3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i select = _mm256_set1_epi64x(static_cast<std::int64_t>(0x8040201008040201ull));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(v, select), select);
+}
+
+// The same rule, 32 pixels (96 bytes) at a time.
+ORVEX_AVX2 void KeyedRow24Avx2(const SpriteRows& r, const KeyPattern& pattern) {
+  const __m256i k0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes));
+  const __m256i k1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes + 32));
+  const __m256i k2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes + 64));
+  __extension__ using Bits = unsigned __int128;
+  const Bits firstBits = Bits{0x24924924u} << 64 | Bits{0x9249249249249249ull};  // bit 3p for pixel p
+  int i = 0;
+  for (; i + 32 <= r.count; i += 32) {
+    const auto* s = reinterpret_cast<const __m256i*>(r.picture + 3 * i);
+    const __m256i v0 = _mm256_loadu_si256(s), v1 = _mm256_loadu_si256(s + 1), v2 = _mm256_loadu_si256(s + 2);
+    const auto m0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, k0)));
+    const auto m1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, k1)));
+    const auto m2 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v2, k2)));
+    auto* d = reinterpret_cast<__m256i*>(r.destination + 3 * i);
+    // No byte matches: an opaque block, the common case inside a figure.
+    Bits keyed = 0;
+    if ((m0 | m1 | m2) != 0) {
+      if ((m0 & m1 & m2) == 0xFFFFFFFFu) continue;
+      const Bits eq = Bits{m0} | Bits{m1} << 32 | Bits{m2} << 64;
+      keyed = eq & (eq >> 1) & (eq >> 2) & firstBits;
+      if (keyed == firstBits) continue;
+    }
+    if (keyed == 0) {
+      _mm256_storeu_si256(d, v0);
+      _mm256_storeu_si256(d + 1, v1);
+      _mm256_storeu_si256(d + 2, v2);
+      continue;
+    }
+    const Bits keyBytes = keyed * 7;
+    _mm256_storeu_si256(d, _mm256_blendv_epi8(v0, _mm256_loadu_si256(d), ByteMask32(static_cast<std::uint32_t>(keyBytes))));
+    _mm256_storeu_si256(d + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(d + 1), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 32))));
+    _mm256_storeu_si256(d + 2, _mm256_blendv_epi8(v2, _mm256_loadu_si256(d + 2), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 64))));
+  }
+  KeyedRow24Ssse3({r.picture + 3 * i, r.destination + 3 * i, r.count - i}, pattern);
+}
+
+// Blend4 for two groups of four pixels, one per 128-bit lane.
+ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i aLo = _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                                              -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m256i aHi = _mm256_shuffle_epi8(s, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                                                              11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), aLo),
+                                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(dx, zero), _mm256_sub_epi16(full, aLo))), 8);
+  const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), aHi),
+                                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(dx, zero), _mm256_sub_epi16(full, aHi))), 8);
+  const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dx, _mm256_cmpeq_epi32(s, keys));
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                        -1, -1, -1, -1);
+  return _mm256_shuffle_epi8(out, pack);
+}
+
+// Writes sixteen pixels packed 12 bytes to a lane (four groups of four) as 48 bytes.
+ORVEX_AVX2 inline void StorePacked(__m128i* d, __m256i p01, __m256i p23) {
+  const __m128i p0 = _mm256_castsi256_si128(p01), p1 = _mm256_extracti128_si256(p01, 1);
+  const __m128i p2 = _mm256_castsi256_si128(p23), p3 = _mm256_extracti128_si256(p23, 1);
+  _mm_storeu_si128(d, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
+  _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
+  _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+}
+
+ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                        -1, -1, -1, -1);
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 16 <= r.count; i += 16) {
+    const auto* s = reinterpret_cast<const __m256i*>(r.picture + 4 * i);
+    const __m256i s01 = _mm256_loadu_si256(s), s23 = _mm256_loadu_si256(s + 1);
+    const __m256i allKey = _mm256_and_si256(_mm256_cmpeq_epi32(s01, keys), _mm256_cmpeq_epi32(s23, keys));
+    if (_mm256_movemask_epi8(allKey) == -1) continue;
+    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
+    const __m256i solid = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(s01, alpha), alpha),
+                                           _mm256_cmpeq_epi32(_mm256_and_si256(s23, alpha), alpha));
+    const __m256i anyKey = _mm256_or_si256(_mm256_cmpeq_epi32(s01, keys), _mm256_cmpeq_epi32(s23, keys));
+    if (_mm256_movemask_epi8(solid) == -1 && _mm256_movemask_epi8(anyKey) == 0) {
+      // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
+      const __m256i p01 = _mm256_shuffle_epi8(_mm256_subs_epu8(s01, one), pack);
+      const __m256i p23 = _mm256_shuffle_epi8(_mm256_subs_epu8(s23, one), pack);
+      StorePacked(d, p01, p23);
+      continue;
+    }
+    const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
+    const __m256i dx01 = _mm256_set_m128i(_mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), _mm_shuffle_epi8(d0, spread));
+    const __m256i dx23 = _mm256_set_m128i(_mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread));
+    StorePacked(d, Blend8(s01, dx01, keys), Blend8(s23, dx23, keys));
+  }
+  AlphaRowPlain(r, key, i);
+}
+
+enum class SpritePath { Plain, Ssse3, Avx2 };
+
+SpritePath BestSpritePath() {
+  static const SpritePath path = __builtin_cpu_supports("avx2")    ? SpritePath::Avx2
+                                 : __builtin_cpu_supports("ssse3") ? SpritePath::Ssse3
+                                                                   : SpritePath::Plain;
+  return path;
+}
+
+void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern) {
+  switch (BestSpritePath()) {
+    case SpritePath::Avx2: return KeyedRow24Avx2(r, pattern);
+    case SpritePath::Ssse3: return KeyedRow24Ssse3(r, pattern);
+    default: return KeyedRow24Plain(r, pattern.key(), 0);
+  }
+}
+void AlphaRow(const SpriteRows& r, std::uint32_t key) {
+  switch (BestSpritePath()) {
+    case SpritePath::Avx2: return AlphaRowAvx2(r, key);
+    case SpritePath::Ssse3: return AlphaRowSsse3(r, key);
+    default: return AlphaRowPlain(r, key, 0);
+  }
+}
+#else
+void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern) { KeyedRow24Plain(r, pattern.key(), 0); }
+void AlphaRow(const SpriteRows& r, std::uint32_t key) { AlphaRowPlain(r, key, 0); }
+#endif
+
+}  // namespace
+
+void DrawSprite(CDib& destination, const CDib& picture, int centreX) {
+  if (picture.IsEmpty() || !picture.HasWholeRows() || destination.bitsPerPixel() != 24 || !destination.HasWholeRows()) return;
+  const int bpp = picture.bitsPerPixel();
+  if (bpp != 24 && bpp != 32) {
+    // Palette and 16-bit pictures have no three colour bytes per pixel to copy.
+    CDib converted;
+    if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) DrawSprite(destination, converted, centreX);
+    return;
+  }
+  const int bytes = bpp / 8;
+  const int width = picture.width();
+  const int height = picture.height();
+  // In 64 bits: a centre read from a save file may lie anywhere in the 32-bit range.
+  const std::int64_t left = std::int64_t{centreX} - width / 2;
+  const int top = destination.height() - height;
+  const auto c0 = static_cast<int>(std::clamp<std::int64_t>(-left, 0, width));
+  const auto c1 = static_cast<int>(std::clamp<std::int64_t>(destination.width() - left, 0, width));
+  const int r0 = std::max(0, -top);
+  const int r1 = std::min(height, destination.height() - top);
+  if (c0 >= c1 || r0 >= r1) return;
+
+  const std::uint8_t* base = picture.pixels();
+  std::uint8_t key[4] = {0, 0, 0, 0};
+  std::memcpy(key, base + picture.PixelOffset(0, 0), static_cast<std::size_t>(bytes));
+  std::uint32_t key32;
+  std::memcpy(&key32, key, 4);
+  const KeyPattern pattern(key);
+  for (int row = r0; row < r1; ++row) {
+    const SpriteRows r{base + picture.PixelOffset(c0, row), destination.pixels() + destination.PixelOffset(static_cast<int>(left + c0), top + row),
+                       c1 - c0};
+    if (bytes == 3) {
+      KeyedRow24(r, pattern);
+    } else {
+      AlphaRow(r, key32);
+    }
+  }
+}

@@ -1,0 +1,287 @@
+// The display window: the game's one visible window, owner of every picture and of the effects.
+//
+// It keeps the scene (background or event picture with up to two characters), reveals story
+// text in the message window one character per text-timer tick, shows choices, takes the
+// player's mouse and keys, and reports to the processor with posted messages. Everything runs on
+// the UI thread: the text ticks are window timers, so no tick ever overlaps another handler.
+// Sources by concern: videocontroller.cpp (window, painting, screen modes), _input.cpp (mouse,
+// keys, blink timer), _scene.cpp (scene operations, scene record), _pictures.cpp (picture files),
+// messagewindow.cpp (text and choices).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/dib.h"
+#include "display/effects.h"
+#include "display/scene.h"
+#include "platform/textrenderer.h"
+#include "platform/window.h"
+#include "platform/windowsurface.h"
+#include "savedata/scenerecord.h"
+#include "scenario/displayoperations.h"
+
+class CMacroDefinitions;
+class CSystemScreen;
+
+// Values of VC_Phase: the state of the message window and the game menu.
+enum VC_PhaseValue : int {
+  VC_PHASE_IDLE = 0,
+  VC_PHASE_TEXT = 1,        // a text block is being revealed
+  VC_PHASE_WAIT_CLICK = 2,  // the end of a message waits for a click
+  VC_PHASE_CHOICE = 3,      // the choice list is shown
+  VC_PHASE_HIDDEN = 4,      // the right button hid the message window
+  VC_PHASE_MENU = 5,        // the game menu is open over the story
+};
+
+class CVideoController : public platform::Window, public CDisplayOperations, public CSceneRecord {
+ public:
+  // Which configured folder is searched first for a picture name.
+  enum PictureKind { PICTURE_GENERAL = 0, PICTURE_CHARACTER = 1, PICTURE_BACKGROUND = 2, PICTURE_EVENT = 3 };
+  // Picture slots that callers address by number; any other number means the screen.
+  enum PictureSlot { SLOT_SCREEN = 0, SLOT_WORK1 = 1, SLOT_WORK2 = 2, SLOT_SECOND_BUFFER = 5 };
+  // Scene kinds: what the work pictures hold.
+  enum SceneKind { SCENE_NONE = 0, SCENE_WHITE = 1, SCENE_EVENT = 2, SCENE_BACKGROUND = 3 };
+  // Output modes of the text reveal.
+  enum OutputMode { OUTPUT_NORMAL = 0, OUTPUT_FAST = 1, OUTPUT_SLOW = 2 };
+
+  static constexpr CRect kMessageRect{10, 300, 630, 470};
+  static constexpr CRect kTextRect{20, 310, 620, 460};
+  static constexpr int kIconSize = 32;
+  static constexpr std::uintptr_t kBlinkTimerId = 0x1001;
+  static constexpr std::uint32_t kBlinkPeriodMs = 400;
+  static constexpr std::uintptr_t kTextTimerId = 0x1002;
+  static constexpr std::uint32_t kVersionCommand = 0x8004;
+  // Commands a click off the buttons sends to the current system screen.
+  static constexpr int kRightClickCommand = 17;
+  static constexpr int kLeftClickCommand = 18;
+  static constexpr int kStoryPhase = 11;
+  static constexpr int kMoviePhase = 22;
+
+  // Fills the effect registry.
+  explicit CVideoController(platform::MessageQueue& queue);
+  ~CVideoController() override;
+
+  // ---- window (videocontroller.cpp) ----
+  // Makes the window, its back buffers, pictures, font and timers; 1, or 0 when the window or a
+  // back buffer cannot be made. `processor` receives every report.
+  int Create(platform::Window& processor);
+  // The destruction sequence (WM_DESTROY); the processor is told with WM_SP_VC_DESTROYED.
+  void DestroyWindow();
+  bool IsWindow() const { return created_; }
+  // Moves rect by the configured window position and back inside a desktop of the given size,
+  // when the desktop is larger than rect both ways; stores the position it ends at.
+  void FitWindowToScreen(CRect& rect, int desktopWidth, int desktopHeight);
+  // 0 window, 1 full screen; 1 on success, 0 when window mode cannot be restored.
+  int ChangeScreenMode(int mode);
+  // Runs the named effect from source slot to destination slot; -1 for an unknown effect or a
+  // missing picture.
+  int ScreenUpdate(int destinationSlot, int sourceSlot, std::string_view effect);
+  // Ends a click wait: WM_SP_WAIT_DONE to the processor.
+  void Advance();
+  // Paints the whole screen picture and the buttons on the window at once.
+  void Repaint();
+  // Copies part of the screen picture to the window and shows it.
+  void ShowScreenRect(int x, int y, int w, int h);
+  // The current system screen (the screen dispatcher), or none.
+  void SetSystemScreen(CSystemScreen* screen) { systemScreen_ = screen; }
+  // The system screens hide the mouse pointer for a while; transitions then leave it hidden.
+  void SetCursorHidden(bool hidden);
+  // The script's aliases, which name the character pictures; none means names stand as they are.
+  void SetAliasTable(const CMacroDefinitions* table) { aliasTable_ = table; }
+
+  // ---- pictures (videocontroller_pictures.cpp) ----
+  // The relative path of the first existing candidate for a picture name (trimmed and upper-cased,
+  // tried under each folder of the kind's order with .OGF, .png, .bmp and the name's own
+  // extension); the normalised name itself, logged, when there is none.
+  std::string FindPictureFile(std::string_view name, int kind) const;
+  // Loads a picture below the game folder into target; the result of CDib::Load, logged.
+  int LoadPicture(CDib& target, std::string_view relativePath);
+  int LoadLayerPicture(int slot, std::string_view relativePath);
+
+  CDib& Picture(int slot);
+  CDibSection& screen() { return screen_; }
+  CDibSection& secondBuffer() { return secondBuffer_; }
+  const CEffectRegistry& effects() const { return effects_; }
+  CDib& blackPicture() { return black_; }
+  CDib& whitePicture() { return white_; }
+
+  // ---- scene (videocontroller_scene.cpp) ----
+  // Draws a character onto destination (see DrawSprite) and repaints the window.
+  void PutCharacter(CDib& destination, const CDib& picture, int centreX);
+  // The scene record of the save files: written, or read and rebuilt on the screen (a record
+  // that runs past its data throws CArchiveError and changes nothing).
+  void SerializeScene(CArchiveWriter& ar) override;
+  void SerializeScene(CArchiveReader& ar) override;
+  int sceneKind() const { return sceneKind_; }
+  const std::string& sceneName() const { return sceneName_; }
+  const std::vector<CSceneCharacter>& characters() const { return characters_; }
+  const std::vector<CCostumeMemory>& costumeMemory() const { return costumes_; }
+
+  // ---- message window (messagewindow.cpp) ----
+  void StartText(const std::string& text, const std::string& speaker, int noBrackets, int textTag) override;
+  // (Re)starts the text timer with the given period.
+  void StartRevealTimer(std::uint32_t periodMs);
+  // Ends the block: the timer stops and the processor hears WM_SP_TEXT_DONE.
+  void StopReveal();
+  // One text-timer tick: draws the next character.
+  void RevealTick();
+  void WaitClick() override;
+  void ShowChoices() override;
+  // Halves the brightness of the message window's outer rectangle (bounds included) from the
+  // scene into destination (null: the screen); the scene is work picture 1 unless given, and the
+  // black picture while nothing is shown.
+  void DrawMessageBackground(CDib* destination, const CDib* scenePicture);
+  // Shifts the colour bytes of a rectangle (bounds included) right by `shift` bits.
+  void DimRect(CDib* picture, const CRect& rect, int shift);
+  // The tick period the present settings give.
+  std::uint32_t TickPeriod() const;
+  // The message window's text rectangle for the present block (room for the speaker's name).
+  CRect TextArea() const;
+
+  int outputMode() const { return outputMode_; }
+  int penX() const { return penX_; }
+  int penY() const { return penY_; }
+  const std::string& speakerName() const { return speaker_; }
+  const std::string& remainingText() const { return remaining_; }
+  bool textTimerRunning() const { return textTimer_ != 0; }
+  std::uint32_t textTimerPeriod() const { return textTimerPeriod_; }
+  int selectedChoice() const { return selectedChoice_; }
+  CRect choiceRect(std::size_t i) const { return choices_.at(i).rect; }
+  int blinkState() const { return blinkState_; }
+  int savedVCPhase() const { return savedVCPhase_; }
+  int requestedPhase() const { return VCfrmSP_Phase; }
+  int screenMode() const { return screenMode_; }
+  // Set once a movie has ended: the screen shows the white picture.
+  bool movieBackground() const { return movieBackground_; }
+  platform::WindowSurface& surface() const { return *surface_; }
+  const platform::TextRenderer* font() const { return font_.get(); }
+
+  // ---- CDisplayOperations ----
+  platform::Window& DisplayWindow() override { return *this; }
+  int GetVCPhase() const override { return VC_Phase; }
+  void ResetScene() override;
+  int ShowBackground(const std::string& name, const std::string& effect) override;
+  int ShowCharacter(const std::string& name, const std::string& pose, const std::string& costume,
+                    const std::string& effect) override;
+  int ClearAllCharacters(const std::string& effect) override;
+  int ClearCharacter(const std::string& name, const std::string& effect) override;
+  int ShowEventCG(const std::string& name, const std::string& effect) override;
+  int LoadLayerPicture(int slot, const std::string& name) override {
+    return LoadLayerPicture(slot, std::string_view(name));
+  }
+  int LoadLayerPicture(int slot, const char* name) { return LoadLayerPicture(slot, std::string_view(name)); }
+  void SetSceneKind(int kind) override { sceneKind_ = kind; }
+  int FadeIn() override;
+  int FadeOut() override;
+  int FadeOutWhite() override;
+  int Overlap() override;
+  int Flip() override;
+  void ClearChoices() override;
+  void AddChoice(const std::string& text) override;
+  void SetOutputMode(int mode) override { outputMode_ = mode; }
+  void SetSpeedOverride(int periodMs, bool enabled) override;
+  int PlayMovie(const std::string& fileName) override;
+  void StopMovie() override;
+  void RestoreScreenAfterMovie() override;
+
+  platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
+
+ private:
+  struct Choice {
+    std::string text;
+    CRect rect;
+  };
+
+  // ---- handlers (videocontroller_input.cpp) ----
+  void OnBlinkTimer();
+  void OnLButtonDown(int x, int y);
+  void OnLButtonUp(int x, int y);
+  void OnRButtonUp(int x, int y);
+  void OnMouseMove(int x, int y);
+  void OnKeyDown(int key);
+  void OnSysKeyDown(int key);
+  void OnChar(platform::WPARAM ch, platform::LPARAM lParam);
+  // ---- handlers (videocontroller.cpp) ----
+  void OnActivateApp(bool active);
+  void OnMove();
+  void OnClose();
+  void OnSysCommand(platform::WPARAM id);
+  void OnDestroy();
+
+  // Returns from the hidden window or the menu to the saved phase with the saved screen.
+  void RestoreSavedPhase();
+  // Work picture 1, or the black picture while nothing is shown.
+  CDib& ScenePicture();
+  // Lays the characters out, rebuilds work picture 1 from work picture 2 and draws them.
+  void ComposeScene();
+  // Runs the transition when the effect is registered; nothing is shown yet otherwise.
+  void RunTransition(const std::string& effect);
+  bool IsRegisteredEffect(std::string_view effect) const;
+  // The character picture's relative path, names replaced by their aliases.
+  std::string CharacterPictureName(const std::string& name, const std::string& costume, const std::string& pose) const;
+  void RememberCostume(const std::string& name, const std::string& costume);
+  // Draws text with the message window's drop shadow into the screen picture.
+  void DrawShadowedText(int x, int y, std::string_view text);
+  bool ControlHeld() const;
+
+  platform::Window* processor_ = nullptr;
+  std::unique_ptr<platform::WindowSurface> surface_;
+  CSystemScreen* systemScreen_ = nullptr;
+  const CMacroDefinitions* aliasTable_ = nullptr;
+  bool created_ = false;
+  int screenMode_ = 0;
+  bool movieBackground_ = false;
+  bool cursorHidden_ = false;
+  bool closing_ = false;
+  bool active_ = false;
+  CEffectRegistry effects_;
+  int VC_Phase = VC_PHASE_IDLE;
+  int savedVCPhase_ = VC_PHASE_IDLE;
+  int VCfrmSP_Phase = 0;
+
+  // pictures
+  CDibSection screen_;
+  CDib work1_;
+  CDib work2_;
+  CDibSection secondBuffer_;
+  CDib white_;
+  CDib black_;
+
+  // scene
+  int sceneKind_ = SCENE_BACKGROUND;
+  std::string sceneName_;
+  std::vector<CSceneCharacter> characters_;
+  std::vector<CCostumeMemory> costumes_;
+
+  // text
+  std::unique_ptr<platform::TextRenderer> font_;
+  int lineHeight_ = 25;
+  int charStep_ = 12;
+  std::string speaker_;
+  int noBrackets_ = 0;
+  std::string remaining_;
+  std::int32_t textTag_ = 0;
+  int penX_ = -1;
+  int penY_ = -1;
+  std::size_t lastBytes_ = 0;  // bytes of the character drawn last
+  bool firstTick_ = false;
+  std::uintptr_t textTimer_ = 0;
+  std::uint32_t textTimerPeriod_ = 0;
+  int outputMode_ = OUTPUT_NORMAL;
+  int speedOverride_ = 0;
+  bool speedOverrideOn_ = false;
+
+  // wait indicator
+  CDib waitIcon_;
+  std::vector<std::uint8_t> waitIconMask_;  // 1 where the icon covers the pixel, rows top-down
+  CDib waitBackground_;
+  int blinkState_ = 0;
+
+  // choices
+  std::vector<Choice> choices_;
+  int selectedChoice_ = -1;
+};

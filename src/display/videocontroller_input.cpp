@@ -1,0 +1,152 @@
+// CVideoController's input: mouse buttons and moves, keys, characters and the wait indicator.
+#include "app/engineapp.h"
+#include "app/log.h"
+#include "display/systemscreen.h"
+#include "display/videocontroller.h"
+#include "display/waiticon.h"
+#include "scenario/processormessages.h"
+
+namespace {
+
+bool Contains(const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// Alt+Enter and Tab flip between window (0) and full screen (1).
+int ToggledDisplayMode(int mode) { return mode == 1 ? 0 : 1; }
+
+}  // namespace
+
+bool CVideoController::ControlHeld() const {
+  return surface_ && surface_->IsActive() && surface_->IsKeyDown(platform::VK_CONTROL);
+}
+
+void CVideoController::OnBlinkTimer() {
+  if (VC_Phase != VC_PHASE_WAIT_CLICK) return;
+  if (ControlHeld()) Advance();
+  const int x = kTextRect.right - kIconSize;
+  const int y = kTextRect.bottom - kIconSize;
+  if (blinkState_ == 0) screen_.CopyRectTo(waitBackground_, CRect{x, y, x + kIconSize, y + kIconSize});
+  // The icon goes on the window only; the screen picture never holds it.
+  if (blinkState_ != 1) {
+    surface_->Blit(x, y, kIconSize, kIconSize, waitBackground_.View(), 0, 0);
+    blinkState_ = 1;
+  } else {
+    CDib composed;
+    ComposeWaitIcon(composed, waitBackground_, waitIcon_, waitIconMask_);
+    surface_->Blit(x, y, kIconSize, kIconSize, composed.View(), 0, 0);
+    blinkState_ = 2;
+  }
+  surface_->Present();
+}
+
+void CVideoController::OnLButtonDown(int x, int y) {
+  if (VCfrmSP_Phase == kMoviePhase) {
+    if (processor_) processor_->PostMessage(WM_SP_MOVIE_SKIP);
+    screen_.CopyPixelsFrom(black_);
+    return;
+  }
+  if (systemScreen_) systemScreen_->OnLButtonDown(x, y);
+}
+
+void CVideoController::OnLButtonUp(int x, int y) {
+  const bool onButton = systemScreen_ && systemScreen_->OnLButtonUp(x, y);
+  switch (VC_Phase) {
+    case VC_PHASE_CHOICE:
+      if (selectedChoice_ >= 0) {
+        if (processor_) processor_->PostMessage(WM_SP_CHOICE_SELECTED, static_cast<platform::WPARAM>(selectedChoice_));
+        selectedChoice_ = -1;
+        VC_Phase = VC_PHASE_IDLE;
+        screen_.CopyPixelsFrom(ScenePicture());
+        Repaint();
+      }
+      break;
+    case VC_PHASE_HIDDEN:
+      RestoreSavedPhase();
+      break;
+    case VC_PHASE_WAIT_CLICK:
+      Advance();
+      break;
+    case VC_PHASE_TEXT:
+      if (outputMode_ == OUTPUT_NORMAL) StartRevealTimer(1);
+      break;
+    default:
+      break;
+  }
+  if (!onButton) PostMessage(platform::WM_COMMAND, kLeftClickCommand, platform::MakeLParam(x, y));
+}
+
+void CVideoController::OnRButtonUp(int x, int y) {
+  if (VCfrmSP_Phase != kStoryPhase) {
+    PostMessage(platform::WM_COMMAND, kRightClickCommand, platform::MakeLParam(x, y));
+    return;
+  }
+  switch (VC_Phase) {
+    case VC_PHASE_IDLE:
+    case VC_PHASE_WAIT_CLICK:
+      savedVCPhase_ = VC_Phase;
+      VC_Phase = VC_PHASE_HIDDEN;
+      secondBuffer_.CopyPixelsFrom(screen_);
+      screen_.CopyPixelsFrom(ScenePicture());
+      Repaint();
+      break;
+    case VC_PHASE_HIDDEN:
+      VC_Phase = VC_PHASE_MENU;
+      if (systemScreen_) systemScreen_->OpenGameMenu();
+      Repaint();
+      break;
+    case VC_PHASE_MENU:
+      if (systemScreen_) systemScreen_->CloseGameMenu();
+      RestoreSavedPhase();
+      break;
+    default:
+      break;
+  }
+}
+
+void CVideoController::OnMouseMove(int x, int y) {
+  if (systemScreen_) systemScreen_->OnMouseMove(x, y);
+  if (VC_Phase != VC_PHASE_CHOICE) return;
+  bool changed = false;
+  if (selectedChoice_ >= 0 && !Contains(choices_[static_cast<std::size_t>(selectedChoice_)].rect, x, y)) {
+    const CRect& r = choices_[static_cast<std::size_t>(selectedChoice_)].rect;
+    surface_->InvertRect(r.left, r.top, r.Width(), r.Height());
+    selectedChoice_ = -1;
+    changed = true;
+  }
+  if (selectedChoice_ < 0) {
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+      const CRect& r = choices_[i].rect;
+      if (!Contains(r, x, y)) continue;
+      surface_->InvertRect(r.left, r.top, r.Width(), r.Height());
+      selectedChoice_ = static_cast<int>(i);
+      changed = true;
+      break;
+    }
+  }
+  if (changed) surface_->Present();
+}
+
+void CVideoController::OnKeyDown(int key) {
+  using namespace platform;
+  if (VC_Phase == VC_PHASE_WAIT_CLICK && (key == VK_CONTROL || key == VK_SPACE || key == VK_RETURN)) Advance();
+  if (key == VK_CANCEL && processor_) processor_->PostMessage(WM_CLOSE);
+}
+
+void CVideoController::OnSysKeyDown(int key) {
+  if (key != platform::VK_RETURN) return;
+  CEngineApp& app = theApp();
+  const int previous = app.DisplayMode;
+  app.DisplayMode = ToggledDisplayMode(previous);
+  if (ChangeScreenMode(app.DisplayMode) == 0) app.DisplayMode = previous;
+}
+
+void CVideoController::OnChar(platform::WPARAM ch, platform::LPARAM lParam) {
+  Log("%08x / %08x / %08x\n", static_cast<unsigned>(ch), static_cast<unsigned>(lParam & 0xFFFF),
+      static_cast<unsigned>((lParam >> 16) & 0xFFFF));
+  if (ch == '\t') {
+    CEngineApp& app = theApp();
+    app.DisplayMode = ToggledDisplayMode(app.DisplayMode);
+    ChangeScreenMode(app.DisplayMode);
+  } else if (ch == 0x1B) {
+    PostMessage(platform::WM_CLOSE);
+  }
+}

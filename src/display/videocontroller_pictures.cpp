@@ -1,0 +1,87 @@
+// CVideoController's picture lookup and loading: folder orders per kind, extensions, log lines.
+#include <vector>
+
+#include "app/engineapp.h"
+#include "app/log.h"
+#include "app/sjis.h"
+#include "app/utilities.h"
+#include "display/videocontroller.h"
+
+namespace {
+
+// The game folder stands in for the current folder the original resolved relative names in.
+std::string BelowGameFolder(std::string_view path) {
+  return IsFullPath(path) ? std::string(path) : ModuleDirectory() + std::string(path);
+}
+
+std::vector<std::string> FolderOrder(int kind) {
+  const CEngineApp& app = theApp();
+  std::vector<std::string> folders;
+  if (app.AnotherStoryActive == 1) {
+    folders = {app.AnotherEventDir, app.AnotherCharacterDir, app.AnotherBGDir, app.AnotherGraphicsDir};
+  }
+  const std::string& dir = app.GraphicsDir;
+  switch (kind) {
+    case CVideoController::PICTURE_CHARACTER:
+      folders.insert(folders.end(), {app.CharacterDir, dir, app.EventDir, app.BGDir});
+      break;
+    case CVideoController::PICTURE_BACKGROUND:
+      folders.insert(folders.end(), {app.BGDir, dir, app.EventDir, app.CharacterDir});
+      break;
+    case CVideoController::PICTURE_EVENT:
+      folders.insert(folders.end(), {app.EventDir, dir, app.BGDir, app.CharacterDir});
+      break;
+    default:
+      folders.insert(folders.end(), {dir, app.EventDir, app.BGDir, app.CharacterDir});
+  }
+  return folders;
+}
+
+}  // namespace
+
+CVideoController::CVideoController(platform::MessageQueue& queue) : platform::Window(queue) {
+  effects_.AddStandardEffects();
+}
+
+std::string CVideoController::FindPictureFile(std::string_view name, int kind) const {
+  const std::string normalised = TrimUpperCopy(name);
+  std::vector<std::string> extensions = {".OGF", ".png", ".bmp"};
+  std::string base = normalised;
+  // The part from the first '.' on is the name's own extension, tried last.
+  if (const std::size_t dot = normalised.find('.'); dot != std::string::npos) {
+    base = normalised.substr(0, dot);
+    extensions.push_back(normalised.substr(dot));
+  }
+  for (const std::string& folder : FolderOrder(kind)) {
+    for (const std::string& extension : extensions) {
+      std::string candidate = folder + base + extension;
+      if (FileExists(BelowGameFolder(candidate))) return candidate;
+    }
+  }
+  Log(SJIS("指定の画像ファイル '%s' が見つかりませんでした\n"), normalised.c_str());
+  return normalised;
+}
+
+int CVideoController::LoadPicture(CDib& target, std::string_view relativePath) {
+  const std::string path = BelowGameFolder(relativePath);
+  const int result = target.Load(path);
+  if (result == 0) {
+    Log(SJIS("画像ファイルロード='%s'\n"), path.c_str());
+  } else {
+    Log(SJIS("画像ファイルの読み込みに失敗 File='%s'\n"), path.c_str());
+  }
+  return result;
+}
+
+int CVideoController::LoadLayerPicture(int slot, std::string_view relativePath) {
+  return LoadPicture(Picture(slot), relativePath);
+}
+
+CDib& CVideoController::Picture(int slot) {
+  switch (slot) {
+    case SLOT_WORK1: return work1_;
+    case SLOT_WORK2: return work2_;
+    case SLOT_SECOND_BUFFER: return secondBuffer_;
+    default: return screen_;
+  }
+}

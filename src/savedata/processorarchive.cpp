@@ -1,0 +1,103 @@
+// Writing and reading the processor archive through the processor's state and the display.
+#include "savedata/processorarchive.h"
+
+#include <cctype>
+
+#include "app/engineapp.h"
+#include "app/utilities.h"
+#include "platform/cp932.h"
+#include "savedata/archive.h"
+#include "savedata/storyhost.h"
+
+namespace {
+using Setting = std::string CEngineApp::*;
+constexpr std::array<Setting, 7> kAnotherSettings = {
+    &CEngineApp::AnotherGraphicsDir, &CEngineApp::AnotherCharacterDir, &CEngineApp::AnotherBGDir,
+    &CEngineApp::AnotherEventDir,    &CEngineApp::AnotherInitialFile,  &CEngineApp::AnotherScenarioDir,
+    &CEngineApp::AnotherMacroFile};
+
+bool StartsWithFolder(std::string_view s, std::string_view folder) {
+  if (folder.size() <= 1 || s.size() < folder.size()) return false;
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(folder[i]);
+    if (a != b && !(a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b))) return false;
+  }
+  return true;
+}
+
+// A saved setting may be relative to the game folder or lie below the game folder or the root.
+bool SettingStaysInside(std::string_view s) {
+  for (const std::string& root : {theApp().AnotherStoryDir, ModuleDirectory()}) {
+    if (StartsWithFolder(s, root)) return StaysInside(s.substr(root.size()));
+  }
+  return StaysInside(s);
+}
+}  // namespace
+
+const std::array<const char*, 7> kAnotherSettingNames = {"AnotherGraphicsDir", "AnotherCharacterDir",
+                                                         "AnotherBGDir",       "AnotherEventDir",
+                                                         "AnotherInitialFile", "AnotherScenarioDir",
+                                                         "AnotherMacroFile"};
+
+void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host) {
+  for (Setting s : kAnotherSettings) ar.WriteString(theApp().*s);
+  ar.WriteStringList(host.PassedLabels());
+  ar.WriteString(host.EventPictureName());
+  const auto& params = host.Params().params();
+  ar.WriteCount(params.size());
+  for (const ScenarioParam& p : params) {
+    ar.WriteString(p.strName);
+    ar.WriteInt32(p.nValue);
+  }
+  host.Scene().SerializeScene(ar);
+  ar.WriteInt32(host.MusicTrack());
+}
+
+SavedStory ReadProcessorArchive(CArchiveReader& ar) {
+  SavedStory story;
+  for (std::string& s : story.another) s = ar.ReadString();
+  story.passedLabels = ar.ReadStringList();
+  story.eventPictureName = ar.ReadString();
+  story.params.resize(ar.ReadCount(5));
+  for (ScenarioParam& p : story.params) {
+    p.strName = ar.ReadString();
+    p.nValue = ar.ReadInt32();
+  }
+  story.sceneOffset = ar.position();
+  story.scene = SavedScene::Read(ar);
+  story.sceneLength = ar.position() - story.sceneOffset;
+  story.musicTrack = ar.ReadInt32();
+  return story;
+}
+
+bool StaysInside(std::string_view relative) {
+  if (relative.empty()) return true;
+  if (relative[0] == '\\' || relative[0] == '/') return false;
+  if (relative.size() >= 2 && relative[1] == ':') return false;
+  std::size_t i = 0;
+  while (i <= relative.size()) {
+    std::size_t j = i;
+    while (j < relative.size() && relative[j] != '\\' && relative[j] != '/') {
+      // A trail byte may be 0x5C without separating, as the file system reads it.
+      if (platform::cp932::IsLeadByte(static_cast<unsigned char>(relative[j])) && j + 1 < relative.size()) ++j;
+      ++j;
+    }
+    if (relative.substr(i, j - i) == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+std::string FindEscapingPath(const SavedStory& story) {
+  for (const std::string& s : story.another) {
+    if (!SettingStaysInside(s)) return s;
+  }
+  if (!story.passedLabels.empty()) {
+    const std::string& last = story.passedLabels.back();
+    const std::size_t slash = last.find('/');
+    if (slash != std::string::npos && !StaysInside(std::string_view(last).substr(0, slash))) {
+      return last.substr(0, slash);
+    }
+  }
+  return {};
+}

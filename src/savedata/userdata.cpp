@@ -1,0 +1,254 @@
+// System data, save slots, the snapshot and resuming a loaded game.
+#include "savedata/userdata.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/engineapp.h"
+#include "app/log.h"
+#include "app/sjis.h"
+#include "app/utilities.h"
+#include "platform/filesystem.h"
+#include "platform/messages.h"
+#include "savedata/archive.h"
+#include "savedata/processorarchive.h"
+#include "savedata/storyhost.h"
+#include "scenario/musiccontrol.h"
+#include "scenario/namelist.h"
+#include "scenario/tempfiles.h"
+
+namespace {
+std::string SystemDataPath() { return UserDataPath("System"); }
+
+void Tell(const std::string& text, unsigned icon) {
+  theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK | icon);
+}
+
+std::string Formatted(const char* format, const std::string& a, const std::string& b = "") {
+  char text[1024];
+  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+  return text;
+}
+}  // namespace
+
+void CleanSeenCGList(CNameList& list) {
+  std::vector<std::string> cleaned;
+  for (const std::string& entry : list.names) {
+    std::string title = FileTitle(entry);
+    if (std::find(cleaned.begin(), cleaned.end(), title) == cleaned.end()) cleaned.push_back(std::move(title));
+  }
+  list.names = std::move(cleaned);
+}
+
+int CUserData::LoadSystemData() {
+  std::string file;
+  if (!platform::ReadWholeFile(SystemDataPath(), file)) return -1;
+  SystemHeader header;
+  if (const int r = ReadSystemHeader(file, header); r != 0) return r;
+  const std::string_view data = std::string_view(file).substr(kSystemDataOffset);
+  if (data.empty()) return 0;
+  try {
+    std::string archive;
+    if (!DecodeDataPart(data, header.bCompressed != 0, archive)) throw CArchiveError("damaged zlib data");
+    CArchiveReader ar(archive);
+    ar.ReadNameList(host_.EndingList());
+    ar.ReadNameList(host_.SeenCGList());
+  } catch (const CArchiveError&) {
+    Log("%s", SJIS("システムユーザーデータの読み込みに失敗しました。\n"));
+    return -1;
+  }
+  CleanSeenCGList(host_.SeenCGList());
+  return 0;
+}
+
+int CUserData::SaveSystemData() {
+  CArchiveWriter ar;
+  ar.WriteNameList(host_.EndingList());
+  ar.WriteNameList(host_.SeenCGList());
+  std::string data;
+  bool compressed = theApp().UserDataCompress != 0;
+  if (!EncodeDataPart(ar.data(), compressed, data)) {
+    compressed = false;
+    data = ar.data();
+  }
+  const auto rawLength = static_cast<std::int32_t>(std::min<std::size_t>(ar.data().size(), INT32_MAX));
+  return platform::WriteFileReplacing(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
+}
+
+std::string CUserData::SnapshotPath() {
+  const auto& recorded = host_.TempFiles().paths();
+  if (snapshotPath_.empty() || std::find(recorded.begin(), recorded.end(), snapshotPath_) == recorded.end()) {
+    snapshotPath_ = host_.TempFiles().MakeTempFileName("odt_snap");
+  }
+  return snapshotPath_;
+}
+
+void CUserData::TakeSnapshot() {
+  try {
+    CArchiveWriter ar;
+    WriteProcessorArchive(ar, host_);
+    host_.Scene().SerializeScene(ar);
+    WriteSnapshot(ar.data());
+  } catch (const CArchiveError&) {
+    // A later save then uses the older snapshot or the current state.
+  }
+}
+
+void CUserData::WriteSnapshot(std::string_view archive) {
+  // A snapshot that failed half-way would be saved as it is; the old one is kept instead.
+  platform::WriteFileReplacing(SnapshotPath(), archive, false);
+}
+
+bool CUserData::ReadSnapshot(std::string& archive) {
+  // Only a snapshot of this game counts: one left behind by an earlier run is another story's.
+  if (snapshotPath_.empty()) return false;
+  const auto& recorded = host_.TempFiles().paths();
+  if (std::find(recorded.begin(), recorded.end(), snapshotPath_) == recorded.end()) return false;
+  return platform::ReadWholeFile(snapshotPath_, archive);
+}
+
+int CUserData::SaveGame(std::string_view name) {
+  std::string archive;
+  if (!ReadSnapshot(archive)) {
+    try {
+      CArchiveWriter ar;
+      WriteProcessorArchive(ar, host_);
+      archive = ar.Take();
+    } catch (const CArchiveError&) {
+      return -2;
+    }
+  }
+  std::string data;
+  bool compressed = theApp().UserDataCompress != 0;
+  if (!EncodeDataPart(archive, compressed, data)) {
+    compressed = false;
+    data = archive;
+  }
+  if (data.size() > UINT32_MAX) return -2;
+  SlotHeader header;
+  header.wVersion = kUserDataVersion;
+  header.bCompressed = compressed ? 1 : 0;
+  header.dwDataLength = static_cast<std::uint32_t>(data.size());
+  header.bAnotherStory = theApp().AnotherStoryActive != 0 ? 1 : 0;
+  header.dwSaveTime = static_cast<std::uint32_t>(theApp().backend().clock().UnixSeconds());
+  return platform::WriteFileReplacing(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
+}
+
+int CUserData::Fail(int result, std::string reason) {
+  lastError_ = std::move(reason);
+  return result;
+}
+
+int CUserData::LoadGame(std::string_view name) {
+  lastError_.clear();
+  host_.ResetStory();
+  slots_.clear();
+  std::string file;
+  if (!platform::ReadWholeFile(UserDataPath(name), file)) return Fail(-1, "the file cannot be read");
+  if (const int r = ReadUserDataHeader(file, header_); r != 0) {
+    return Fail(-2, "the header is refused (" + std::to_string(r) + ")");
+  }
+  const std::string_view data = std::string_view(file).substr(kSlotDataOffset);
+  if (data.size() != header_.dwDataLength) {
+    return Fail(-5, "the data part holds " + std::to_string(data.size()) + " bytes, the header says " +
+                        std::to_string(header_.dwDataLength));
+  }
+  std::string archive;
+  if (!DecodeDataPart(data, header_.bCompressed != 0, archive)) return Fail(kLoadDamaged, "damaged zlib data");
+  SavedStory story;
+  try {
+    CArchiveReader ar(archive);
+    story = ReadProcessorArchive(ar);
+  } catch (const CArchiveError& e) {
+    return Fail(kLoadDamaged, e.what());
+  }
+  if (std::string outside = FindEscapingPath(story); !outside.empty()) {
+    return Fail(kLoadOutside, outside);
+  }
+
+  CEngineApp& app = theApp();
+  app.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
+  app.AnotherGraphicsDir = std::move(story.another[0]);
+  app.AnotherCharacterDir = std::move(story.another[1]);
+  app.AnotherBGDir = std::move(story.another[2]);
+  app.AnotherEventDir = std::move(story.another[3]);
+  app.AnotherInitialFile = std::move(story.another[4]);
+  app.AnotherScenarioDir = std::move(story.another[5]);
+  app.AnotherMacroFile = std::move(story.another[6]);
+  host_.SetPassedLabels(std::move(story.passedLabels));
+  host_.SetEventPictureName(std::move(story.eventPictureName));
+  host_.Params().Assign(std::move(story.params));
+  try {
+    CArchiveReader scene(std::string_view(archive).substr(story.sceneOffset, story.sceneLength));
+    host_.Scene().SerializeScene(scene);
+  } catch (const CArchiveError& e) {
+    return Fail(kLoadDamaged, e.what());
+  }
+  host_.SetMusicTrack(story.musicTrack);
+  if (story.musicTrack != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(story.musicTrack, 2);
+  // A save before the next label must carry this game, not the one that was running.
+  WriteSnapshot(archive);
+  return 0;
+}
+
+int CUserData::BuildSlotList() {
+  slots_.assign(kSlotCount, SlotHeader{});
+  for (int n = 1; n <= kSlotCount; ++n) {
+    platform::FilePtr f = platform::OpenFile(UserDataPath(SlotName("SAVE", n)), "rb");
+    if (!f) continue;
+    char prefix[kSlotDataOffset];
+    const std::size_t got = std::fread(prefix, 1, sizeof prefix, f.get());
+    SlotHeader header;
+    if (ReadUserDataHeader(std::string_view(prefix, got), header) == 0) slots_[static_cast<std::size_t>(n - 1)] = header;
+  }
+  return 0;
+}
+
+bool CUserData::LoadSlot(int slot) {
+  if (slot < 1 || slot > kSlotCount) {
+    Log(SJIS("スロット%dは存在しないため読み込みません\n"), slot);
+    return false;
+  }
+  if (static_cast<std::size_t>(slot) > slots_.size() || !slots_[static_cast<std::size_t>(slot - 1)].IsOccupied()) {
+    return false;
+  }
+  host_.ClearButtons();
+  const std::string name = SlotName("SAVE", slot);
+  const std::string fileName = name + ".ODT";
+  if (const int r = LoadGame(name); r != 0) {
+    Log(SJIS("セーブデータ'%s'の読み込みに失敗しました(ErrCode=%d): %s\n"), fileName.c_str(), r, lastError_.c_str());
+    const char* text = r == kLoadOutside ? SJIS("セーブデータ '%s' はゲームの外の場所 '%s' を指しているため読み込めませんでした。")
+                       : r == -1     ? SJIS("セーブデータ '%s' を開けませんでした。")
+                       : r == -2     ? SJIS("セーブデータ '%s' はこのゲームのセーブデータではないか、形式が違います。")
+                                     : SJIS("セーブデータ '%s' は壊れているため読み込めませんでした。");
+    Tell(Formatted(text, fileName, lastError_), platform::MB_ICONWARNING);
+    // The reset emptied the slot list; the load screen stays usable for another pick.
+    BuildSlotList();
+    return false;
+  }
+  const std::vector<std::string>& labels = host_.PassedLabels();
+  const std::size_t slash = labels.empty() ? std::string::npos : labels.back().find('/');
+  if (slash == std::string::npos) {
+    Tell(SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
+    return false;
+  }
+  const std::string file = labels.back().substr(0, slash), label = labels.back().substr(slash + 1);
+  host_.SetReloadMacros();
+  host_.OpenScenario(file, label);
+  return true;
+}
+
+int CUserData::SaveSlot(int slot) {
+  if (slot < 1 || slot > kSlotCount) {
+    Log(SJIS("スロット%dは存在しないため保存しません\n"), slot);
+    return -2;
+  }
+  const std::string name = SlotName("Save", slot);
+  const int r = SaveGame(name);
+  if (r != 0) {
+    Log(SJIS("セーブデータ'%s'の書き込みに失敗しました\n"), (name + ".ODT").c_str());
+    Tell(Formatted(SJIS("セーブデータ '%s' を書き込めませんでした。以前のセーブデータはそのまま残っています。"), name + ".ODT"),
+         platform::MB_ICONWARNING);
+  }
+  return r;
+}

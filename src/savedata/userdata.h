@@ -1,0 +1,65 @@
+// The user data files of the running game: system data, save slots, the snapshot and loading a
+// slot to resume the story.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "savedata/userdatafile.h"
+#include "scenario/userdataoperations.h"
+
+class CNameList;
+class CStoryHost;
+
+// LoadGame's results besides the original 0, -1 (missing), -2 (header refused), -5 (length).
+inline constexpr int kLoadDamaged = -6;  // the data part does not inflate or the archive is malformed
+inline constexpr int kLoadOutside = -7;  // a setting or the scenario to resume lies outside the game
+
+// Every entry by its file title, then each title once, in first-occurrence order (exact match).
+void CleanSeenCGList(CNameList& list);
+
+// Owned by the processor window; holds the slot list and the header of the last loaded slot.
+class CUserData final : public CUserDataOperations {
+ public:
+  explicit CUserData(CStoryHost& host) : host_(host) {}
+
+  // 0; -1 missing, magic wrong, header short or damaged data; -2 length field short; -3 negative.
+  int LoadSystemData() override;
+  // 0, or -1 when the file cannot be written (the old one stays as it was).
+  int SaveSystemData() override;
+  // The state at the label just passed, into ~odt_snap.tmp; failures are ignored.
+  void TakeSnapshot() override;
+  // Saves into save folder + file title of name + ".ODT": 0, or -2 when it cannot be written.
+  int SaveGame(std::string_view name);
+  // Restores the game saved under `name` (the story is reset first): 0, -1, -2, -5, kLoadDamaged
+  // or kLoadOutside; on failure nothing but the reset has changed. lastError() says why.
+  int LoadGame(std::string_view name);
+  // Reads the headers of slots 1-10; a slot without a readable file gets an all-zero record.
+  int BuildSlotList();
+
+  // The load screen's pick of slot n: load it and resume at the last label passed. Tells the
+  // player why when it fails. True when the story resumed.
+  bool LoadSlot(int slot);
+  // The save screen's confirmation for slot n (1-10; others are refused): 0 or -2, the player is
+  // told when the file could not be written.
+  int SaveSlot(int slot);
+
+  const std::vector<SlotHeader>& slots() const { return slots_; }
+  const SlotHeader& currentHeader() const { return header_; }
+  const std::string& lastError() const { return lastError_; }
+
+ private:
+  // The snapshot's path, entered in the processor's temporary files when it is not there.
+  std::string SnapshotPath();
+  // The snapshot's archive, when one was taken in this game and can be read.
+  bool ReadSnapshot(std::string& archive);
+  void WriteSnapshot(std::string_view archive);
+  int Fail(int result, std::string reason);
+
+  CStoryHost& host_;
+  std::vector<SlotHeader> slots_;
+  SlotHeader header_;
+  std::string snapshotPath_;
+  std::string lastError_;
+};

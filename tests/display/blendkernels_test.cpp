@@ -1,0 +1,56 @@
+// The vector blend kernels give the plain kernels' bytes for every weight, length and alignment.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "display/blendkernels.h"
+
+namespace {
+
+std::vector<const BlendKernels*> VectorKernels() {
+  std::vector<const BlendKernels*> kernels = {&Sse2BlendKernels()};
+  if (const BlendKernels* avx2 = Avx2BlendKernels()) kernels.push_back(avx2);
+  return kernels;
+}
+
+}  // namespace
+
+TEST(BlendKernels, VectorPathsAreBitExact) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> a(1000), b(1000);
+  for (auto& v : a) v = static_cast<std::uint8_t>(random());
+  for (auto& v : b) v = static_cast<std::uint8_t>(random());
+  a[0] = b[1] = 255;
+  a[1] = b[0] = 0;
+  const BlendKernels& plain = PlainBlendKernels();
+  for (const BlendKernels* kernels : VectorKernels()) {
+    for (unsigned shift : {3u, 5u, 8u}) {
+      for (unsigned w = 0; w <= (1u << shift); ++w) {
+        // Odd lengths and offsets exercise the tails and unaligned loads.
+        for (std::size_t offset : {0u, 3u}) {
+          const std::size_t n = 997 - offset;
+          std::vector<std::uint8_t> want(n), got(n), scaledWant(n), scaledGot(n);
+          plain.crossFade(want.data(), a.data() + offset, b.data() + offset, n, w, shift);
+          kernels->crossFade(got.data(), a.data() + offset, b.data() + offset, n, w, shift);
+          ASSERT_EQ(got, want) << "cross-fade w=" << w << " shift=" << shift;
+          plain.scale(scaledWant.data(), a.data() + offset, n, w, shift);
+          scaledGot.assign(a.begin() + static_cast<std::ptrdiff_t>(offset), a.begin() + static_cast<std::ptrdiff_t>(offset + n));
+          kernels->scale(scaledGot.data(), scaledGot.data(), n, w, shift);  // in place, as the fade-out runs
+          ASSERT_EQ(scaledGot, scaledWant) << "scale w=" << w << " shift=" << shift;
+        }
+      }
+    }
+  }
+}
+
+TEST(BlendKernels, EndpointsAreExact) {
+  const std::vector<std::uint8_t> a = {0, 1, 128, 254, 255}, b = {255, 254, 7, 0, 255};
+  std::vector<std::uint8_t> out(a.size());
+  BestBlendKernels().crossFade(out.data(), a.data(), b.data(), a.size(), 0, 8);
+  EXPECT_EQ(out, a);
+  BestBlendKernels().crossFade(out.data(), a.data(), b.data(), a.size(), 256, 8);
+  EXPECT_EQ(out, b);
+  BestBlendKernels().scale(out.data(), a.data(), a.size(), 31, 5);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{0, 0, 124, 246, 247}));
+}

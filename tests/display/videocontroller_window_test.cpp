@@ -1,0 +1,241 @@
+// The display window: creation, the right button, choices, screen modes, placement, activation, close.
+#include <cstring>
+
+#include "app/engineapp.h"
+#include "app/sjis.h"
+#include "app/utilities.h"
+#include "display/systemscreen.h"
+#include "displaytest.h"
+#include "videocontrollertest.h"
+
+using display_test::kA;
+using display_test::Repeat;
+
+namespace {
+
+using Px = std::array<std::uint8_t, 3>;
+
+// Records what the display routes to the current system screen.
+class RecordingScreen final : public CSystemScreen {
+ public:
+  void PaintButtons(platform::WindowSurface&) override { ++paints; }
+  void OnMouseMove(int, int) override {}
+  void OnLButtonDown(int, int) override {}
+  bool OnLButtonUp(int, int) override { return onButton; }
+  void OnCommand(int id, platform::LPARAM lParam) override { commands.emplace_back(id, lParam); }
+  void EnterPhase(int phase) override { phases.push_back(phase); }
+  void OpenGameMenu() override { ++menuOpened; }
+  void CloseGameMenu() override { ++menuClosed; }
+
+  bool onButton = false;
+  int paints = 0;
+  int menuOpened = 0;
+  int menuClosed = 0;
+  std::vector<std::pair<int, platform::LPARAM>> commands;
+  std::vector<int> phases;
+};
+
+class WindowTest : public display_test::DisplayWindowTest {
+ protected:
+  void SetUp() override {
+    DisplayWindowTest::SetUp();
+    vc.SetSystemScreen(&screenHooks);
+    vc.Picture(CVideoController::SLOT_WORK1).CopyFrom(display_test::Solid(640, 480, 40, 80, 120));
+    vc.Flip();
+  }
+  Px ScreenAt(int x, int y) { return display_test::PixelAt(vc.screen(), x, y); }
+  RecordingScreen screenHooks;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, CreateShowsBlackAndStartsTheBlinkTimer) {
+  CVideoController fresh{game.backend.queue()};
+  ASSERT_EQ(fresh.Create(processor), 1);
+  const auto& s = static_cast<platform::NullWindowSurface&>(fresh.surface());
+  EXPECT_TRUE(s.visible());
+  EXPECT_EQ(s.title(), "ORVEX - VideoController / " + theApp().SubSystemName);
+  EXPECT_EQ(s.inputTarget(), &fresh);
+  EXPECT_EQ(display_test::PixelAt(fresh.screen(), 100, 100), (Px{0, 0, 0}));
+  // Without "black" and "white" pictures in the game folder plain ones stand in.
+  EXPECT_EQ(display_test::PixelAt(fresh.whitePicture(), 0, 0), (Px{255, 255, 255}));
+  EXPECT_EQ(fresh.Picture(CVideoController::SLOT_WORK1).width(), 640);
+  EXPECT_NE(queue().NextTimerDue(), -1);
+}
+
+TEST_F(WindowTest, RightButtonHidesTheWindowOpensAndClosesTheMenu) {
+  EnterStory();
+  vc.StartText(Repeat(kA, 3), "", 0, 0);
+  RevealAll();
+  vc.WaitClick();
+  const Px withWindow = ScreenAt(300, 440);
+  EXPECT_EQ(withWindow, (Px{20, 40, 60}));
+  Input(platform::WM_RBUTTONUP, 5, 5);
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_HIDDEN);
+  EXPECT_EQ(ScreenAt(300, 440), (Px{40, 80, 120}));
+  Input(platform::WM_RBUTTONUP, 5, 5);
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_MENU);
+  EXPECT_EQ(screenHooks.menuOpened, 1);
+  Input(platform::WM_RBUTTONUP, 5, 5);
+  EXPECT_EQ(screenHooks.menuClosed, 1);
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_WAIT_CLICK);
+  EXPECT_EQ(ScreenAt(300, 440), withWindow);
+  // A left click while hidden brings the message window back without ending the wait.
+  Input(platform::WM_RBUTTONUP, 5, 5);
+  Input(platform::WM_LBUTTONUP, 5, 5);
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_WAIT_CLICK);
+  EXPECT_EQ(ScreenAt(300, 440), withWindow);
+  EXPECT_EQ(processor.Count(WM_SP_WAIT_DONE), 0);
+  Input(platform::WM_LBUTTONUP, 5, 5);
+  EXPECT_EQ(processor.Count(WM_SP_WAIT_DONE), 1);
+}
+
+TEST_F(WindowTest, ClicksOffTheButtonsGoToTheSystemScreen) {
+  vc.SendMessage(WM_VC_SET_PHASE, 23);
+  EXPECT_EQ(screenHooks.phases, (std::vector<int>{23}));
+  Input(platform::WM_RBUTTONUP, 12, 34);
+  Input(platform::WM_LBUTTONUP, 56, 78);
+  screenHooks.onButton = true;
+  Input(platform::WM_LBUTTONUP, 1, 1);
+  ASSERT_EQ(screenHooks.commands.size(), 2u);
+  EXPECT_EQ(screenHooks.commands[0], std::make_pair(17, platform::MakeLParam(12, 34)));
+  EXPECT_EQ(screenHooks.commands[1], std::make_pair(18, platform::MakeLParam(56, 78)));
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_IDLE);
+}
+
+TEST_F(WindowTest, ChoiceLineUnderThePointerIsInvertedAndClickedOnce) {
+  EnterStory();
+  vc.ClearChoices();
+  vc.AddChoice("one");
+  vc.AddChoice("two");
+  vc.ShowChoices();
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_CHOICE);
+  const CRect second = vc.choiceRect(1);
+  EXPECT_EQ(second.top, 335);
+  EXPECT_EQ(second.bottom, 360);
+  const Px plain = display_test::PixelAt(surface().Pixels(), 600, 340);
+  Input(platform::WM_MOUSEMOVE, 600, 340);
+  EXPECT_EQ(vc.selectedChoice(), 1);
+  const Px lit = display_test::PixelAt(surface().Pixels(), 600, 340);
+  EXPECT_EQ(lit, (Px{static_cast<std::uint8_t>(255 - plain[0]), static_cast<std::uint8_t>(255 - plain[1]),
+                     static_cast<std::uint8_t>(255 - plain[2])}));
+  Input(platform::WM_MOUSEMOVE, 600, 450);
+  EXPECT_EQ(vc.selectedChoice(), -1);
+  EXPECT_EQ(display_test::PixelAt(surface().Pixels(), 600, 340), plain);
+  Input(platform::WM_LBUTTONUP, 600, 450);
+  EXPECT_EQ(processor.Count(WM_SP_CHOICE_SELECTED), 0);
+  Input(platform::WM_MOUSEMOVE, 600, 315);
+  Input(platform::WM_LBUTTONUP, 600, 315);
+  ASSERT_EQ(processor.Count(WM_SP_CHOICE_SELECTED), 1);
+  EXPECT_EQ(processor.received.back().wParam, 0u);
+  EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_IDLE);
+  EXPECT_EQ(ScreenAt(300, 440), (Px{40, 80, 120}));
+}
+
+TEST_F(WindowTest, MovieClickSkipsAndBlanks) {
+  vc.SendMessage(WM_VC_SET_PHASE, CVideoController::kMoviePhase);
+  Input(platform::WM_LBUTTONDOWN, 5, 5);
+  EXPECT_EQ(processor.Count(WM_SP_MOVIE_SKIP), 1);
+  EXPECT_EQ(ScreenAt(5, 5), (Px{0, 0, 0}));
+  // No movie player in this build: the title follows at once; after a movie the screen is white.
+  EXPECT_EQ(vc.PlayMovie("open.avi"), -1);
+  vc.RestoreScreenAfterMovie();
+  EXPECT_TRUE(vc.movieBackground());
+  EXPECT_EQ(display_test::PixelAt(surface().Pixels(), 5, 5), (Px{255, 255, 255}));
+}
+
+TEST_F(WindowTest, SystemMenuVersionBox) {
+  Input(platform::WM_SYSCOMMAND, 0, 0, CVideoController::kVersionCommand);
+  ASSERT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
+  EXPECT_NE(game.backend.recordedBoxes().shown()[0].text.find(FileVersionText()), std::string::npos);
+  Input(platform::WM_SYSCOMMAND, 0, 0, 0x8005);
+  EXPECT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
+}
+
+TEST_F(WindowTest, WindowIsPushedBackInsideTheDesktop) {
+  theApp().WindowPosX = 900;
+  theApp().WindowPosY = 700;
+  CRect rect{0, 0, 640, 480};
+  vc.FitWindowToScreen(rect, 1024, 768);
+  EXPECT_EQ(rect.left, 384);
+  EXPECT_EQ(rect.top, 288);
+  EXPECT_EQ(rect.right, 1024);
+  EXPECT_EQ(rect.bottom, 768);
+  EXPECT_EQ(theApp().WindowPosX, 384);
+  EXPECT_EQ(theApp().WindowPosY, 288);
+  EXPECT_NE(LogText().find("WindowPos:(384,288)-(1024,768)"), std::string::npos);
+
+  CLogPane::Instance().Clear();
+  CRect same{0, 0, 640, 480};
+  vc.FitWindowToScreen(same, 640, 480);
+  EXPECT_EQ(same.left, 0);
+  EXPECT_EQ(same.top, 0);
+  EXPECT_EQ(LogText().find("WindowPos"), std::string::npos);
+}
+
+TEST_F(WindowTest, ScreenModeChangesAndTheSameModeTwice) {
+  EXPECT_EQ(vc.ChangeScreenMode(1), 1);
+  EXPECT_TRUE(surface().IsFullScreen());
+  // 640x480 at 32 bits tested, then set for full-screen use.
+  EXPECT_EQ(game.backend.displayModeRequests(), (std::vector<std::uint32_t>{0x20011, 0x10011}));
+  CLogPane::Instance().Clear();
+  EXPECT_EQ(vc.ChangeScreenMode(1), 1);
+  EXPECT_NE(LogText().find(SjisFromUtf8("同一モードのため")), std::string::npos);
+  EXPECT_EQ(game.backend.displayModeRequests().size(), 2u);
+  theApp().WindowPosX = 33;
+  EXPECT_EQ(vc.ChangeScreenMode(0), 1);
+  EXPECT_FALSE(surface().IsFullScreen());
+  EXPECT_EQ(surface().Position(), std::make_pair(33, 0));
+  EXPECT_EQ(game.backend.displayModeRequests().back(), 0u);
+}
+
+TEST_F(WindowTest, AltEnterAndTabToggleTheDisplayMode) {
+  theApp().DisplayMode = 0;
+  Input(platform::WM_SYSKEYDOWN, 0, 0, platform::VK_RETURN);
+  EXPECT_EQ(theApp().DisplayMode, 1);
+  EXPECT_EQ(vc.screenMode(), 1);
+  Input(platform::WM_CHAR, 0, 0, '\t');
+  EXPECT_EQ(theApp().DisplayMode, 0);
+  EXPECT_EQ(vc.screenMode(), 0);
+}
+
+TEST_F(WindowTest, FullScreenFollowsActivation) {
+  theApp().DisplayMode = 1;
+  Input(platform::WM_ACTIVATEAPP, 0, 0, 1);
+  EXPECT_TRUE(surface().IsFullScreen());
+  Input(platform::WM_ACTIVATEAPP, 0, 0, 0);
+  EXPECT_FALSE(surface().IsFullScreen());
+  EXPECT_EQ(game.backend.displayModeRequests().back(), 0u);
+  Input(platform::WM_ACTIVATEAPP, 0, 0, 1);
+  EXPECT_TRUE(surface().IsFullScreen());
+  EXPECT_NE(LogText().find("ACTIVE_APP=1  ScreenMode=1"), std::string::npos);
+}
+
+TEST_F(WindowTest, WindowPositionIsKeptInWindowMode) {
+  surface().Move(77, 88);
+  Input(platform::WM_MOVE);
+  EXPECT_EQ(theApp().WindowPosX, 77);
+  EXPECT_EQ(theApp().WindowPosY, 88);
+}
+
+TEST_F(WindowTest, CloseAsksFirstThenDestroysAndTellsTheProcessor) {
+  game.backend.recordedBoxes().QueueAnswer(platform::IDCANCEL);
+  Input(platform::WM_CHAR, 0, 0, 0x1B);
+  queue().PumpPending();
+  EXPECT_TRUE(vc.IsWindow());
+  ASSERT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
+  EXPECT_EQ(game.backend.recordedBoxes().shown()[0].text, SjisFromUtf8("プログラムを終了してもよろしいですか？"));
+  vc.StartText(Repeat(kA, 5), "", 0, 0);
+  Input(platform::WM_CLOSE);
+  queue().PumpPending();
+  EXPECT_FALSE(vc.IsWindow());
+  EXPECT_FALSE(vc.textTimerRunning());
+  EXPECT_EQ(processor.Count(WM_SP_VC_DESTROYED), 1);
+  EXPECT_NE(LogText().find(SjisFromUtf8("VideoController終了処理実行中")), std::string::npos);
+  EXPECT_EQ(queue().NextTimerDue(), -1);
+}
+
+TEST_F(WindowTest, ControlBreakAsksTheProcessorToClose) {
+  Key(platform::VK_CANCEL);
+  EXPECT_EQ(processor.Count(platform::WM_CLOSE), 1);
+}
