@@ -6,7 +6,12 @@
 #include "app/sjis.h"
 #include "app/utilities.h"
 #include "platform/messages.h"
+#include "display/paramviewerwindow.h"
+#include "display/videocontroller.h"
+#include "savedata/processorstoryhost.h"
+#include "savedata/userdata.h"
 #include "scenario/scenarioprocessor.h"
+#include "sound/soundmanager.h"
 
 namespace {
 CEngineApp* currentApp = nullptr;
@@ -21,7 +26,7 @@ CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder) : bac
 }
 
 CEngineApp::~CEngineApp() {
-  processor_.reset();
+  DestroyWindows();
   instance_.reset();
   if (currentApp == this) currentApp = nullptr;
 }
@@ -33,18 +38,49 @@ bool CEngineApp::InitInstance() {
   if (!instance_->IsFirst()) return false;
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();
-  processor_ = std::make_unique<CScenarioProcessor>(backend_.queue());
-  if (processor_->Create() != 1) {
+  if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
-    processor_.reset();
+    DestroyWindows();
     return false;
   }
   return true;
 }
 
-int CEngineApp::ExitInstance() {
+int CEngineApp::CreateWindows() {
+  platform::MessageQueue& queue = backend_.queue();
+  processor_ = std::make_unique<CScenarioProcessor>(queue);
+  // The display and the sound manager exist before the processor enters its first phase, which
+  // it announces to the display.
+  display_ = std::make_unique<CVideoController>(queue);
+  if (display_->Create(*processor_) != 1) return 0;
+  sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get());
+  if (sound_->Create() != 1) return 0;
+  storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
+  userData_ = std::make_unique<CUserData>(*storyHost_);
+  display_->SetAliasTable(&processor_->macros());
+  processor_->SetDisplay(display_.get());
+  processor_->SetMusicControl(sound_.get());
+  processor_->SetUserData(userData_.get());
+  if (processor_->Create() != 1) return 0;
+  if (processor_->paramViewer() != nullptr) {
+    viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, *processor_->paramViewer());
+  }
+  return 1;
+}
+
+void CEngineApp::DestroyWindows() {
+  // The processor has saved the system data by now; its windows go before it.
+  viewerWindow_.reset();
+  sound_.reset();
+  display_.reset();
+  userData_.reset();
+  storyHost_.reset();
   processor_.reset();
+}
+
+int CEngineApp::ExitInstance() {
+  DestroyWindows();
   WriteConfiguration();
   return backend_.queue().ExitCode();
 }

@@ -10,6 +10,11 @@
 #include "platform/singleinstance.h"
 
 class CScenarioProcessor;
+class CVideoController;
+class CSoundManager;
+class CParamaterViewerWindow;
+class CProcessorStoryHost;
+class CUserData;
 
 class CEngineApp {
  public:
@@ -36,6 +41,8 @@ class CEngineApp {
 
   platform::Backend& backend() const { return backend_; }
   CScenarioProcessor* processor() const { return processor_.get(); }
+  CVideoController* display() const { return display_.get(); }
+  CSoundManager* soundManager() const { return sound_.get(); }
 
   // ---- configuration fields, in the order Orvex.cfg fills them ----
   std::string SubSystemName;
@@ -82,10 +89,21 @@ class CEngineApp {
   int AnotherStoryActive = 0;
 
  private:
+  // Makes the processor, the display window, the sound manager and the save-data link; 1 on success.
+  int CreateWindows();
+  void DestroyWindows();
+
   platform::Backend& backend_;
   bool debugOverride_ = false;
   std::unique_ptr<platform::SingleInstance> instance_;
+  // The processor and the windows it works with, made in the order the processor expects them
+  // and destroyed in reverse after the loop.
   std::unique_ptr<CScenarioProcessor> processor_;
+  std::unique_ptr<CVideoController> display_;
+  std::unique_ptr<CSoundManager> sound_;
+  std::unique_ptr<CProcessorStoryHost> storyHost_;
+  std::unique_ptr<CUserData> userData_;
+  std::unique_ptr<CParamaterViewerWindow> viewerWindow_;
 };
 
 // The one application object of the running program (set while a CEngineApp exists).
