@@ -150,6 +150,16 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
   static std::uint32_t PatternAt(int x, int y) {
     return 0xFF000000u | (std::uint32_t((x ^ y) & 0xFF) << 16) | (std::uint32_t(y & 0xFF) << 8) | (x & 0xFF);
   }
+  // The window's pixels once the window system has given the window its new size: the frame is
+  // w x h and shows picture pixel (x, y) at window pixel (wx, wy).
+  WindowFrame ShownFrame(int w, int h, int wx, int wy, int x, int y) {
+    WindowFrame frame;
+    WaitFor([&] {
+      frame = sdl_->ReadBack();
+      return frame.width == w && frame.height == h && frame.At(wx, wy) == PatternAt(x, y);
+    });
+    return frame;
+  }
 
   // Clicks at window coordinates and returns the picture positions of the down and up messages.
   std::vector<std::pair<int, int>> ClickAt(int x, int y) {
@@ -202,7 +212,7 @@ TEST_P(SdlWindowTest, ResizedWindowScalesPictureAndClicks) {
   ASSERT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(1280, 960); }));
   Settle();
   PresentPattern();
-  const WindowFrame frame = sdl_->ReadBack();
+  const WindowFrame frame = ShownFrame(1280, 960, 2 * 320, 2 * 240, 320, 240);
   ASSERT_EQ(frame.width, 1280);
   ASSERT_EQ(frame.height, 960);
   for (int y = 0; y < 480; y += 13) {
@@ -230,7 +240,8 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
   Settle();
   const Letterbox box = Letterbox::For(desktop.w, desktop.h);
   PresentPattern();
-  const WindowFrame frame = sdl_->ReadBack();
+  const int scale = box.w / 640;
+  const WindowFrame frame = ShownFrame(desktop.w, desktop.h, box.x + 100 * scale, box.y + 50 * scale, 100, 50);
   ASSERT_EQ(frame.width, desktop.w);
   if (box.x > 0) {
     EXPECT_EQ(frame.At(box.x - 1, desktop.h / 2) & 0xFFFFFF, 0u);
@@ -238,7 +249,6 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
   if (box.y > 0) {
     EXPECT_EQ(frame.At(desktop.w / 2, box.y - 1) & 0xFFFFFF, 0u);
   }
-  const int scale = box.w / 640;
   EXPECT_EQ(frame.At(box.x + 100 * scale, box.y + 50 * scale), PatternAt(100, 50));
 
   EXPECT_EQ(ClickAt(box.x + 100 * scale, box.y + 50 * scale), (std::vector<std::pair<int, int>>{{100, 50}, {100, 50}}));
