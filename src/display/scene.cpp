@@ -249,43 +249,124 @@ ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
   AlphaRowPlain(r, key, i);
 }
 
-enum class SpritePath { Plain, Ssse3, Avx2 };
+#define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw,bmi2")))
+
+// 21 pixels (63 bytes) a step, no branch: a byte-equality mask says which pixels are the key and
+// a masked store writes the others, so the destination is never read. The row's end is one more
+// step with masked loads.
+ORVEX_AVX512 inline void StoreUnkeyed21(std::uint8_t* d, std::uint64_t live, __m512i v, __m512i k) {
+  constexpr std::uint64_t kFirstBits = 0x1249249249249249ull;  // bit 3p for pixel p < 21
+  const std::uint64_t eq = _mm512_cmpeq_epi8_mask(v, k);
+  const std::uint64_t keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBits;
+  _mm512_mask_storeu_epi8(d, live & ~(keyed * 7), v);
+}
+
+ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& pattern) {
+  const __m512i k = _mm512_loadu_si512(pattern.bytes);
+  constexpr std::uint64_t kStepBytes = (std::uint64_t{1} << 63) - 1;
+  const std::size_t bytes = 3 * static_cast<std::size_t>(r.count);
+  std::size_t o = 0;
+  for (; o + 64 <= bytes; o += 63) StoreUnkeyed21(r.destination + o, kStepBytes, _mm512_loadu_si512(r.picture + o), k);
+  if (o < bytes) {
+    const std::uint64_t live = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(bytes - o));
+    StoreUnkeyed21(r.destination + o, live, _mm512_maskz_loadu_epi8(live, r.picture + o), k);
+  }
+}
+
+// Sixteen pixels a step: BGRA in, three bytes a pixel out through a masked store that leaves the
+// key pixels alone. Blocks with no key pixel to draw are skipped and blocks whose drawn pixels are
+// all opaque need no destination read.
+ORVEX_AVX512 void AlphaRowAvx512(const SpriteRows& r, std::uint32_t key) {
+  const __m512i keys = _mm512_set1_epi32(static_cast<int>(key));
+  const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i full = _mm512_set1_epi16(255);
+  const __m512i pack = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i packLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+  const __m512i spread = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  const __m512i spreadLanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+  const __m512i alphaLo = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m512i alphaHi = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  constexpr std::uint64_t kFirstBits = 0x249249249249ull;  // bit 3p for pixel p < 16
+  for (int i = 0; i < r.count; i += 16) {
+    const unsigned n = static_cast<unsigned>(std::min(16, r.count - i));
+    const __mmask16 live = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, n));
+    const __m512i s = _mm512_maskz_loadu_epi32(live, r.picture + 4 * i);
+    const __mmask16 draw = live & ~_mm512_cmpeq_epi32_mask(s, keys);
+    if (draw == 0) continue;
+    std::uint8_t* d = r.destination + 3 * i;
+    __m512i out;
+    if ((_mm512_cmpeq_epi32_mask(_mm512_and_si512(s, opaque), opaque) & draw) == draw) {
+      // Alpha 255: (s * 255) >> 8 is s - 1 held at 0, whatever the destination.
+      out = _mm512_subs_epu8(s, one);
+    } else {
+      const __m512i packed = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, 3 * n), d);
+      const __m512i dx = _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xFFFF, spreadLanes, packed), spread);
+      const __m512i aLo = _mm512_shuffle_epi8(s, alphaLo);
+      const __m512i aHi = _mm512_shuffle_epi8(s, alphaHi);
+      const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), aLo),
+                                                            _mm512_mullo_epi16(_mm512_unpacklo_epi8(dx, zero), _mm512_sub_epi16(full, aLo))), 8);
+      const __m512i hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), aHi),
+                                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(dx, zero), _mm512_sub_epi16(full, aHi))), 8);
+      out = _mm512_packus_epi16(lo, hi);
+    }
+    const __m512i packed = _mm512_maskz_permutexvar_epi32(0xFFFF, packLanes, _mm512_shuffle_epi8(out, pack));
+    _mm512_mask_storeu_epi8(d, _pdep_u64(draw, kFirstBits) * 7, packed);
+  }
+}
 
 SpritePath BestSpritePath() {
-  static const SpritePath path = __builtin_cpu_supports("avx2")    ? SpritePath::Avx2
-                                 : __builtin_cpu_supports("ssse3") ? SpritePath::Ssse3
-                                                                   : SpritePath::Plain;
+  static const SpritePath path = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") ? SpritePath::Avx512
+                                 : __builtin_cpu_supports("avx2")                                     ? SpritePath::Avx2
+                                 : __builtin_cpu_supports("ssse3")                                    ? SpritePath::Ssse3
+                                                                                                      : SpritePath::Plain;
   return path;
 }
 
-void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern) {
-  switch (BestSpritePath()) {
+void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern, SpritePath path) {
+  switch (path) {
+    case SpritePath::Avx512: return KeyedRow24Avx512(r, pattern);
     case SpritePath::Avx2: return KeyedRow24Avx2(r, pattern);
     case SpritePath::Ssse3: return KeyedRow24Ssse3(r, pattern);
-    default: return KeyedRow24Plain(r, pattern.key(), 0);
+    case SpritePath::Plain: break;
   }
+  KeyedRow24Plain(r, pattern.key(), 0);
 }
-void AlphaRow(const SpriteRows& r, std::uint32_t key) {
-  switch (BestSpritePath()) {
+void AlphaRow(const SpriteRows& r, std::uint32_t key, SpritePath path) {
+  switch (path) {
+    case SpritePath::Avx512: return AlphaRowAvx512(r, key);
     case SpritePath::Avx2: return AlphaRowAvx2(r, key);
     case SpritePath::Ssse3: return AlphaRowSsse3(r, key);
-    default: return AlphaRowPlain(r, key, 0);
+    case SpritePath::Plain: break;
   }
+  AlphaRowPlain(r, key, 0);
 }
 #else
-void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern) { KeyedRow24Plain(r, pattern.key(), 0); }
-void AlphaRow(const SpriteRows& r, std::uint32_t key) { AlphaRowPlain(r, key, 0); }
+SpritePath BestSpritePath() { return SpritePath::Plain; }
+void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern, SpritePath) { KeyedRow24Plain(r, pattern.key(), 0); }
+void AlphaRow(const SpriteRows& r, std::uint32_t key, SpritePath) { AlphaRowPlain(r, key, 0); }
 #endif
 
 }  // namespace
 
-void DrawSprite(CDib& destination, const CDib& picture, int centreX) {
+std::vector<SpritePath> AvailableSpritePaths() {
+  std::vector<SpritePath> paths;
+  for (SpritePath p = BestSpritePath();; p = static_cast<SpritePath>(static_cast<int>(p) - 1)) {
+    paths.push_back(p);
+    if (p == SpritePath::Plain) return paths;
+  }
+}
+
+void DrawSprite(CDib& destination, const CDib& picture, int centreX) { DrawSprite(destination, picture, centreX, BestSpritePath()); }
+
+void DrawSprite(CDib& destination, const CDib& picture, int centreX, SpritePath path) {
   if (picture.IsEmpty() || !picture.HasWholeRows() || destination.bitsPerPixel() != 24 || !destination.HasWholeRows()) return;
   const int bpp = picture.bitsPerPixel();
   if (bpp != 24 && bpp != 32) {
     // Palette and 16-bit pictures have no three colour bytes per pixel to copy.
     CDib converted;
-    if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) DrawSprite(destination, converted, centreX);
+    if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) DrawSprite(destination, converted, centreX, path);
     return;
   }
   const int bytes = bpp / 8;
@@ -310,9 +391,9 @@ void DrawSprite(CDib& destination, const CDib& picture, int centreX) {
     const SpriteRows r{base + picture.PixelOffset(c0, row), destination.pixels() + destination.PixelOffset(static_cast<int>(left + c0), top + row),
                        c1 - c0};
     if (bytes == 3) {
-      KeyedRow24(r, pattern);
+      KeyedRow24(r, pattern, path);
     } else {
-      AlphaRow(r, key32);
+      AlphaRow(r, key32, path);
     }
   }
 }

@@ -34,3 +34,9 @@ inline constexpr int kRightCentreX = 480;
 // blends by its alpha byte, (picture * a + destination * (255 - a)) >> 8; other depths are
 // opaque. Pictures below 24 bits are drawn through a 24-bit copy of their colours.
 void DrawSprite(CDib& destination, const CDib& picture, int centreX);
+
+// The instruction sets the sprite rows can be drawn with; every one gives the same pixels.
+enum class SpritePath { Plain, Ssse3, Avx2, Avx512 };
+// The paths this processor runs, best first, down to Plain.
+std::vector<SpritePath> AvailableSpritePaths();
+void DrawSprite(CDib& destination, const CDib& picture, int centreX, SpritePath path);

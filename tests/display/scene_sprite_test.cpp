@@ -104,20 +104,26 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
     int bits;
     int centreX;
   };
+  // Widths around the block sizes (16, 21, 32 pixels) leave every length of row end.
   const Case cases[] = {{400, 480, 24, 320}, {401, 300, 24, 160}, {37, 500, 24, 630}, {400, 480, 32, 480},
                         {333, 481, 32, 5},   {17, 3, 32, 639},    {640, 480, 24, 320}, {640, 480, 32, 320},
-                        {64, 64, 24, INT32_MIN}, {64, 64, 32, INT32_MAX}, {64, 64, 24, -31}, {64, 64, 24, 671}};
-  std::uint32_t seed = 7;
-  for (const Case& c : cases) {
-    const CDib pic = Patterned(c.width, c.height, c.bits, seed++);
-    CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
-      return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
-    });
-    CDib actual = expected;
-    ReferenceSprite(expected, pic, c.centreX);
-    DrawSprite(actual, pic, c.centreX);
-    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
-        << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX;
+                        {64, 64, 24, INT32_MIN}, {64, 64, 32, INT32_MAX}, {64, 64, 24, -31}, {64, 64, 24, 671},
+                        {1, 9, 24, 0},       {1, 9, 32, 639},     {20, 40, 24, 300},  {21, 40, 24, 301},
+                        {22, 40, 32, 302},   {42, 40, 24, 303},   {43, 40, 32, 304},  {63, 40, 24, 305},
+                        {65, 40, 32, 306},   {15, 40, 32, 7}};
+  for (const SpritePath path : AvailableSpritePaths()) {
+    std::uint32_t seed = 7;
+    for (const Case& c : cases) {
+      const CDib pic = Patterned(c.width, c.height, c.bits, seed++);
+      CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
+        return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
+      });
+      CDib actual = expected;
+      ReferenceSprite(expected, pic, c.centreX);
+      DrawSprite(actual, pic, c.centreX, path);
+      EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
+          << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << static_cast<int>(path);
+    }
   }
 }
 
