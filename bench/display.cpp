@@ -2,7 +2,9 @@
 // reveal's tick intervals on the real clock against its 30 ms period.
 //
 // Each sprite figure is the median and 99th percentile over 30 or more repetitions of the ratio
-// (sprite time / memcpy time), both timed in the same repetition.
+// (sprite time / memcpy time), both timed in the same repetition: median_x against the inline
+// copy of a constant row length (a string copy, which writes whole cache lines without fetching
+// them), libc_median_x against the C library's memcpy of the same rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,13 +69,24 @@ double SecondsSince(std::chrono::steady_clock::time_point t) {
 
 template <int bits, int edge>
 void BM_SpriteAgainstMemcpy(benchmark::State& state) {
+  const auto path = static_cast<SpritePath>(state.range(0));
+  const std::vector<SpritePath> paths = AvailableSpritePaths();
+  if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+    state.SkipWithError("this processor has no such path");
+    return;
+  }
   const CDib sprite = Sprite(bits, edge);
   CDib opaque = Sprite(24);
   CDib scene;
   scene.Create(640, 480, 24);
   std::memset(scene.pixels(), 0x80, scene.pixelSize());
   const int left = 320 - kSpriteWidth / 2;
+  // A row length the compiler cannot see: the copy goes through the C library's memcpy, as any
+  // copy of a run-time length does, instead of the inline string copy a constant length becomes.
+  volatile std::size_t hiddenRowBytes = kSpriteWidth * 3;
+  const std::size_t rowBytes = hiddenRowBytes;
   std::vector<double> ratios;
+  std::vector<double> libraryRatios;
   std::vector<double> copies;
   for (auto _ : state) {
     ratios.clear();
@@ -88,15 +101,27 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
       const double copy = SecondsSince(t);
       t = std::chrono::steady_clock::now();
       for (int i = 0; i < kDrawsPerRepetition; ++i) {
-        DrawSprite(scene, sprite, 320);
+        for (int y = 0; y < kSpriteHeight; ++y) {
+          std::memcpy(scene.pixels() + scene.PixelOffset(left, y), opaque.pixels() + opaque.PixelOffset(0, y), rowBytes);
+        }
         benchmark::ClobberMemory();
       }
-      ratios.push_back(SecondsSince(t) / copy);
+      const double libraryCopy = SecondsSince(t);
+      t = std::chrono::steady_clock::now();
+      for (int i = 0; i < kDrawsPerRepetition; ++i) {
+        DrawSprite(scene, sprite, 320, path);
+        benchmark::ClobberMemory();
+      }
+      const double draw = SecondsSince(t);
+      ratios.push_back(draw / copy);
+      libraryRatios.push_back(draw / libraryCopy);
       copies.push_back(copy / kDrawsPerRepetition * 1e6);
     }
   }
   state.counters["median_x"] = Percentile(ratios, 0.5);
   state.counters["p99_x"] = Percentile(ratios, 0.99);
+  state.counters["libc_median_x"] = Percentile(libraryRatios, 0.5);
+  state.counters["libc_p99_x"] = Percentile(libraryRatios, 0.99);
   state.counters["memcpy_us"] = Percentile(copies, 0.5);
   state.counters["limit_x"] = bits == 32 ? 2.0 : 1.5;
 }
@@ -149,9 +174,10 @@ void BM_TextTicks(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 24, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The argument is the SpritePath: 3 AVX-512, 2 AVX2, 1 SSSE3, 0 plain.
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 24, 0)->Arg(3)->Arg(2)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 5)->Arg(3)->Arg(2)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 100)->Arg(3)->Arg(2)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
