@@ -387,9 +387,12 @@ void DrawSprite(CDib& destination, const CDib& picture, int centreX, SpritePath 
   std::uint32_t key32;
   std::memcpy(&key32, key, 4);
   const KeyPattern pattern(key);
-  for (int row = r0; row < r1; ++row) {
-    const SpriteRows r{base + picture.PixelOffset(c0, row), destination.pixels() + destination.PixelOffset(static_cast<int>(left + c0), top + row),
-                       c1 - c0};
+  // Rows are stored bottom-up: each row down lies one stride lower (unsigned, so the step past
+  // the last row wraps harmlessly).
+  std::size_t pictureOffset = picture.PixelOffset(c0, r0);
+  std::size_t destinationOffset = destination.PixelOffset(static_cast<int>(left + c0), top + r0);
+  for (int row = r0; row < r1; ++row, pictureOffset -= picture.stride(), destinationOffset -= destination.stride()) {
+    const SpriteRows r{base + pictureOffset, destination.pixels() + destinationOffset, c1 - c0};
     if (bytes == 3) {
       KeyedRow24(r, pattern, path);
     } else {
