@@ -251,14 +251,16 @@ ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
 
 #define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw,bmi2")))
 
-// 21 pixels (63 bytes) a step, no branch: a byte-equality mask says which pixels are the key and
-// a masked store writes the others, so the destination is never read. The row's end is one more
-// step with masked loads.
+// 21 pixels (63 bytes) a step: a byte-equality mask says which pixels are the key and a masked
+// store writes the others, so the destination is never read. A step of key pixels only stores
+// nothing: even an empty masked store claims its cache lines. The row's end is one more step with
+// masked loads.
 ORVEX_AVX512 inline void StoreUnkeyed21(std::uint8_t* d, std::uint64_t live, __m512i v, __m512i k) {
   constexpr std::uint64_t kFirstBits = 0x1249249249249249ull;  // bit 3p for pixel p < 21
   const std::uint64_t eq = _mm512_cmpeq_epi8_mask(v, k);
   const std::uint64_t keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBits;
-  _mm512_mask_storeu_epi8(d, live & ~(keyed * 7), v);
+  const std::uint64_t drawn = live & ~(keyed * 7);
+  if (drawn != 0) _mm512_mask_storeu_epi8(d, drawn, v);
 }
 
 ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& pattern) {
