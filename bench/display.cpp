@@ -67,6 +67,25 @@ double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// The picture's rows copied onto the scene at x = left; with a constant rowBytes the compiler
+// inlines the copy.
+inline void CopyRows(CDib& scene, const CDib& picture, int left, std::size_t rowBytes) {
+  for (int y = 0; y < kSpriteHeight; ++y) {
+    std::memcpy(scene.pixels() + scene.PixelOffset(left, y), picture.pixels() + picture.PixelOffset(0, y), rowBytes);
+  }
+}
+
+// Seconds for kDrawsPerRepetition calls of draw.
+template <typename Draw>
+double TimeDraws(Draw draw) {
+  const auto t = std::chrono::steady_clock::now();
+  for (int i = 0; i < kDrawsPerRepetition; ++i) {
+    draw();
+    benchmark::ClobberMemory();
+  }
+  return SecondsSince(t);
+}
+
 template <int bits, int edge>
 void BM_SpriteAgainstMemcpy(benchmark::State& state) {
   const auto path = static_cast<SpritePath>(state.range(0));
@@ -91,30 +110,14 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
   for (auto _ : state) {
     ratios.clear();
     for (int rep = 0; rep < kRepetitions; ++rep) {
-      auto t = std::chrono::steady_clock::now();
-      for (int i = 0; i < kDrawsPerRepetition; ++i) {
-        for (int y = 0; y < kSpriteHeight; ++y) {
-          std::memcpy(scene.pixels() + scene.PixelOffset(left, y), opaque.pixels() + opaque.PixelOffset(0, y), kSpriteWidth * 3);
-        }
-        benchmark::ClobberMemory();
-      }
-      const double copy = SecondsSince(t);
-      t = std::chrono::steady_clock::now();
-      for (int i = 0; i < kDrawsPerRepetition; ++i) {
-        for (int y = 0; y < kSpriteHeight; ++y) {
-          std::memcpy(scene.pixels() + scene.PixelOffset(left, y), opaque.pixels() + opaque.PixelOffset(0, y), rowBytes);
-        }
-        benchmark::ClobberMemory();
-      }
-      const double libraryCopy = SecondsSince(t);
-      t = std::chrono::steady_clock::now();
-      for (int i = 0; i < kDrawsPerRepetition; ++i) {
-        DrawSprite(scene, sprite, 320, path);
-        benchmark::ClobberMemory();
-      }
-      const double draw = SecondsSince(t);
+      // Each copy is followed by the draw it is compared with, so both start from the state the
+      // other leaves; the inline pair first, as the figure was always measured.
+      const double copy = TimeDraws([&] { CopyRows(scene, opaque, left, kSpriteWidth * 3); });
+      const double draw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
+      const double libraryCopy = TimeDraws([&] { CopyRows(scene, opaque, left, rowBytes); });
+      const double libraryDraw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
       ratios.push_back(draw / copy);
-      libraryRatios.push_back(draw / libraryCopy);
+      libraryRatios.push_back(libraryDraw / libraryCopy);
       copies.push_back(copy / kDrawsPerRepetition * 1e6);
     }
   }
