@@ -275,6 +275,13 @@ ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& patter
   }
 }
 
+// (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply: the sum is d * 256 - d +
+// (s - d) * a, which lies in 0..65025, so arithmetic that wraps at 16 bits gives it exactly.
+ORVEX_AVX512 inline __m512i BlendWords(__m512i s, __m512i d, __m512i a) {
+  const __m512i sum = _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(d, 8), d), _mm512_mullo_epi16(_mm512_sub_epi16(s, d), a));
+  return _mm512_srli_epi16(sum, 8);
+}
+
 // Sixteen pixels a step: BGRA in, three bytes a pixel out through a masked store that leaves the
 // key pixels alone. Blocks with no key pixel to draw are skipped and blocks whose drawn pixels are
 // all opaque need no destination read.
@@ -283,7 +290,6 @@ ORVEX_AVX512 void AlphaRowAvx512(const SpriteRows& r, std::uint32_t key) {
   const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const __m512i one = _mm512_set1_epi8(1);
   const __m512i zero = _mm512_setzero_si512();
-  const __m512i full = _mm512_set1_epi16(255);
   const __m512i pack = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
   const __m512i packLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
   const __m512i spread = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
@@ -307,10 +313,8 @@ ORVEX_AVX512 void AlphaRowAvx512(const SpriteRows& r, std::uint32_t key) {
       const __m512i dx = _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xFFFF, spreadLanes, packed), spread);
       const __m512i aLo = _mm512_shuffle_epi8(s, alphaLo);
       const __m512i aHi = _mm512_shuffle_epi8(s, alphaHi);
-      const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), aLo),
-                                                            _mm512_mullo_epi16(_mm512_unpacklo_epi8(dx, zero), _mm512_sub_epi16(full, aLo))), 8);
-      const __m512i hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), aHi),
-                                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(dx, zero), _mm512_sub_epi16(full, aHi))), 8);
+      const __m512i lo = BlendWords(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(dx, zero), aLo);
+      const __m512i hi = BlendWords(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(dx, zero), aHi);
       out = _mm512_packus_epi16(lo, hi);
     }
     const __m512i packed = _mm512_maskz_permutexvar_epi32(0xFFFF, packLanes, _mm512_shuffle_epi8(out, pack));

@@ -138,3 +138,26 @@ TEST(SpriteTest, PalettePicturesAreDrawnThroughTheirColours) {
   EXPECT_EQ(display_test::PixelAt(dst, 2, 6), (Px{1, 1, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 4, 6), (Px{50, 60, 70}));
 }
+
+TEST(SpriteTest, EveryPathBlendsEveryAlphaExactly) {
+  // Column x has alpha x; rows run the picture's colours through 0..255 over varied backgrounds.
+  CDib pic;
+  ASSERT_EQ(pic.Create(256, 256, 32), 0);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const std::uint8_t v[4] = {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(255 - y), static_cast<std::uint8_t>(x * 7 + y),
+                                 static_cast<std::uint8_t>(x)};
+      std::memcpy(pic.pixels() + pic.PixelOffset(x, y), v, 4);
+    }
+  }
+  CDib background = display_test::MakePicture(640, 480, [](int x, int y) {
+    return Px{static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(y * 5 + x), static_cast<std::uint8_t>(x ^ (y * 11))};
+  });
+  CDib expected = background;
+  ReferenceSprite(expected, pic, 300);
+  for (const SpritePath path : AvailableSpritePaths()) {
+    CDib actual = background;
+    DrawSprite(actual, pic, 300, path);
+    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << static_cast<int>(path);
+  }
+}
