@@ -19,6 +19,20 @@ void LogOpenFailed(const std::string& path) { Log(SJIS("マクロファイル'%s
 
 const char* RightMissing() { return SJIS("'=' の右側に文字列が定義されていません。"); }
 
+// The copy goes out in blocks of about this size: one write for many lines.
+constexpr std::size_t kWriteBlock = 1 << 20;
+
+// `text` (ending with LF) as a line reader splits it: a replacement may hold line ends of its own.
+void ReportLines(std::string_view text, std::int64_t offset, const CMacroDefinitions::LineObserver& written) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t lf = text.find('\n', start);
+    std::string_view piece = text.substr(start, lf - start);
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    written(piece, offset + static_cast<std::int64_t>(start));
+    start = lf + 1;
+  }
+}
+
 bool IsNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -170,18 +184,33 @@ void CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
 }
 
 int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
-                                    std::string_view destinationPath) {
+                                    std::string_view destinationPath, const LineObserver& written) {
   std::string src(sourcePath), dst(destinationPath);
   Log("MacroReplace : Src(%s) -> Dist(%s)\n", src.c_str(), dst.c_str());
   CTextLineReader reader(source);
   std::string line;
+  std::string block;
+  block.reserve(kWriteBlock + 4096);
+  auto writeBlock = [&] {
+    const bool ok = std::fwrite(block.data(), 1, block.size(), destination) == block.size();
+    block.clear();
+    return ok;
+  };
+  std::int64_t offset = 0;
   while (reader.ReadLine(line)) {
     ExpandLine(line, sourcePath, reader.lineNumber());
     line.push_back('\n');
-    if (std::fwrite(line.data(), 1, line.size(), destination) != line.size()) {
+    if (written) ReportLines(line, offset, written);
+    offset += static_cast<std::int64_t>(line.size());
+    block.append(line);
+    if (block.size() >= kWriteBlock && !writeBlock()) {
       LogReadWriteFailure(dst);
       return -1;
     }
+  }
+  if (!block.empty() && !writeBlock()) {
+    LogReadWriteFailure(dst);
+    return -1;
   }
   if (reader.failed()) {
     LogReadWriteFailure(src);
