@@ -150,7 +150,7 @@ void CMacroDefinitions::ParseLine(std::string& line, std::string_view path, int 
   }
 }
 
-void CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const {
+bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const {
   const std::size_t limit = line.size() + kMaxLineGrowthBytes;
   int replacements = 0;
   std::size_t from = 0;
@@ -169,18 +169,19 @@ void CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
     } else if (!(replacement = FindMacro(name))) {
       std::string source(sourcePath);
       Log(SJIS("%s(%d) : 未定義のマクロ '%s' が使用されています。\n"), source.c_str(), lineNumber, name.c_str());
-      return;
+      return replacements > 0;
     }
     if (replacements == kMaxReplacementsPerLine || line.size() - (end - dollar) + replacement->size() > limit) {
       std::string source(sourcePath);
       Log(SJIS("%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。\n"), source.c_str(), lineNumber);
-      return;
+      return replacements > 0;
     }
     line.replace(dollar, end - dollar, *replacement);
     ++replacements;
     // A replacement may hold references of its own: search the changed line from its start.
     from = 0;
   }
+  return replacements > 0;
 }
 
 int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
@@ -198,9 +199,16 @@ int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePa
   };
   std::int64_t offset = 0;
   while (reader.ReadLine(line)) {
-    ExpandLine(line, sourcePath, reader.lineNumber());
+    const bool replaced = ExpandLine(line, sourcePath, reader.lineNumber());
     line.push_back('\n');
-    if (written) ReportLines(line, offset, written);
+    // Only a replacement can put a line end inside a line read from the source.
+    if (written && replaced) {
+      ReportLines(line, offset, written);
+    } else if (written) {
+      std::string_view read(line.data(), line.size() - 1);
+      if (!read.empty() && read.back() == '\r') read.remove_suffix(1);
+      written(read, offset);
+    }
     offset += static_cast<std::int64_t>(line.size());
     block.append(line);
     if (block.size() >= kWriteBlock && !writeBlock()) {

@@ -53,8 +53,8 @@ class CMacroDefinitions {
   int ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
                    std::string_view destinationPath, const LineObserver& written = {});
   // The expansion of one line, as ExpandMacros does it (`sourcePath` and `lineNumber` are for
-  // the log lines).
-  void ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
+  // the log lines). Whether anything was replaced.
+  bool ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
 
   // The value of the alias with exactly this name, or the name itself (one level only).
   std::string ResolveAlias(std::string_view name) const;
