@@ -99,7 +99,9 @@ void TrimBoth(std::string& s) {
   while (end > 0 && IsWhiteSpace(static_cast<unsigned char>(s[end - 1]))) --end;
   std::size_t begin = 0;
   while (begin < end && IsWhiteSpace(static_cast<unsigned char>(s[begin]))) ++begin;
-  s = s.substr(begin, end - begin);
+  // In place: a copy of the kept part would cost an allocation on every command and name.
+  s.erase(end);
+  s.erase(0, begin);
 }
 
 std::string TrimBothCopy(std::string_view s) {
