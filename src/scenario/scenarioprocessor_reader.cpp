@@ -2,6 +2,8 @@
 // names and comments, and the speaker-name rule.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/engineapp.h"
 #include "app/sjis.h"
@@ -90,6 +92,17 @@ void StepBackAfterCommand(std::FILE* f, int c, bool moved) {
 
 bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 
+// An empty string with the capacity of `spare`, handed back to `spare` at the end of the scope.
+struct Reused {
+  explicit Reused(std::string& spare) : spare(spare), s(std::move(spare)) { s.clear(); }
+  ~Reused() { spare = std::move(s); }
+  Reused(const Reused&) = delete;
+  Reused& operator=(const Reused&) = delete;
+
+  std::string& spare;
+  std::string s;
+};
+
 }  // namespace
 
 std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
@@ -118,9 +131,12 @@ void CScenarioProcessor::ReadStep() {
   if (!f || !display_ || !soundManager_) return;
   if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
 
-  std::string word, text, nameLine, command, macro, comment;
-  // Room for a typical line of text at once, rather than growing it several times per step.
-  text.reserve(256);
+  // Taken from the spares, not shared with them: a step inside this one (a nested message loop)
+  // starts with empty buffers of its own.
+  Reused textBuffer(spareText_), commandBuffer(spareCommand_);
+  std::string& text = textBuffer.s;
+  std::string& command = commandBuffer.s;
+  std::string word, nameLine, macro, comment;
   int depth = 0;
   State state = State::Line;
 
