@@ -99,7 +99,9 @@ void TrimBoth(std::string& s) {
   while (end > 0 && IsWhiteSpace(static_cast<unsigned char>(s[end - 1]))) --end;
   std::size_t begin = 0;
   while (begin < end && IsWhiteSpace(static_cast<unsigned char>(s[begin]))) ++begin;
-  s = s.substr(begin, end - begin);
+  // In place: a copy of the kept part would cost an allocation on every command and name.
+  s.erase(end);
+  s.erase(0, begin);
 }
 
 std::string TrimBothCopy(std::string_view s) {
@@ -129,27 +131,40 @@ std::string TrimUpperCopy(std::string_view s) {
 std::string FormatLong(long n) { return std::to_string(n); }
 std::string FormatULong(unsigned long n) { return std::to_string(n); }
 
-bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out) {
-  if (s.empty() || delimiters.empty() || n < 0) return false;
+namespace {
+
+// Calls `each` with the tokens of `s` (cut at 1023 bytes) in order until it returns false.
+template <typename Each>
+void ForEachToken(std::string_view s, std::string_view delimiters, Each each) {
   s = s.substr(0, 1023);
   // One table look-up per byte: commands are split on every step of the story.
   bool isDelimiter[256] = {};
   for (char d : delimiters) isDelimiter[static_cast<unsigned char>(d)] = true;
   auto delimiter = [&](std::size_t i) { return isDelimiter[static_cast<unsigned char>(s[i])]; };
-  int index = 0;
   std::size_t pos = 0;
   while (pos < s.size()) {
     while (pos < s.size() && delimiter(pos)) ++pos;
     if (pos == s.size()) break;
     std::size_t end = pos;
     while (end < s.size() && !delimiter(end)) ++end;
-    if (index++ == n) {
-      out.assign(s.data() + pos, end - pos);
-      return true;
-    }
+    if (!each(s.substr(pos, end - pos))) return;
     pos = end;
   }
-  return false;
+}
+
+}  // namespace
+
+bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out) {
+  if (s.empty() || delimiters.empty() || n < 0) return false;
+  int index = 0;
+  bool found = false;
+  ForEachToken(s, delimiters, [&](std::string_view token) {
+    if (index++ != n) return true;
+    out.assign(token);
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 std::string GetToken(std::string_view s, std::string_view delimiters, int n) {
@@ -160,10 +175,13 @@ std::string GetToken(std::string_view s, std::string_view delimiters, int n) {
 
 int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std::string>& list, int max) {
   list.clear();
-  std::string token;
-  while (static_cast<int>(list.size()) < max && GetToken(s, delimiters, static_cast<int>(list.size()), token)) {
-    list.push_back(token);
-  }
+  if (s.empty() || delimiters.empty()) return 0;
+  // One pass: asking GetToken for each index in turn would scan the text again for every token.
+  ForEachToken(s, delimiters, [&](std::string_view token) {
+    if (static_cast<int>(list.size()) >= max) return false;
+    list.emplace_back(token);
+    return static_cast<int>(list.size()) < max;
+  });
   return static_cast<int>(list.size());
 }
 

@@ -1,6 +1,7 @@
 // CLabelIndex: scanning a scenario copy for labels and moving the script file to one.
 #include "scenario/labelindex.h"
 
+#include <cstring>
 #include <limits>
 
 #include "app/log.h"
@@ -19,7 +20,9 @@ bool IsLabelByte(unsigned char c) {
 // Scanning forwards keeps trail bytes apart from letters: the byte after a lead byte belongs to
 // its character, as the script reader reads it.
 std::optional<std::pair<std::size_t, std::size_t>> FindLabel(std::string_view line) {
-  if (line.find_first_of("&$") != std::string_view::npos) return std::nullopt;
+  // Most lines hold no ":" at all (it is never a trail byte), and memchr rejects them quickly.
+  auto holds = [line](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
+  if (!holds(':') || holds('&') || holds('$')) return std::nullopt;
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -40,26 +43,34 @@ std::optional<std::pair<std::size_t, std::size_t>> FindLabel(std::string_view li
 }  // namespace
 
 int CLabelIndex::BuildLabelIndex(std::FILE* file, std::string_view path) {
-  std::string p(path);
-  Log(SJIS("\nラベルリストの作成 File='%s'...\n"), p.c_str());
   entries_.clear();
   long base = std::ftell(file);
   if (base < 0) base = 0;
   CTextLineReader reader(file);
   std::string line;
-  while (reader.ReadLine(line)) {
-    auto label = FindLabel(line);
-    if (!label) continue;
-    auto [nameStart, colon] = *label;
-    std::int64_t position = base + reader.lineStart() + static_cast<std::int64_t>(nameStart);
-    if (position > std::numeric_limits<std::int32_t>::max()) break;
-    LabelEntry entry{static_cast<std::int32_t>(position),
-                     platform::cp932::Upper(std::string_view(line).substr(nameStart, colon - nameStart))};
-    Log(SJIS("ラベル add LabelList (Index:%d)=%s\n"), entry.position, entry.name.c_str());
-    entries_.push_back(std::move(entry));
-  }
+  while (reader.ReadLine(line)) AddLine(line, base + reader.lineStart());
+  LogIndex(path);
   if (reader.failed()) LogReadWriteFailure(path);
   return 0;
+}
+
+void CLabelIndex::AddLine(std::string_view line, std::int64_t lineStart) {
+  auto label = FindLabel(line);
+  if (!label) return;
+  auto [nameStart, colon] = *label;
+  std::int64_t position = lineStart + static_cast<std::int64_t>(nameStart);
+  // Lines come in file order, so once one is past the limit every later one is too.
+  if (position > std::numeric_limits<std::int32_t>::max()) return;
+  entries_.push_back(LabelEntry{static_cast<std::int32_t>(position),
+                                platform::cp932::Upper(line.substr(nameStart, colon - nameStart))});
+}
+
+void CLabelIndex::LogIndex(std::string_view path) const {
+  std::string p(path);
+  Log(SJIS("\nラベルリストの作成 File='%s'...\n"), p.c_str());
+  for (const LabelEntry& entry : entries_) {
+    Log(SJIS("ラベル add LabelList (Index:%d)=%s\n"), entry.position, entry.name.c_str());
+  }
 }
 
 std::optional<std::int32_t> CLabelIndex::Find(std::string_view label) const {

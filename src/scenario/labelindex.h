@@ -23,6 +23,11 @@ class CLabelIndex {
   // fseek(SEEK_SET); labels past 2 GiB are not indexed. The file's position afterwards is
   // undefined. Returns 0.
   int BuildLabelIndex(std::FILE* file, std::string_view path);
+  // The same index built while the copy is written, with no second read of it: Clear(), then
+  // AddLine for every line the copy will read back (without its line end, `lineStart` its offset
+  // in the copy), then LogIndex, which logs what BuildLabelIndex logs.
+  void AddLine(std::string_view line, std::int64_t lineStart);
+  void LogIndex(std::string_view path) const;
   // The position of the first entry whose name equals `label` byte for byte.
   std::optional<std::int32_t> Find(std::string_view label) const;
   // Moves `scriptFile` to the first entry named `label` (which the caller has upper-cased), so

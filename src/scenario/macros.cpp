@@ -19,6 +19,20 @@ void LogOpenFailed(const std::string& path) { Log(SJIS("マクロファイル'%s
 
 const char* RightMissing() { return SJIS("'=' の右側に文字列が定義されていません。"); }
 
+// The copy goes out in blocks of about this size: one write for many lines.
+constexpr std::size_t kWriteBlock = 1 << 20;
+
+// `text` (ending with LF) as a line reader splits it: a replacement may hold line ends of its own.
+void ReportLines(std::string_view text, std::int64_t offset, const CMacroDefinitions::LineObserver& written) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t lf = text.find('\n', start);
+    std::string_view piece = text.substr(start, lf - start);
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    written(piece, offset + static_cast<std::int64_t>(start));
+    start = lf + 1;
+  }
+}
+
 bool IsNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -136,7 +150,7 @@ void CMacroDefinitions::ParseLine(std::string& line, std::string_view path, int 
   }
 }
 
-void CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const {
+bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const {
   const std::size_t limit = line.size() + kMaxLineGrowthBytes;
   int replacements = 0;
   std::size_t from = 0;
@@ -155,33 +169,56 @@ void CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
     } else if (!(replacement = FindMacro(name))) {
       std::string source(sourcePath);
       Log(SJIS("%s(%d) : 未定義のマクロ '%s' が使用されています。\n"), source.c_str(), lineNumber, name.c_str());
-      return;
+      return replacements > 0;
     }
     if (replacements == kMaxReplacementsPerLine || line.size() - (end - dollar) + replacement->size() > limit) {
       std::string source(sourcePath);
       Log(SJIS("%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。\n"), source.c_str(), lineNumber);
-      return;
+      return replacements > 0;
     }
     line.replace(dollar, end - dollar, *replacement);
     ++replacements;
     // A replacement may hold references of its own: search the changed line from its start.
     from = 0;
   }
+  return replacements > 0;
 }
 
 int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
-                                    std::string_view destinationPath) {
+                                    std::string_view destinationPath, const LineObserver& written) {
   std::string src(sourcePath), dst(destinationPath);
   Log("MacroReplace : Src(%s) -> Dist(%s)\n", src.c_str(), dst.c_str());
   CTextLineReader reader(source);
   std::string line;
+  std::string block;
+  block.reserve(kWriteBlock + 4096);
+  auto writeBlock = [&] {
+    const bool ok = std::fwrite(block.data(), 1, block.size(), destination) == block.size();
+    block.clear();
+    return ok;
+  };
+  std::int64_t offset = 0;
   while (reader.ReadLine(line)) {
-    ExpandLine(line, sourcePath, reader.lineNumber());
+    const bool replaced = ExpandLine(line, sourcePath, reader.lineNumber());
     line.push_back('\n');
-    if (std::fwrite(line.data(), 1, line.size(), destination) != line.size()) {
+    // Only a replacement can put a line end inside a line read from the source.
+    if (written && replaced) {
+      ReportLines(line, offset, written);
+    } else if (written) {
+      std::string_view read(line.data(), line.size() - 1);
+      if (!read.empty() && read.back() == '\r') read.remove_suffix(1);
+      written(read, offset);
+    }
+    offset += static_cast<std::int64_t>(line.size());
+    block.append(line);
+    if (block.size() >= kWriteBlock && !writeBlock()) {
       LogReadWriteFailure(dst);
       return -1;
     }
+  }
+  if (!block.empty() && !writeBlock()) {
+    LogReadWriteFailure(dst);
+    return -1;
   }
   if (reader.failed()) {
     LogReadWriteFailure(src);

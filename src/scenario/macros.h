@@ -2,6 +2,7 @@
 // and alias look-ups.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -44,11 +45,16 @@ class CMacroDefinitions {
   // rest of that line stays as it is. A "$" followed by no name byte stays and is skipped.
   // 0, or -1 when reading the source or writing the destination failed (logged
   // "ファイル'%s'の読み書きに失敗しました" with the path): the copy is then incomplete.
+  // The copy is written in large blocks; some of it may still sit in the destination's stdio
+  // buffer on return. `written`, when given, sees every line of the copy as a line reader will
+  // read it back (split at each LF, one CR before it removed) with the line's offset from the
+  // destination's position at the start.
+  using LineObserver = std::function<void(std::string_view line, std::int64_t offset)>;
   int ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
-                   std::string_view destinationPath);
+                   std::string_view destinationPath, const LineObserver& written = {});
   // The expansion of one line, as ExpandMacros does it (`sourcePath` and `lineNumber` are for
-  // the log lines).
-  void ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
+  // the log lines). Whether anything was replaced.
+  bool ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
 
   // The value of the alias with exactly this name, or the name itself (one level only).
   std::string ResolveAlias(std::string_view name) const;

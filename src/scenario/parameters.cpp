@@ -48,11 +48,12 @@ std::int32_t CScenarioParams::GetParam(std::string_view name) const {
 
 int CScenarioParams::SetParam(std::string_view name, std::int32_t value) {
   std::string key = TrimUpperCopy(name);
-  auto [it, created] = index_.emplace(key, params_.size());
-  if (!created) {
+  // Looking up first: most calls change a parameter that exists, and need no new index entry.
+  if (auto it = index_.find(key); it != index_.end()) {
     params_[it->second].nValue = value;
     return 0;
   }
+  index_.emplace(key, params_.size());
   params_.push_back({std::move(key), value});
   return 1;
 }

@@ -137,10 +137,21 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
       macros_.LoadMacroFile(another ? setting : app.ScenarioDir + setting, tempFiles_);
     }
   }
-  macros_.ExpandMacros(source.get(), path, copy.get(), copyPath);
+  // The label index is built from the lines as they are written, so the copy is not read twice.
+  labelIndex_.Clear();
+  const bool complete = macros_.ExpandMacros(source.get(), path, copy.get(), copyPath,
+                                             [this](std::string_view line, std::int64_t offset) {
+                                               labelIndex_.AddLine(line, offset);
+                                             }) == 0 &&
+                        std::fflush(copy.get()) == 0;
   source.reset();
-  std::rewind(copy.get());
-  labelIndex_.BuildLabelIndex(copy.get(), copyPath);
+  if (complete) {
+    labelIndex_.LogIndex(copyPath);
+  } else {
+    // A failed write leaves less in the copy than was expanded: index what it holds.
+    std::rewind(copy.get());
+    labelIndex_.BuildLabelIndex(copy.get(), copyPath);
+  }
   copy.reset();
   if (!OpenLoggedFile(scriptFile_, copyPath, "rb")) return -3;
   scriptPath_ = copyPath;

@@ -208,5 +208,8 @@ class CScenarioProcessor : public platform::Window {
   CNameList endingList_{true};
   int requestedDisplayPhase_ = 0;
   std::uint64_t jumpCount_ = 0;
+  // Buffers the step's text and command keep between steps, so a step allocates none.
+  std::string spareText_;
+  std::string spareCommand_;
   bool created_ = false;
 };

@@ -18,9 +18,11 @@ constexpr std::string_view kSeparators = " \t,()\"";
 // Pieces of a "file:label" or "file/label" target.
 constexpr std::string_view kTargetSeparators = ":/";
 
-constexpr const char* kEffectStripe = "ORVEX_DEF_WIPE_STRIPE_PROG_LR";
-constexpr const char* kEffectGrid = "ORVEX_DEF_WIPE_GRID";
-constexpr const char* kEffectOverlap = "ORVEX_DEF_OVERLAP_SCREEN";
+// Strings once, not a new one for every command that passes an effect.
+const std::string kEffectStripe = "ORVEX_DEF_WIPE_STRIPE_PROG_LR";
+const std::string kEffectGrid = "ORVEX_DEF_WIPE_GRID";
+const std::string kEffectOverlap = "ORVEX_DEF_OVERLAP_SCREEN";
+const std::string kNoEffect;
 
 [[noreturn]] void Raise(CScenarioProcessor::CmdErr& err, std::int32_t kind, std::string message = {}) {
   err.nKind = kind;
@@ -100,9 +102,11 @@ int CScenarioProcessor::ExecuteCommand(std::string_view text) {
 
   CmdErr err;
   try {
-    std::string normalised = TrimBothCopy(text);
-    platform::cp932::ToUpper(normalised);
-    err.strText = normalised;
+    // The error text is the normalised command itself: built once, in place.
+    err.strText.assign(text);
+    TrimBoth(err.strText);
+    platform::cp932::ToUpper(err.strText);
+    const std::string& normalised = err.strText;
     if (normalised.size() <= 2 || normalised[0] != '&' || normalised.size() > kMaxCommandText) {
       Raise(err, CMDERR_GENERAL);
     }
@@ -173,7 +177,7 @@ int CScenarioProcessor::CmdCg(const Tokens& t, CmdErr&) {
   const std::string name = macros_.ResolveAlias(t[1]);
   // A second word other than OL shows the picture as without one: the script meant to show it,
   // and the seen list records it as shown.
-  display_->ShowEventCG(name, t.size() > 2 && t[2] == "OL" ? kEffectOverlap : "");
+  display_->ShowEventCG(name, t.size() > 2 && t[2] == "OL" ? kEffectOverlap : kNoEffect);
   RecordEventPicture(name);
   return CR_CONTINUE;
 }

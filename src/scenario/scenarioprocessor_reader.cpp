@@ -1,6 +1,9 @@
 // The script reader: one step of byte-by-byte reading that sorts text, commands, labels, speaker
 // names and comments, and the speaker-name rule.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/engineapp.h"
 #include "app/sjis.h"
@@ -33,6 +36,33 @@ void AppendPair(std::string& s, int lead, int trail) {
   s.append(pair, 2);
 }
 
+// A run of double-byte characters, gathered here and appended to the text in large pieces; as
+// with AppendPair, a character goes in only when both its bytes fit.
+class PairRun {
+ public:
+  explicit PairRun(std::string& s) : s_(s) {}
+  ~PairRun() { Flush(); }
+  PairRun(const PairRun&) = delete;
+  PairRun& operator=(const PairRun&) = delete;
+
+  void Add(int lead, int trail) {
+    if (n_ == sizeof bytes_) Flush();
+    bytes_[n_++] = static_cast<char>(lead);
+    bytes_[n_++] = static_cast<char>(trail);
+  }
+
+ private:
+  void Flush() {
+    const std::size_t room = s_.size() < kStepTextLimit ? (kStepTextLimit - s_.size()) / 2 * 2 : 0;
+    s_.append(bytes_, std::min(n_, room));
+    n_ = 0;
+  }
+
+  std::string& s_;
+  char bytes_[512];
+  std::size_t n_ = 0;
+};
+
 // Trailing white space of Shift-JIS text, character by character: a trail byte that happens to
 // look like a blank stays with its lead byte.
 void TrimRightText(std::string& s) {
@@ -62,6 +92,17 @@ void StepBackAfterCommand(std::FILE* f, int c, bool moved) {
 
 bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 
+// An empty string with the capacity of `spare`, handed back to `spare` at the end of the scope.
+struct Reused {
+  explicit Reused(std::string& spare) : spare(spare), s(std::move(spare)) { s.clear(); }
+  ~Reused() { spare = std::move(s); }
+  Reused(const Reused&) = delete;
+  Reused& operator=(const Reused&) = delete;
+
+  std::string& spare;
+  std::string s;
+};
+
 }  // namespace
 
 std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
@@ -90,7 +131,12 @@ void CScenarioProcessor::ReadStep() {
   if (!f || !display_ || !soundManager_) return;
   if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
 
-  std::string word, text, nameLine, command, macro, comment;
+  // Taken from the spares, not shared with them: a step inside this one (a nested message loop)
+  // starts with empty buffers of its own.
+  Reused textBuffer(spareText_), commandBuffer(spareCommand_);
+  std::string& text = textBuffer.s;
+  std::string& command = commandBuffer.s;
+  std::string word, nameLine, macro, comment;
   int depth = 0;
   State state = State::Line;
 
@@ -146,11 +192,12 @@ void CScenarioProcessor::ReadStep() {
             if (pageBreak(c)) return;
             // The rest of a run of double-byte characters needs no further check: nothing in it
             // can end a page.
+            PairRun run(text);
             for (;;) {
               const int trail = getc_unlocked(f);
               atEnd = trail == EOF;
               if (atEnd) break;
-              AppendPair(text, c, trail);
+              run.Add(c, trail);
               c = getc_unlocked(f);
               if (c == EOF || !IsLeadByte(static_cast<unsigned char>(c))) break;
             }

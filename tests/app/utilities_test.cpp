@@ -69,6 +69,20 @@ TEST(Strings, Tokens) {
   EXPECT_EQ(list, (std::vector<std::string>{"1", "6", "0"}));
   EXPECT_EQ(SplitTokens("", " ,", list, 3), 0);
   EXPECT_TRUE(list.empty());
+
+  // Splitting agrees with asking for each token in turn, the cut at 1023 bytes included.
+  for (const std::string& text : {std::string(",,a,,b c,"), std::string("one"), std::string(" , "),
+                                  std::string(1020, 'x') + " yy zz", std::string(",(x)\"y\" z")}) {
+    for (int max : {0, 1, 2, 20}) {
+      std::vector<std::string> expected;
+      std::string token;
+      while (static_cast<int>(expected.size()) < max && GetToken(text, " ,()\"", static_cast<int>(expected.size()), token)) {
+        expected.push_back(token);
+      }
+      EXPECT_EQ(SplitTokens(text, " ,()\"", list, max), static_cast<int>(expected.size())) << text << " " << max;
+      EXPECT_EQ(list, expected) << text << " " << max;
+    }
+  }
 }
 
 TEST(Profile, NumbersIntsAndTheTempFolder) {

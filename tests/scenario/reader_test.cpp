@@ -191,5 +191,16 @@ TEST_F(ReaderTest, LongLinesAndGarbageNeverCrash) {
   for (const std::string& call : TakeCalls()) EXPECT_EQ(call.find("ShowBackground"), std::string::npos) << call;
 }
 
+TEST_F(ReaderTest, TextIsCutAtTheStepLimitWholeCharactersOnly) {
+  // Two runs of double-byte text, one byte apart, together past the 65,536-byte limit.
+  std::string first, second;
+  for (int i = 0; i < 20000; ++i) first += "あ";
+  for (int i = 0; i < 20000; ++i) second += "い";
+  Open(first + " x " + second + "\n");
+  std::string expected = first;
+  for (int i = 0; i < 12768; ++i) expected += "い";
+  EXPECT_EQ(Step(), Calls{"StartText(" + expected + "||0|0)"});
+}
+
 }  // namespace
 }  // namespace scenario_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/engineapp.h"
+#include "scenario/labelindex.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/zstream.h"
 #include "scenariotestgame.h"
@@ -35,6 +36,39 @@ class Macros : public ::testing::Test {
   CMacroDefinitions macros;
   CTempFileList temp;
 };
+
+TEST_F(Macros, LinesSeenWhileWritingAreTheLinesTheCopyReadsBack) {
+  ASSERT_EQ(Load("MACRO LBL = LATER:\nMACRO CMD = &FI\n"), 0);
+  // Names can hold line ends of their own, which split a line of the copy.
+  game.app->Names[2] = "&a\nB: ";
+  game.app->Names[4] = "\r\nC:\r";
+  std::string script = Sjis("S:\r\ntext $2 tail\r\nx$4 y\nヂab:\r\n$LBL\n$CMD x:\n\r\r\n");
+  // Past one write block, so the index runs across block boundaries.
+  for (int i = 0; script.size() < (3u << 20) / 2; ++i) script += "L" + std::to_string(i) + Sjis(":\r\n本文です\r\n");
+  script += "END:\r";  // no line end at the very end
+  game.folder.Write("script.txt", script);
+
+  CLabelIndex written;
+  platform::FilePtr source = platform::OpenFile(game.Path("script.txt"), "rb");
+  platform::FilePtr copy = platform::OpenFile(game.Path("copy.tmp"), "w+b");
+  ASSERT_EQ(macros.ExpandMacros(source.get(), "script.txt", copy.get(), "copy.tmp",
+                                [&](std::string_view line, std::int64_t offset) { written.AddLine(line, offset); }),
+            0);
+  copy.reset();
+
+  CLabelIndex readBack;
+  platform::FilePtr file = platform::OpenFile(game.Path("copy.tmp"), "rb");
+  readBack.BuildLabelIndex(file.get(), "copy.tmp");
+  ASSERT_EQ(written.entries().size(), readBack.entries().size());
+  for (std::size_t i = 0; i < readBack.entries().size(); ++i) {
+    EXPECT_EQ(written.entries()[i].position, readBack.entries()[i].position) << i;
+    EXPECT_EQ(written.entries()[i].name, readBack.entries()[i].name) << i;
+  }
+  std::vector<std::string> first;
+  for (std::size_t i = 0; i < 6; ++i) first.push_back(readBack.entries()[i].name);
+  EXPECT_EQ(first, (std::vector<std::string>{"S", "B", "C", "AB", "LATER", "L0"}));
+  EXPECT_EQ(readBack.entries().back().name, "END");
+}
 
 TEST_F(Macros, LoaderChecksEveryLineAndRecordsRejections) {
   const std::string file = U(game.Path("macro.txt"));
