@@ -25,6 +25,8 @@
 #include "platform/messagequeue.h"
 #include "platform/null/nullbackend.h"
 
+#include "benchstats.h"
+
 namespace {
 
 constexpr int kSpriteWidth = 400;
@@ -55,12 +57,6 @@ CDib Sprite(int bits, int edge = 5) {
     }
   }
   return pic;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  const std::size_t index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
-  return v[std::min(index, v.size() - 1)];
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point t) {
@@ -121,11 +117,11 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
       copies.push_back(copy / kDrawsPerRepetition * 1e6);
     }
   }
-  state.counters["median_x"] = Percentile(ratios, 0.5);
-  state.counters["p99_x"] = Percentile(ratios, 0.99);
-  state.counters["libc_median_x"] = Percentile(libraryRatios, 0.5);
-  state.counters["libc_p99_x"] = Percentile(libraryRatios, 0.99);
-  state.counters["memcpy_us"] = Percentile(copies, 0.5);
+  state.counters["median_x"] = bench::Percentile(ratios, 0.5);
+  state.counters["p99_x"] = bench::Percentile(ratios, 0.99);
+  state.counters["libc_median_x"] = bench::Percentile(libraryRatios, 0.5);
+  state.counters["libc_p99_x"] = bench::Percentile(libraryRatios, 0.99);
+  state.counters["memcpy_us"] = bench::Percentile(copies, 0.5);
   state.counters["limit_x"] = bits == 32 ? 2.0 : 1.5;
 }
 
@@ -170,9 +166,9 @@ void BM_TextTicks(benchmark::State& state) {
   state.counters["characters"] = static_cast<double>(intervals.size());
   state.counters["mean_ms"] = mean;
   state.counters["mean_off_pct"] = std::fabs(mean - 30.0) / 30.0 * 100.0;
-  state.counters["p99_ms"] = Percentile(intervals, 0.99);
-  state.counters["p99_off_ms"] = std::fabs(Percentile(intervals, 0.99) - 30.0);
-  state.counters["p1_ms"] = Percentile(intervals, 0.01);
+  state.counters["p99_ms"] = bench::Percentile(intervals, 0.99);
+  state.counters["p99_off_ms"] = std::fabs(bench::Percentile(intervals, 0.99) - 30.0);
+  state.counters["p1_ms"] = bench::Percentile(intervals, 0.01);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "platform/null/nullmedia.h"
 #include "platform/null/nullwindowsurface.h"
 
+#include "benchstats.h"
+
 namespace {
 
 constexpr int kWidth = 640;
@@ -214,13 +216,6 @@ void BM_Schedule(benchmark::State& state) {
   state.counters["schedule_ms"] = frames * periodMs;
 }
 
-double P99(const std::vector<double>& v) {
-  std::vector<double> sorted(v);
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t index = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1;
-  return sorted[std::min(index, sorted.size() - 1)];
-}
-
 // Prints each figure's median and p99 ratio and whole-effect timings after the usual table.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
@@ -283,7 +278,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-#define ORVEX_FIGURE(registration) registration->Repetitions(kRepetitions)->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true)
+#define ORVEX_FIGURE(registration) registration->Repetitions(kRepetitions)->ComputeStatistics("p99", bench::Percentile99)->ReportAggregatesOnly(true)
 
 ORVEX_FIGURE(BENCHMARK(BM_ShowFrame))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->UseManualTime()->MinTime(0.1);

@@ -23,6 +23,8 @@
 #include "scenario/parameters.h"
 #include "scenario/tempfiles.h"
 
+#include "benchstats.h"
+
 namespace {
 
 class BenchScene final : public CSceneRecord {
@@ -186,15 +188,7 @@ void BM_SaveGame(benchmark::State& state) {
   }
 }
 
-double Percentile99(const std::vector<double>& v) {
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())))];
-}
-
-void Configure(benchmark::internal::Benchmark* b) {
-  b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("p99", Percentile99)->Unit(benchmark::kMicrosecond);
-}
+void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMicrosecond); }
 
 }  // namespace
 

@@ -19,6 +19,8 @@
 #include "scenario/scenarioprocessor.h"
 #include "scenario/zstream.h"
 
+#include "benchstats.h"
+
 namespace {
 
 constexpr std::size_t kScriptSize = 4 * 1024 * 1024;
@@ -164,15 +166,7 @@ void BM_OpenAndReadToEnd(benchmark::State& state) { OpenScenarioLoop(state, true
 // The share of the whole that opening alone takes (inflate, macros, label index, the copy).
 void BM_OpenOnly(benchmark::State& state) { OpenScenarioLoop(state, false); }
 
-double Percentile99(const std::vector<double>& v) {
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())))];
-}
-
-void Configure(benchmark::internal::Benchmark* b) {
-  b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("p99", Percentile99)->Unit(benchmark::kMillisecond);
-}
+void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
 // The console report, then the medians and p99s as ratios to the baseline's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -206,14 +200,6 @@ BENCHMARK(BM_OpenOnly)->Apply(Configure);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunInterleaved(argc, argv, &reporter);
 }

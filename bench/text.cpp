@@ -12,6 +12,8 @@
 #include "platform/null/nullwindowsurface.h"
 #include "platform/textrenderer.h"
 
+#include "benchstats.h"
+
 namespace {
 
 constexpr int kWidth = 640;
@@ -63,12 +65,6 @@ void TextTick(benchmark::State& state) {
   }
 }
 
-double Percentile99(const std::vector<double>& v) {
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())))];
-}
-
 // Keeps the medians while printing as usual.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
@@ -85,8 +81,8 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(CrossFadeFrame)->Repetitions(30)->ComputeStatistics("p99", Percentile99)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TextTick)->Repetitions(30)->ComputeStatistics("p99", Percentile99)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrossFadeFrame)->Repetitions(30)->ComputeStatistics("p99", bench::Percentile99)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextTick)->Repetitions(30)->ComputeStatistics("p99", bench::Percentile99)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -14,6 +14,8 @@
 
 #include "platform/filesystem.h"
 
+#include "benchstats.h"
+
 namespace {
 
 constexpr std::size_t kScriptSize = 4 * 1024 * 1024;
@@ -125,15 +127,7 @@ void BM_CompressFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Script().size()));
 }
 
-double Percentile99(const std::vector<double>& v) {
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())))];
-}
-
-void Configure(benchmark::internal::Benchmark* b) {
-  b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("p99", Percentile99)->Unit(benchmark::kMillisecond);
-}
+void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
 }  // namespace
 
@@ -144,14 +138,4 @@ BENCHMARK(BM_CompressFile)->Apply(Configure);
 
 // Repetitions of the four run interleaved, so that load from elsewhere on the machine falls on
 // our loops and zlib's alike and the ratios stay fair.
-int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunInterleaved(argc, argv); }

@@ -1,0 +1,42 @@
+// What the benchmark programs share: nearest-rank percentiles, the standard figure set-up and an
+// interleaved run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The q-quantile (0 < q <= 1) of the samples by nearest rank.
+inline double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const std::size_t index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+  return v[std::min(index, v.size() - 1)];
+}
+
+inline double Percentile99(const std::vector<double>& v) { return Percentile(v, 0.99); }
+
+// 30 repetitions reported as median, mean and p99.
+inline benchmark::internal::Benchmark* Figure(benchmark::internal::Benchmark* b) {
+  return b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("p99", Percentile99);
+}
+
+// Runs the registered benchmarks with their repetitions interleaved, so load from elsewhere on the
+// machine falls on a figure and its baseline alike.
+inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench
