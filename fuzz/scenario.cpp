@@ -68,6 +68,7 @@ class Doubles final : public CDisplayOperations, public CMusicControl, public CU
 };
 
 constexpr int kMaxMessages = 4000;
+constexpr int kMaxIdleRounds = 20;
 
 }  // namespace
 
@@ -87,14 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   processor->Create();
   processor->SetPhase(SP_PHASE_SCENARIO);
   if (processor->OpenScenario("start") == 0) {
-    for (int n = 0; n < kMaxMessages; ++n) {
+    // Idle rounds let timed waits run out; a story idle for longer waits for nothing we send.
+    for (int n = 0, idle = 0; n < kMaxMessages && idle < kMaxIdleRounds && processor->scriptOpen(); ++n) {
       if (queue.PumpOne()) continue;
       const Awaits awaits = std::exchange(doubles.awaits, Awaits::Nothing);
+      idle = awaits == Awaits::Nothing ? idle + 1 : 0;
       if (awaits == Awaits::Text) processor->PostMessage(WM_SP_TEXT_DONE);
       else if (awaits == Awaits::Click) processor->PostMessage(WM_SP_WAIT_DONE);
       else if (awaits == Awaits::Choice) processor->PostMessage(WM_SP_CHOICE_SELECTED, 0);
-      else game.backend.virtualClock().AdvanceMicros(100000);
-      if (!processor->scriptOpen()) break;
+      else game.backend.virtualClock().AdvanceMicros(500000);
     }
   }
   processor->DestroyWindow();
