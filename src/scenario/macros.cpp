@@ -2,6 +2,7 @@
 #include "scenario/macros.h"
 
 #include <cstdarg>
+#include <cstdint>
 
 #include "app/engineapp.h"
 #include "app/log.h"
@@ -175,8 +176,18 @@ int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePa
   Log("MacroReplace : Src(%s) -> Dist(%s)\n", src.c_str(), dst.c_str());
   CTextLineReader reader(source);
   std::string line;
+  std::int64_t growth = 0;  // bytes the expansions added to the copy so far (less what they removed)
+  bool expanding = true;
   while (reader.ReadLine(line)) {
-    ExpandLine(line, sourcePath, reader.lineNumber());
+    if (expanding && growth > static_cast<std::int64_t>(kMaxCopyGrowthBytes)) {
+      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、これ以降の展開を打ち切りました。\n"), src.c_str(), reader.lineNumber());
+      expanding = false;
+    }
+    if (expanding) {
+      const std::size_t before = line.size();
+      ExpandLine(line, sourcePath, reader.lineNumber());
+      growth += static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(before);
+    }
     line.push_back('\n');
     if (std::fwrite(line.data(), 1, line.size(), destination) != line.size()) {
       LogReadWriteFailure(dst);
