@@ -1,6 +1,6 @@
 // Fuzzes the macro file loader and the expansion pass: the input's first line (up to a NUL) is
 // the macro file, the rest the scenario text expanded with it. Both must finish without a crash
-// and within the expansion bounds.
+// and within the expansion bounds (a copy many times its script's size would fill the disk).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (definitions.ExpandMacros(source, "fuzz.txt", destination, "copy.txt") != 0) __builtin_trap();
   std::fclose(source);
   std::fclose(destination);
-  // Each line grows by at most the bound, plus the LF it gains.
-  std::size_t lines = 1;
-  for (char c : script) lines += c == '\n';
-  if (outSize > script.size() + lines * (CMacroDefinitions::kMaxLineGrowthBytes + 1) + (1u << 16)) __builtin_trap();
+  // The copy grows by at most the whole-copy bound plus one line's, and an LF a line.
+  if (outSize > 2 * script.size() + 1 + CMacroDefinitions::kMaxCopyGrowthBytes + CMacroDefinitions::kMaxLineGrowthBytes) {
+    __builtin_trap();
+  }
   std::free(out);
   return 0;
 }

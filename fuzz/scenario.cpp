@@ -1,7 +1,7 @@
 // Fuzzes the script reader and the command interpreter: a processor on the null platform reads
-// the input as scenario "start" (also reachable as "next") from label S, answered as a player
-// would answer (texts read, clicks given, the first choice picked), for a bounded number of
-// dispatched messages; nothing may crash, hang or leak.
+// the input as scenario "start" (also reachable as "next", and read as the macro file) from label
+// S, answered as a player would answer (texts read, clicks given, the first choice picked), for a
+// bounded number of dispatched messages; nothing may crash, hang or leak.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static fuzzing::FuzzGame game("[Debug]\nDebugMode=1\n[System]\nName1=TARO\n");
   game.Reset();
   const std::string_view script = fuzzing::Bytes(data, size);
+  // "next" is found as a container first, so a jump there reads the container path (usually its
+  // refusal and the plain-text fallback). The script is also the macro file.
   game.Write("scn/start.txt", script);
-  game.Write("scn/next.txt", script);
+  game.Write("scn/next.OLS", script);
   platform::MessageQueue& queue = game.backend.queue();
 
   Doubles doubles(queue);
@@ -87,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   processor->SetUserData(&doubles);
   processor->Create();
   processor->SetPhase(SP_PHASE_SCENARIO);
+  game.app->MacroFile = "start.txt";
+  processor->SetReloadMacros(1);
   if (processor->OpenScenario("start") == 0) {
     // Idle rounds let timed waits run out; a story idle for longer waits for nothing we send.
     for (int n = 0, idle = 0; n < kMaxMessages && idle < kMaxIdleRounds && processor->scriptOpen(); ++n) {
