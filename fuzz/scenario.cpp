@@ -4,15 +4,13 @@
 // bounded number of dispatched messages; nothing may crash, hang or leak.
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "fuzzgame.h"
-#include "platform/window.h"
-#include "scenario/displayoperations.h"
-#include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
 #include "scenario/userdataoperations.h"
 
 namespace {
@@ -20,51 +18,21 @@ namespace {
 // What the story last asked the player for; the loop answers it.
 enum class Awaits { Nothing, Text, Click, Choice };
 
-// The display, music and user data at once, doing nothing but remembering the last request.
-class Doubles final : public CDisplayOperations, public CMusicControl, public CUserDataOperations {
+// Notes what each request asks of the player.
+class AnsweringDisplay final : public CSilentDisplay {
  public:
-  explicit Doubles(platform::MessageQueue& queue) : window_(queue) {}
-  Awaits awaits = Awaits::Nothing;
-
-  platform::Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return 0; }
-  void ResetScene() override {}
-  int ShowBackground(const std::string&, const std::string&) override { return 0; }
-  int ShowCharacter(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
-  int ClearAllCharacters(const std::string&) override { return 0; }
-  int ClearCharacter(const std::string&, const std::string&) override { return 0; }
-  int ShowEventCG(const std::string&, const std::string&) override { return 0; }
-  int LoadLayerPicture(int, const std::string&) override { return 0; }
-  void SetSceneKind(int) override {}
-  int FadeIn() override { return 0; }
-  int FadeOut() override { return 0; }
-  int FadeOutWhite() override { return 0; }
-  int Overlap() override { return 0; }
-  int Flip() override { return 0; }
+  using CSilentDisplay::CSilentDisplay;
   void StartText(const std::string&, const std::string&, int, int) override { awaits = Awaits::Text; }
   void WaitClick() override { awaits = Awaits::Click; }
-  void ClearChoices() override {}
-  void AddChoice(const std::string&) override {}
   void ShowChoices() override { awaits = Awaits::Choice; }
-  void SetOutputMode(int) override {}
-  void SetSpeedOverride(int, bool) override {}
-  int PlayMovie(const std::string&) override { return -1; }
-  void StopMovie() override {}
-  void RestoreScreenAfterMovie() override {}
+  Awaits awaits = Awaits::Nothing;
+};
 
-  int PlayTrack(int, int) override { return 0; }
-  int StopMusic() override { return 0; }
-  int GetLoopFlag() const override { return loop_; }
-  void SetLoopFlag(int flag) override { loop_ = flag; }
-  int PlayMovieFile(const std::string&) override { return -2; }
-
+class NoUserData final : public CUserDataOperations {
+ public:
   void TakeSnapshot() override {}
   int LoadSystemData() override { return 0; }
   int SaveSystemData() override { return 0; }
-
- private:
-  platform::Window window_;
-  int loop_ = 1;
 };
 
 constexpr int kMaxMessages = 4000;
@@ -82,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   game.Write("scn/next.OLS", script);
   platform::MessageQueue& queue = game.backend.queue();
 
-  Doubles doubles(queue);
+  AnsweringDisplay display(queue);
+  CSilentMusic music;
+  NoUserData userData;
   auto processor = std::make_unique<CScenarioProcessor>(queue);
-  processor->SetDisplay(&doubles);
-  processor->SetMusicControl(&doubles);
-  processor->SetUserData(&doubles);
+  processor->SetDisplay(&display);
+  processor->SetMusicControl(&music);
+  processor->SetUserData(&userData);
   processor->Create();
   processor->SetPhase(SP_PHASE_SCENARIO);
   game.app->MacroFile = "start.txt";
@@ -95,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Idle rounds let timed waits run out; a story idle for longer waits for nothing we send.
     for (int n = 0, idle = 0; n < kMaxMessages && idle < kMaxIdleRounds && processor->scriptOpen(); ++n) {
       if (queue.PumpOne()) continue;
-      const Awaits awaits = std::exchange(doubles.awaits, Awaits::Nothing);
+      const Awaits awaits = std::exchange(display.awaits, Awaits::Nothing);
       idle = awaits == Awaits::Nothing ? idle + 1 : 0;
       if (awaits == Awaits::Text) processor->PostMessage(WM_SP_TEXT_DONE);
       else if (awaits == Awaits::Click) processor->PostMessage(WM_SP_WAIT_DONE);
