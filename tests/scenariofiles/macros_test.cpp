@@ -182,7 +182,7 @@ TEST_F(Macros, SelfReferenceAndGrowthAreBounded) {
                                 "(1)" + cut + src + "(2)" + cut + src + "(3)" + cut + src + "(4)" + cut);
 }
 
-// Found by fuzzing: a 64 KiB script of "$BOMB" lines grew its copy to gigabytes, one line's bound
+// A 64 KiB script of "$BOMB" lines used to grow its copy to gigabytes, one line's bound
 // at a time.
 TEST_F(Macros, TheWholeCopyHasAGrowthBound) {
   ASSERT_EQ(Load("MACRO BOMB = " + std::string(2000, 'b') + "$BOMB\r\n"), 0);
