@@ -1,8 +1,8 @@
 // orvex-demo-generate OUT_DIR SRC_DIR: paints, synthesises and converts the bundled demo game.
 //
 // Writes every picture and piece of music into OUT_DIR, the track list and the another story's
-// files converted to Shift-JIS, and Orvex.cfg (converted likewise) only when OUT_DIR has none,
-// so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
+// files converted to Shift-JIS, and Orvex.cfg (converted likewise) when OUT_DIR has none or its
+// source changed, so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +41,14 @@ bool ConvertText(const fs::path& from, const fs::path& to) {
   return WriteBytes(to, *sjis);
 }
 
+// A game folder's Orvex.cfg written after its source holds the player's preferences; a source
+// edited since then is the demo changing, and replaces it.
+bool ConfigurationIsCurrent(const fs::path& source, const fs::path& game) {
+  std::error_code ec;
+  const auto gameTime = fs::last_write_time(game, ec);
+  return !ec && gameTime >= fs::last_write_time(source, ec) && !ec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +72,8 @@ int main(int argc, char** argv) {
   fs::create_directories(out / "scenario");
   fs::create_directories(out / "another/hanabi/scenario");
   bool ok = WriteBytes(out / "sound/bgm01.wav", MorningWave()) && WriteBytes(out / "sound/bgm02.mid", EveningMidi()) &&
-            (fs::exists(out / "Orvex.cfg") || ConvertText(src / "Orvex.cfg", out / "Orvex.cfg"));
+            (ConfigurationIsCurrent(src / "Orvex.cfg", out / "Orvex.cfg") ||
+             ConvertText(src / "Orvex.cfg", out / "Orvex.cfg"));
   const std::pair<const char*, const char*> texts[] = {
       {"tracks.txt", "sound/tracks.txt"},
       {"another/hanabi/Another.cfg", "another/hanabi/Another.cfg"},

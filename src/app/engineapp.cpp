@@ -63,9 +63,8 @@ int CEngineApp::CreateWindows() {
   processor_->SetMusicControl(sound_.get());
   processor_->SetUserData(userData_.get());
   if (processor_->Create() != 1) return 0;
-  if (processor_->paramViewer() != nullptr) {
-    viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, *processor_->paramViewer());
-  }
+  CScenarioProcessor* processor = processor_.get();
+  viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, [processor] { return processor->paramViewer(); });
   return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/engineapp.h"
 #include "app/sjis.h"
@@ -20,8 +21,8 @@ std::string Line(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-CParamaterViewerWindow::CParamaterViewerWindow(platform::MessageQueue& queue, const CParamaterViewer& viewer)
-    : platform::Window(queue), viewer_(viewer), visible_(theApp().IsDebugMode()) {
+CParamaterViewerWindow::CParamaterViewerWindow(platform::MessageQueue& queue, ViewerSource viewer)
+    : platform::Window(queue), viewer_(std::move(viewer)), visible_(theApp().IsDebugMode()) {
   lines_.push_back(Line(SJIS("パラメータ名"), SJIS("数値")));
   SetTimer(kTimerId, kTimerPeriodMs);
 }
@@ -29,8 +30,10 @@ CParamaterViewerWindow::CParamaterViewerWindow(platform::MessageQueue& queue, co
 CParamaterViewerWindow::~CParamaterViewerWindow() { KillTimer(kTimerId); }
 
 bool CParamaterViewerWindow::Refresh() {
+  const CParamaterViewer* viewer = viewer_();
+  if (viewer == nullptr) return false;
   std::vector<std::string> lines{lines_.front()};
-  for (const CParamaterViewer::Row& row : viewer_.rows()) lines.push_back(Line(row.first, row.second));
+  for (const CParamaterViewer::Row& row : viewer->rows()) lines.push_back(Line(row.first, row.second));
   if (lines == lines_) return false;
   lines_ = std::move(lines);
   if (visible_ && echo_) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ class CParamaterViewerWindow final : public platform::Window {
   static constexpr std::uintptr_t kTimerId = 4097;
   static constexpr std::uint32_t kTimerPeriodMs = 1000;
 
-  // Visible only in debug mode.
-  CParamaterViewerWindow(platform::MessageQueue& queue, const CParamaterViewer& viewer);
+  // Shows the viewer that `viewer` gives at each refresh; the processor's viewer goes before the
+  // processor does, and then the list stays as it was. Visible only in debug mode.
+  using ViewerSource = std::function<const CParamaterViewer*()>;
+  CParamaterViewerWindow(platform::MessageQueue& queue, ViewerSource viewer);
   ~CParamaterViewerWindow() override;
 
   // Reads the viewer's rows again; true when the list changed.
@@ -36,7 +39,7 @@ class CParamaterViewerWindow final : public platform::Window {
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
  private:
-  const CParamaterViewer& viewer_;
+  ViewerSource viewer_;
   std::vector<std::string> lines_;
   bool visible_ = false;
   bool echo_ = true;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "display/dib.h"
 #include "platform/filesystem.h"
 #include "support/testgame.h"
+#include "support/xserver.h"
 
 namespace {
 
@@ -110,30 +112,52 @@ TEST(Program, AScenarioThatCannotStartEndsTheProgramWithStatusOne) {
   EXPECT_NE(out.find("the scenario 'MISSING' could not be started"), std::string::npos) << out;
 }
 
-TEST(Program, AutoplaysTheDemoToItsEndAndLeavesAScreenshot) {
-  TempFolder dir;
+// Plays the demo to its end with the given options and returns its last picture.
+CDib PlayDemo(const TempFolder& dir, const std::string& options) {
   std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
-                        std::filesystem::copy_options::recursive);
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   const std::string shot = dir.native() + "/shot.png";
   std::string out;
   const int status =
-      RunCommand(kOrvex + " --headless --autoplay --scenario START --screenshot " + shot + " " + dir.native(), &out);
-  if (out.find("has no display to play") != std::string::npos) {
-    GTEST_SKIP() << "the program does not make its display window yet";
-  }
-  ASSERT_EQ(status, 0) << out;
+      RunCommand(options + " --autoplay --scenario START --screenshot " + shot + " " + dir.native(), &out);
   CDib picture;
-  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
-  ASSERT_EQ(picture.width(), 640);
-  ASSERT_EQ(picture.height(), 480);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(picture.Load(platform::EnginePath(shot)), 0) << out;
+  return picture;
+}
+
+int LitPixels(const CDib& picture) {
   int lit = 0;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
       const std::uint8_t* p = picture.pixels() + picture.PixelOffset(x, y);
       lit += (p[0] | p[1] | p[2]) > 40;
     }
   }
-  EXPECT_GT(lit, 640 * 480 / 2);
+  return lit;
+}
+
+TEST(Program, AutoplaysTheDemoToItsEndAndLeavesAScreenshot) {
+  TempFolder dir;
+  const CDib picture = PlayDemo(dir, kOrvex + " --headless");
+  ASSERT_EQ(picture.width(), 640);
+  ASSERT_EQ(picture.height(), 480);
+  EXPECT_GT(LitPixels(picture), 640 * 480 / 2);
+}
+
+// The same story in a real SDL window on an X server ends on the very same picture.
+TEST(Program, TheDemoInARealWindowLooksAsHeadless) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder headlessDir, windowDir;
+  const CDib headless = PlayDemo(headlessDir, kOrvex + " --headless");
+  // SDL unloads the system's D-Bus and GL libraries before a sanitizer build's leak check, which
+  // then reports their memory without an owner; our own leaks are checked by the headless run.
+  const CDib window = PlayDemo(windowDir, "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex);
+  ASSERT_EQ(window.width(), 640);
+  ASSERT_EQ(window.height(), 480);
+  ASSERT_EQ(window.pixelSize(), headless.pixelSize());
+  EXPECT_EQ(std::memcmp(window.pixels(), headless.pixels(), headless.pixelSize()), 0);
 }
 
 }  // namespace

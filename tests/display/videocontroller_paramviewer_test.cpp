@@ -1,6 +1,8 @@
 // The parameter viewer's window: its list follows the viewer's rows once a second.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 
 #include "app/sjis.h"
@@ -15,7 +17,7 @@ TEST(ParamViewerWindowTest, ListsTheRowsOnceASecondInDebugMode) {
   platform::MessageQueue& queue = game.backend.queue();
   CScenarioProcessor processor(queue);
   CParamaterViewer viewer(queue, processor);
-  CParamaterViewerWindow window(queue, viewer);
+  CParamaterViewerWindow window(queue, [&] { return &viewer; });
   window.SetEcho(false);
   EXPECT_TRUE(window.visible());
   ASSERT_EQ(window.lines().size(), 1u);
@@ -41,6 +43,22 @@ TEST(ParamViewerWindowTest, HiddenOutsideDebugMode) {
   testing_support::TestGame game;
   CScenarioProcessor processor(game.backend.queue());
   CParamaterViewer viewer(game.backend.queue(), processor);
-  CParamaterViewerWindow window(game.backend.queue(), viewer);
+  CParamaterViewerWindow window(game.backend.queue(), [&] { return &viewer; });
   EXPECT_FALSE(window.visible());
+}
+
+// The processor lets its viewer go when it closes, while the window's timer still runs.
+TEST(ParamViewerWindowTest, OutlivesItsViewer) {
+  testing_support::TestGame game;
+  CScenarioProcessor processor(game.backend.queue());
+  auto viewer = std::make_unique<CParamaterViewer>(game.backend.queue(), processor);
+  CParamaterViewerWindow window(game.backend.queue(), [&] { return viewer.get(); });
+  viewer->SetRow("LOVE", "6");
+  EXPECT_TRUE(window.Refresh());
+  const std::vector<std::string> shown = window.lines();
+  viewer.reset();
+  game.backend.virtualClock().AdvanceMicros(3'000'000);
+  game.backend.queue().PumpPending();
+  EXPECT_FALSE(window.Refresh());
+  EXPECT_EQ(window.lines(), shown);
 }

@@ -2,6 +2,8 @@
 // the leak checker runs, which then cannot see who holds it. The X11 tests pin them
 // (PinSystemLibraries): Mesa's driver then stays reachable, and the D-Bus library's own leak is
 // passed over by the list below, which the sanitizer build reads.
+#include "platform_sdl/leaksuppressions.h"
+
 #include <dlfcn.h>
 
 #include <initializer_list>

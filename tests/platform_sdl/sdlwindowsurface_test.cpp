@@ -13,7 +13,8 @@
 #include "platform/messagequeue.h"
 #include "platform/sdl/sdlbackend.h"
 #include "platform/window.h"
-#include "xserver.h"
+#include "platform_sdl/leaksuppressions.h"
+#include "support/xserver.h"
 
 namespace platform {
 namespace {

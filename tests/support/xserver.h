@@ -11,7 +11,5 @@ bool StartXServer(std::string* why);
 // Runs openbox on that server, for what only a window manager grants (full screen). False when
 // it is not installed. Start it before the window opens.
 bool StartWindowManager();
-// Keeps the libraries SDL opens on X11 loaded for the whole run (see leaksuppressions.cpp).
-void PinSystemLibraries();
 
 }  // namespace orvex_test

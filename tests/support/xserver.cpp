@@ -1,5 +1,5 @@
 // Runs Xvfb on a display number it chooses itself (-displayfd), so parallel test runs never clash.
-#include "xserver.h"
+#include "support/xserver.h"
 
 #include <poll.h>
 #include <signal.h>
