@@ -13,10 +13,9 @@
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
-#include "scenario/displayoperations.h"
-#include "scenario/musiccontrol.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
 #include "scenario/zstream.h"
 
 #include "benchstats.h"
@@ -27,48 +26,12 @@ constexpr std::size_t kScriptSize = 4 * 1024 * 1024;
 constexpr int kLabels = 20000;
 constexpr int kMacros = 300;
 
-// A display that accepts everything and shows nothing.
-class SilentDisplay final : public CDisplayOperations {
+// Counts the text it is given, so a run that read nothing is caught.
+class CountingDisplay final : public CSilentDisplay {
  public:
-  explicit SilentDisplay(platform::MessageQueue& queue) : window_(queue) {}
-  platform::Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return 0; }
-  void ResetScene() override {}
-  int ShowBackground(const std::string&, const std::string&) override { return 0; }
-  int ShowCharacter(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
-  int ClearAllCharacters(const std::string&) override { return 0; }
-  int ClearCharacter(const std::string&, const std::string&) override { return 0; }
-  int ShowEventCG(const std::string&, const std::string&) override { return 0; }
-  int LoadLayerPicture(int, const std::string&) override { return 0; }
-  void SetSceneKind(int) override {}
-  int FadeIn() override { return 0; }
-  int FadeOut() override { return 0; }
-  int FadeOutWhite() override { return 0; }
-  int Overlap() override { return 0; }
-  int Flip() override { return 0; }
+  using CSilentDisplay::CSilentDisplay;
   void StartText(const std::string& text, const std::string&, int, int) override { shown += text.size(); }
-  void WaitClick() override {}
-  void ClearChoices() override {}
-  void AddChoice(const std::string&) override {}
-  void ShowChoices() override {}
-  void SetOutputMode(int) override {}
-  void SetSpeedOverride(int, bool) override {}
-  int PlayMovie(const std::string&) override { return -1; }
-  void StopMovie() override {}
-  void RestoreScreenAfterMovie() override {}
   std::size_t shown = 0;
-
- private:
-  platform::Window window_;
-};
-
-class SilentMusic final : public CMusicControl {
- public:
-  int PlayTrack(int, int) override { return 0; }
-  int StopMusic() override { return 0; }
-  int GetLoopFlag() const override { return 1; }
-  void SetLoopFlag(int) override {}
-  int PlayMovieFile(const std::string&) override { return -2; }
 };
 
 // A game folder with the macro file and start.OLS: labelled blocks of name lines, text with macro
@@ -146,8 +109,8 @@ void OpenScenarioLoop(benchmark::State& state, bool readToEnd) {
   app.ReadConfiguration();
   app.ScenarioDir = game.folder;
   app.MacroFile = "macro.txt";
-  SilentDisplay display(backend.queue());
-  SilentMusic music;
+  CountingDisplay display(backend.queue());
+  CSilentMusic music;
   CScenarioProcessor sp(backend.queue());
   sp.SetDisplay(&display);
   sp.SetMusicControl(&music);

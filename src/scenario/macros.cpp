@@ -2,6 +2,7 @@
 #include "scenario/macros.h"
 
 #include <cstdarg>
+#include <cstdint>
 
 #include "app/engineapp.h"
 #include "app/log.h"
@@ -198,8 +199,19 @@ int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePa
     return ok;
   };
   std::int64_t offset = 0;
+  std::int64_t growth = 0;  // bytes the expansions added to the copy so far (less what they removed)
+  bool expanding = true;
   while (reader.ReadLine(line)) {
-    const bool replaced = ExpandLine(line, sourcePath, reader.lineNumber());
+    if (expanding && growth > static_cast<std::int64_t>(kMaxCopyGrowthBytes)) {
+      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、これ以降の展開を打ち切りました。\n"), src.c_str(), reader.lineNumber());
+      expanding = false;
+    }
+    bool replaced = false;
+    if (expanding) {
+      const std::size_t before = line.size();
+      replaced = ExpandLine(line, sourcePath, reader.lineNumber());
+      growth += static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(before);
+    }
     line.push_back('\n');
     // Only a replacement can put a line end inside a line read from the source.
     if (written && replaced) {

@@ -31,6 +31,10 @@ class CMacroDefinitions {
   // of the line unexpanded and logs "%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。".
   static constexpr int kMaxReplacementsPerLine = 256;
   static constexpr std::size_t kMaxLineGrowthBytes = 256 * 1024;
+  // Once the expansions have added more than this to a whole copy, the lines after it are copied
+  // as they stand and "%s(%d) : マクロの展開が多すぎるため、これ以降の展開を打ち切りました。" is logged
+  // once, so a small script cannot fill the disk with its copy.
+  static constexpr std::size_t kMaxCopyGrowthBytes = 16u << 20;
 
   // Loads a macro file (plain text, or a container when its extension is ".OLS"; a missing file
   // is also tried as StripExtension(path) + ".OLS"). 0: no path. -1: missing or unreadable (the

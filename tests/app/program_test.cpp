@@ -153,7 +153,8 @@ TEST(Program, TheDemoInARealWindowLooksAsHeadless) {
   const CDib headless = PlayDemo(headlessDir, kOrvex + " --headless");
   // SDL unloads the system's D-Bus and GL libraries before a sanitizer build's leak check, which
   // then reports their memory without an owner; our own leaks are checked by the headless run.
-  const CDib window = PlayDemo(windowDir, "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex);
+  // A stuck run is closed after two minutes; its picture then differs and the test fails.
+  const CDib window = PlayDemo(windowDir, "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 120");
   ASSERT_EQ(window.width(), 640);
   ASSERT_EQ(window.height(), 480);
   ASSERT_EQ(window.pixelSize(), headless.pixelSize());

@@ -216,6 +216,25 @@ TEST_F(Macros, SelfReferenceAndGrowthAreBounded) {
                                 "(1)" + cut + src + "(2)" + cut + src + "(3)" + cut + src + "(4)" + cut);
 }
 
+// A 64 KiB script of "$BOMB" lines used to grow its copy to gigabytes, one line's bound
+// at a time.
+TEST_F(Macros, TheWholeCopyHasAGrowthBound) {
+  ASSERT_EQ(Load("MACRO BOMB = " + std::string(2000, 'b') + "$BOMB\r\n"), 0);
+  const int lines = 100;
+  std::string script;
+  for (int i = 0; i < lines; ++i) script += "$BOMB\n";
+  game.TakeLog();
+  const std::string copy = Expand(script);
+  EXPECT_LE(copy.size(), CMacroDefinitions::kMaxCopyGrowthBytes + CMacroDefinitions::kMaxLineGrowthBytes + script.size());
+  EXPECT_GT(copy.size(), CMacroDefinitions::kMaxCopyGrowthBytes);
+  EXPECT_EQ(copy.substr(copy.size() - 12), "$BOMB\n$BOMB\n");  // the last lines stay as written
+  const std::string log = game.TakeLog();
+  const std::string stop = " : マクロの展開が多すぎるため、これ以降の展開を打ち切りました。\n";
+  const std::size_t at = log.find(stop);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(log.find(stop, at + 1), std::string::npos);  // logged once
+}
+
 TEST_F(Macros, LongLinesAndBinaryGarbagePassThrough) {
   const std::string longValue(100000, 'v');
   ASSERT_EQ(Load("MACRO LONG = " + longValue + "\r\n"), 0);

@@ -1,0 +1,54 @@
+// A display and a music control that accept every call and show or play nothing, for reading a
+// story with no screen and no sound (benchmarks, fuzzing); derive to watch what is asked.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+#include "scenario/displayoperations.h"
+#include "scenario/musiccontrol.h"
+
+class CSilentDisplay : public CDisplayOperations {
+ public:
+  explicit CSilentDisplay(platform::MessageQueue& queue) : window_(queue) {}
+  platform::Window& DisplayWindow() override { return window_; }
+  int GetVCPhase() const override { return 0; }
+  void ResetScene() override {}
+  int ShowBackground(const std::string&, const std::string&) override { return 0; }
+  int ShowCharacter(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
+  int ClearAllCharacters(const std::string&) override { return 0; }
+  int ClearCharacter(const std::string&, const std::string&) override { return 0; }
+  int ShowEventCG(const std::string&, const std::string&) override { return 0; }
+  int LoadLayerPicture(int, const std::string&) override { return 0; }
+  void SetSceneKind(int) override {}
+  int FadeIn() override { return 0; }
+  int FadeOut() override { return 0; }
+  int FadeOutWhite() override { return 0; }
+  int Overlap() override { return 0; }
+  int Flip() override { return 0; }
+  void StartText(const std::string&, const std::string&, int, int) override {}
+  void WaitClick() override {}
+  void ClearChoices() override {}
+  void AddChoice(const std::string&) override {}
+  void ShowChoices() override {}
+  void SetOutputMode(int) override {}
+  void SetSpeedOverride(int, bool) override {}
+  int PlayMovie(const std::string&) override { return -1; }
+  void StopMovie() override {}
+  void RestoreScreenAfterMovie() override {}
+
+ private:
+  platform::Window window_;
+};
+
+class CSilentMusic : public CMusicControl {
+ public:
+  int PlayTrack(int, int) override { return 0; }
+  int StopMusic() override { return 0; }
+  int GetLoopFlag() const override { return loop_; }
+  void SetLoopFlag(int flag) override { loop_ = flag; }
+  int PlayMovieFile(const std::string&) override { return -2; }
+
+ private:
+  int loop_ = 1;
+};
