@@ -1,8 +1,9 @@
-// What the benchmark programs share: nearest-rank percentiles, the standard figure set-up and an
-// interleaved run.
+// What the benchmark programs share: nearest-rank percentiles, the standard figure set-up, an
+// interleaved run and zlib's own one-call deflate as a baseline.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,16 @@ inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter* r
   benchmark::RunSpecifiedBenchmarks(reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+// zlib's compress2 at the default level: the baseline our stream loops are held against.
+inline std::string ZlibCompress(const std::string& in) {
+  uLongf size = compressBound(in.size());
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), in.size(),
+            Z_DEFAULT_COMPRESSION);
+  out.resize(size);
+  return out;
 }
 
 }  // namespace bench

@@ -107,15 +107,6 @@ std::string Archive(BenchHost& host) {
   return ar.Take();
 }
 
-std::string ZlibCompress(const std::string& in) {
-  uLongf size = compressBound(in.size());
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), in.size(),
-            Z_DEFAULT_COMPRESSION);
-  out.resize(size);
-  return out;
-}
-
 // Baseline of the snapshot: the same bytes written to the same kind of file in one call.
 void BM_PlainSnapshotWrite(benchmark::State& state) {
   TheGame();
@@ -143,7 +134,7 @@ void BM_ReadAndUncompress(benchmark::State& state) {
   TheGame();
   BenchHost host;
   const std::string archive = Archive(host);
-  const std::string compressed = ZlibCompress(archive);
+  const std::string compressed = bench::ZlibCompress(archive);
   const std::string path = TheGame().folder + "/save/raw.bin";
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(compressed.data(), 1, compressed.size(), f);
@@ -176,7 +167,7 @@ void BM_CompressAndWrite(benchmark::State& state) {
   BenchHost host;
   const std::string archive = Archive(host);
   const std::string path = platform::EnginePath(TheGame().folder) + "\\save\\raw.bin";
-  for (auto _ : state) platform::WriteFileReplacing(path, ZlibCompress(archive));
+  for (auto _ : state) platform::WriteFileReplacing(path, bench::ZlibCompress(archive));
 }
 
 void BM_SaveGame(benchmark::State& state) {

@@ -55,17 +55,8 @@ const std::string& Script() {
   return script;
 }
 
-std::string ZlibCompress(const std::string& in) {
-  uLongf size = compressBound(in.size());
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), in.size(),
-            Z_DEFAULT_COMPRESSION);
-  out.resize(size);
-  return out;
-}
-
 const std::string& Compressed() {
-  static const std::string compressed = ZlibCompress(Script());
+  static const std::string compressed = bench::ZlibCompress(Script());
   return compressed;
 }
 
