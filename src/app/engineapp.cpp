@@ -5,7 +5,9 @@
 
 #include "app/sjis.h"
 #include "app/utilities.h"
+#include "platform/filesystem.h"
 #include "platform/messages.h"
+#include "platform/runfolder.h"
 #include "display/paramviewerwindow.h"
 #include "display/videocontroller.h"
 #include "savedata/processorstoryhost.h"
@@ -27,6 +29,7 @@ CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder) : bac
 
 CEngineApp::~CEngineApp() {
   DestroyWindows();
+  platform::RemoveRunFolders();
   instance_.reset();
   if (currentApp == this) currentApp = nullptr;
 }
@@ -38,6 +41,7 @@ bool CEngineApp::InitInstance() {
   if (!instance_->IsFirst()) return false;
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();
+  RemoveLeftovers();
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
@@ -66,6 +70,19 @@ int CEngineApp::CreateWindows() {
   CScenarioProcessor* processor = processor_.get();
   viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, [processor] { return processor->paramViewer(); });
   return 1;
+}
+
+void CEngineApp::RemoveLeftovers() {
+  // Only this copy plays the folder now, so a replacement of its files still lying beside them
+  // was cut short by a killed run; the temporary folders of ended runs go as well.
+  platform::RemoveStaleRunFolders(TempDirectory());
+  const std::string profileLeftover = ProfilePath() + ".new";
+  if (FileExists(profileLeftover)) platform::DeleteFile(profileLeftover);
+  for (const platform::FolderEntry& e : platform::ListFolder(SaveDir)) {
+    if (!e.isFolder && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".new") == 0) {
+      platform::DeleteFile(SaveDir + e.name);
+    }
+  }
 }
 
 void CEngineApp::DestroyWindows() {

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "platform/filesystem.h"
 #include "savedatatest.h"
 #include "savedata/processorarchive.h"
 
@@ -136,7 +137,7 @@ TEST_F(SaveGameTest, SaveUsesTheSnapshotOfTheLastLabel) {
 
 TEST_F(SaveGameTest, StaleSnapshotOfAnEarlierRunIsNotSaved) {
   // A snapshot left by a run that crashed; this game has passed no label yet.
-  game.folder.Write("tmp/~odt_snap.tmp", "stale");
+  platform::WriteFileReplacing(game.RunTemp("~odt_snap.tmp"), "stale");
   FillStory();
   ASSERT_EQ(data.SaveGame("Save01"), 0);
   ForgetStory();

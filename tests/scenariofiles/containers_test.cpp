@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/engineapp.h"
+#include "app/utilities.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/zstream.h"
 #include "scenariotestgame.h"
@@ -22,16 +23,16 @@ TEST(TempFiles, FixedNamesRecordedEveryTimeAndDeletedOnce) {
   ScenarioTestGame game;
   CTempFileList list;
   const std::string first = list.MakeTempFileName("orvex_sc");
-  EXPECT_EQ(first, game.Path("tmp\\~orvex_sc.tmp"));
+  EXPECT_EQ(first, game.RunTemp("~orvex_sc.tmp"));
+  EXPECT_EQ(first.rfind(game.Path("tmp\\orvex-run-"), 0), 0u);
   EXPECT_EQ(list.MakeTempFileName("orvex_sc"), first);
   // A scenario's base name from a script cannot lead out of the temporary folder.
-  EXPECT_EQ(list.MakeTempFileName("..\\../x"), game.Path("tmp\\~.._.._x.tmp"));
+  EXPECT_EQ(list.MakeTempFileName("..\\../x"), game.RunTemp("~.._.._x.tmp"));
   ASSERT_EQ(list.paths().size(), 3u);
-  game.folder.Write("tmp/~orvex_sc.tmp", "x");
   game.folder.Write("keep.tmp", "x");
   list.DeleteTempFiles();
   EXPECT_TRUE(list.paths().empty());
-  EXPECT_FALSE(game.folder.Exists("tmp/~orvex_sc.tmp"));
+  EXPECT_FALSE(FileExists(first));
   EXPECT_TRUE(game.folder.Exists("keep.tmp"));
 }
 
@@ -100,8 +101,8 @@ TEST(ExpandScenarioContainer, ResultsPathsAndLogLines) {
     if (auto at = log.find("%P"); at != std::string::npos) log.replace(at, 2, platform::cp932::ToUtf8(original));
     EXPECT_EQ(game.TakeLog(), log) << c.what;
     if (c.becomesTemp) {
-      EXPECT_EQ(path, game.Path("tmp\\~orvex_sc.tmp"));
-      EXPECT_EQ(game.folder.Read("tmp/~orvex_sc.tmp"), text);
+      EXPECT_EQ(path, game.RunTemp("~orvex_sc.tmp"));
+      EXPECT_EQ(game.ReadEngineFile(path), text);
     } else {
       EXPECT_EQ(path, original) << c.what;
     }
@@ -116,8 +117,8 @@ TEST(ExpandMacroContainer, DamagedDataStillGivesTheTemporaryCopy) {
   CTempFileList temp;
   std::string path = game.Path("m.OLS");
   EXPECT_EQ(ExpandMacroContainer(path, temp), 1);
-  EXPECT_EQ(path, game.Path("tmp\\~orvex_mc.tmp"));
-  EXPECT_EQ(game.folder.Read("tmp/~orvex_mc.tmp"), "MACRO A = B\r\n");
+  EXPECT_EQ(path, game.RunTemp("~orvex_mc.tmp"));
+  EXPECT_EQ(game.ReadEngineFile(path), "MACRO A = B\r\n");
   game.TakeLog();
   path = game.Path("bad.OLS");
   EXPECT_EQ(ExpandMacroContainer(path, temp), -2);
@@ -164,7 +165,7 @@ print("ok")
   ASSERT_EQ(ExpandScenarioContainer(path, temp), 1);
   const std::string text = game.folder.Read("text.bin");
   EXPECT_GT(text.size(), 65536u * 3);
-  EXPECT_EQ(game.folder.Read("tmp/~orvex_sc.tmp"), text);
+  EXPECT_EQ(game.ReadEngineFile(game.RunTemp("~orvex_sc.tmp")), text);
 
   platform::FilePtr source = platform::OpenFile(game.Path("text.bin"), "rb");
   platform::FilePtr out = platform::OpenFile(game.Path("ours.OLS"), "wb");
