@@ -66,9 +66,10 @@ int ReadAnotherStoryInfo(std::string_view path, AnotherStoryInfo& info) {
   const std::string comment = InfoString(path, "Comment");
   if (!comment.empty()) {
     if (platform::FilePtr f = platform::OpenFile(FolderPart(path) + comment, "rb")) {
-      CTextLineReader reader(f.get());
+      CTextLineReader reader(f.get(), CTextLineReader::kListFile);
       std::string line;
       while (reader.ReadLine(line)) info.saComment.push_back(line);
+      reader.LogBounds(FolderPart(path) + comment);
     }
   }
   return 0;

@@ -1,7 +1,9 @@
 // The another-story catalogue: which folders are listed, what an entry holds, starting a story.
 #include <ctime>
+#include <filesystem>
 
 #include "savedata/anotherstory.h"
+#include "scenario/textlinereader.h"
 #include "savedatatest.h"
 
 namespace savedata_test {
@@ -43,6 +45,15 @@ TEST_F(AnotherStoryTest, CatalogueListsOneCharacterByFolderName) {
   EXPECT_EQ(catalogue.page, 0);
   EXPECT_EQ(Folders(8), std::vector<std::string>{"mid"});
   EXPECT_TRUE(Folders(0).empty());
+}
+
+TEST_F(AnotherStoryTest, AnEndlessCommentFileIsReadUpToItsBound) {
+  Story("s1", "Character=3\nComment=endless.txt\n");
+  std::filesystem::create_symlink("/dev/zero", game.folder.native() + "/another/s1/endless.txt");
+  AnotherStoryInfo info;
+  ASSERT_EQ(ReadAnotherStoryInfo(game.folder.engine() + "another\\s1\\Another.cfg", info), 0);
+  ASSERT_EQ(info.saComment.size(), 1u);
+  EXPECT_EQ(info.saComment[0].size(), CTextLineReader::kListFile.maxLineBytes);
 }
 
 TEST_F(AnotherStoryTest, EntryFieldsAndComment) {

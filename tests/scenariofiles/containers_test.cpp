@@ -5,6 +5,7 @@
 #include "app/engineapp.h"
 #include "app/utilities.h"
 #include "scenario/scenariofiles.h"
+#include "scenario/textlinereader.h"
 #include "scenario/zstream.h"
 #include "scenariotestgame.h"
 
@@ -34,6 +35,51 @@ TEST(TempFiles, FixedNamesRecordedEveryTimeAndDeletedOnce) {
   EXPECT_TRUE(list.paths().empty());
   EXPECT_FALSE(FileExists(first));
   EXPECT_TRUE(game.folder.Exists("keep.tmp"));
+}
+
+TEST(TextLineReader, LinesAndListFilesAreBounded) {
+  ScenarioTestGame game;
+  const std::size_t bound = CTextLineReader::kListFile.maxLineBytes;
+  // A line of 200 KiB, one exactly at the bound with CR LF, a short one; offsets stay exact.
+  const std::string text = std::string(200 * 1024, 'a') + "\n" + std::string(bound, 'b') + "\r\nend";
+  game.folder.Write("long.txt", text);
+  {
+    platform::FilePtr f = platform::OpenFile(game.Path("long.txt"), "rb");
+    CTextLineReader reader(f.get(), CTextLineReader::kListFile);
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, std::string(bound, 'a'));
+    EXPECT_EQ(reader.position(), 200 * 1024 + 1);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, std::string(bound, 'b'));
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "end");
+    EXPECT_EQ(reader.lineStart(), static_cast<std::int64_t>(text.size() - 3));
+    EXPECT_EQ(reader.cutLines(), 1);
+    EXPECT_FALSE(reader.stoppedAtBound());
+    reader.LogBounds(game.Path("long.txt"));
+    EXPECT_EQ(game.TakeLog(), "ファイル'" + platform::cp932::ToUtf8(game.Path("long.txt")) +
+                                  "'の1行目など1行は65536バイトを越えているため切り詰めました\n");
+  }
+  // An endless file of no line ends ends at the list bound, with a line in the log.
+  platform::FilePtr zero = platform::OpenFile("\\dev\\zero", "rb");
+  ASSERT_TRUE(zero);
+  CTextLineReader reader(zero.get(), CTextLineReader::kListFile);
+  std::string line;
+  int lines = 0;
+  while (reader.ReadLine(line)) ++lines;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(reader.position(), CTextLineReader::kListFile.maxFileBytes);
+  EXPECT_TRUE(reader.stoppedAtBound());
+  reader.LogBounds("\\dev\\zero");
+  EXPECT_NE(game.TakeLog().find("'\\dev\\zero'は1048576バイトを越えているため、その先は読み込みません\n"), std::string::npos);
+  // A file of exactly the bound is read whole.
+  game.folder.Write("full.txt", std::string(CTextLineReader::kListFile.maxFileBytes, 'x'));
+  platform::FilePtr full = platform::OpenFile(game.Path("full.txt"), "rb");
+  CTextLineReader fullReader(full.get(), CTextLineReader::kListFile);
+  while (fullReader.ReadLine(line)) {
+  }
+  EXPECT_FALSE(fullReader.stoppedAtBound());
 }
 
 TEST(FindScenarioFile, FolderAndExtensionOrder) {
