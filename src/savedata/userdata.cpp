@@ -184,8 +184,10 @@ int CUserData::LoadGame(std::string_view name) {
   } catch (const CArchiveError& e) {
     return Fail(kLoadDamaged, e.what());
   }
-  host_.SetMusicTrack(story.musicTrack);
-  if (story.musicTrack != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(story.musicTrack, 2);
+  // A track a script could not have named plays nothing, as the script's &SOUND would.
+  const std::int32_t track = IsMusicTrackNumber(story.musicTrack) ? story.musicTrack : -1;
+  host_.SetMusicTrack(track);
+  if (track != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(track, 2);
   // A save before the next label must carry this game, not the one that was running.
   WriteSnapshot(archive);
   return 0;

@@ -47,6 +47,28 @@ TEST_F(SaveGameTest, SlotHeaderAndEmptyStateByteForByte) {
   EXPECT_EQ(file, header + archive);
 }
 
+TEST_F(SaveGameTest, AMusicTrackNoScriptCouldNameIsNotReplayed) {
+  for (const std::int32_t track : {0x7FFFFFFF, 100, -2, INT32_MIN}) {
+    SCOPED_TRACE(track);
+    FillStory();
+    host.musicTrack = track;
+    host.tempFiles.DeleteTempFiles();  // the load's snapshot would be saved instead
+    ASSERT_EQ(data.SaveGame("Save01"), 0);
+    host.music.played.clear();
+    host.musicTrack = 5;
+    ASSERT_EQ(data.LoadGame("SAVE01"), 0);
+    EXPECT_TRUE(host.music.played.empty());
+    EXPECT_EQ(host.musicTrack, -1);
+  }
+  FillStory();
+  host.musicTrack = 99;
+  host.tempFiles.DeleteTempFiles();
+  ASSERT_EQ(data.SaveGame("Save01"), 0);
+  host.music.played.clear();
+  ASSERT_EQ(data.LoadGame("SAVE01"), 0);
+  EXPECT_EQ(host.music.played, (std::vector<std::pair<int, int>>{{99, 2}}));
+}
+
 TEST_F(SaveGameTest, RoundTripsWithCompressionEitherWay) {
   for (int written : {0, 1}) {
     for (int read : {0, 1}) {
