@@ -138,13 +138,24 @@ FilePtr OpenFile(std::string_view path, const char* mode) {
   return f;
 }
 
-bool ReadWholeFile(std::string_view path, std::string& out) {
+bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes) {
   FilePtr f = OpenFile(path, "rb");
   if (!f) return false;
   out.clear();
+  // A file known to be too long is refused before any of it is read.
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    return false;
+  }
   char buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
+    if (n > maxBytes - out.size()) {
+      out.clear();
+      return false;
+    }
+    out.append(buffer, n);
+  }
   return !std::ferror(f.get());
 }
 
