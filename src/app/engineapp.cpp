@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/log.h"
 #include "app/sjis.h"
 #include "app/utilities.h"
 #include "platform/filesystem.h"
@@ -10,6 +11,7 @@
 #include "platform/runfolder.h"
 #include "display/paramviewerwindow.h"
 #include "display/videocontroller.h"
+#include "savedata/processorarchive.h"
 #include "savedata/processorstoryhost.h"
 #include "savedata/userdata.h"
 #include "scenario/scenarioprocessor.h"
@@ -160,12 +162,18 @@ void CEngineApp::WriteConfiguration() {
 void CEngineApp::LoadAnotherConfig(std::string_view folder) {
   AnotherBaseDir = EnsureTrailingBackslash(folder);
   const std::string file = AnotherBaseDir + "another.cfg";
-  const auto dir = [&](const char* section, const char* key) {
-    return EnsureTrailingBackslash(ProfileStringIn(file, section, key));
+  // Every place the story names stays inside its own folder; one that leads out is not used.
+  const auto value = [&](const char* section, const char* key) {
+    std::string v = ProfileStringIn(file, section, key);
+    if (StaysInside(v)) return v;
+    Log(SJIS("'%s'の[%s] %s='%s'はストーリーのフォルダの外を指しているため使いません\n"), file.c_str(), section, key,
+        v.c_str());
+    return std::string();
   };
-  AnotherInitialFile = ProfileStringIn(file, "Scenario", "InitialFile");
+  const auto dir = [&](const char* section, const char* key) { return EnsureTrailingBackslash(value(section, key)); };
+  AnotherInitialFile = value("Scenario", "InitialFile");
   AnotherScenarioDir = AnotherBaseDir + dir("Scenario", "Dir");
-  AnotherMacroFile = AnotherScenarioDir + ProfileStringIn(file, "Scenario", "MacroFile");
+  AnotherMacroFile = AnotherScenarioDir + value("Scenario", "MacroFile");
   AnotherGraphicsDir = AnotherBaseDir + dir("Graphics", "Dir");
   AnotherCharacterDir = AnotherBaseDir + dir("Graphics", "CharacterDir");
   AnotherBGDir = AnotherBaseDir + dir("Graphics", "BGDir");

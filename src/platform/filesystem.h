@@ -46,7 +46,8 @@ bool RenameFile(std::string_view from, std::string_view to);
 // left as it was.
 bool WriteFileReplacing(std::string_view path, std::string_view bytes, bool durable = true);
 bool CreateFolder(std::string_view path);
-// Entries of a folder in the order the file system gives; empty when it does not exist.
+// Entries of a folder in the order the file system gives; empty when it does not exist. A name
+// that holds a separator once in Shift-JIS ("a¥b", "a\b") is left out: no path could name it.
 std::vector<FolderEntry> ListFolder(std::string_view path);
 // The system's temporary folder as an engine path with a trailing backslash.
 std::string SystemTempFolder();

@@ -7,7 +7,10 @@
 
 #include "app/engineapp.h"
 #include "app/utilities.h"
+#include "app/log.h"
+#include "app/sjis.h"
 #include "platform/filesystem.h"
+#include "savedata/processorarchive.h"
 #include "savedata/storyhost.h"
 #include "scenario/textlinereader.h"
 
@@ -64,7 +67,10 @@ int ReadAnotherStoryInfo(std::string_view path, AnotherStoryInfo& info) {
   info.tDate = date.empty() ? 0 : AnotherStoryDate(date);
   info.saComment.clear();
   const std::string comment = InfoString(path, "Comment");
-  if (!comment.empty()) {
+  if (!comment.empty() && !StaysInside(comment)) {
+    Log(SJIS("'%s'のComment '%s'はストーリーのフォルダの外を指しているため読み込みません\n"), std::string(path).c_str(),
+        comment.c_str());
+  } else if (!comment.empty()) {
     if (platform::FilePtr f = platform::OpenFile(FolderPart(path) + comment, "rb")) {
       CTextLineReader reader(f.get(), CTextLineReader::kListFile);
       std::string line;
