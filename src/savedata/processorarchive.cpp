@@ -39,18 +39,35 @@ const std::array<const char*, 7> kAnotherSettingNames = {"AnotherGraphicsDir", "
                                                          "AnotherInitialFile", "AnotherScenarioDir",
                                                          "AnotherMacroFile"};
 
-void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host) {
-  for (Setting s : kAnotherSettings) ar.WriteString(theApp().*s);
-  ar.WriteStringList(host.PassedLabels());
-  ar.WriteString(host.EventPictureName());
-  const auto& params = host.Params().params();
-  ar.WriteCount(params.size());
-  for (const ScenarioParam& p : params) {
+StoryState CaptureStory(CStoryHost& host) {
+  StoryState state;
+  for (std::size_t i = 0; i < kAnotherSettings.size(); ++i) state.another[i] = theApp().*kAnotherSettings[i];
+  state.labelCount = host.PassedLabels().size();
+  state.eventPictureName = host.EventPictureName();
+  state.params = host.Params().params();
+  CArchiveWriter scene;
+  host.Scene().SerializeScene(scene);
+  state.scene = scene.Take();
+  state.musicTrack = host.MusicTrack();
+  return state;
+}
+
+void WriteProcessorArchive(CArchiveWriter& ar, const StoryState& state, const std::vector<std::string>& labels) {
+  for (const std::string& s : state.another) ar.WriteString(s);
+  ar.WriteCount(state.labelCount);
+  for (std::size_t i = 0; i < state.labelCount; ++i) ar.WriteString(labels[i]);
+  ar.WriteString(state.eventPictureName);
+  ar.WriteCount(state.params.size());
+  for (const ScenarioParam& p : state.params) {
     ar.WriteString(p.strName);
     ar.WriteInt32(p.nValue);
   }
-  host.Scene().SerializeScene(ar);
-  ar.WriteInt32(host.MusicTrack());
+  ar.WriteBytes(state.scene);
+  ar.WriteInt32(state.musicTrack);
+}
+
+void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host) {
+  WriteProcessorArchive(ar, CaptureStory(host), host.PassedLabels());
 }
 
 SavedStory ReadProcessorArchive(CArchiveReader& ar) {

@@ -92,17 +92,33 @@ std::string CUserData::SnapshotPath() {
 }
 
 void CUserData::TakeSnapshot() {
+  SnapshotPath();
+  pendingSnapshot_ = CaptureStory(host_);
+  const std::int64_t now = theApp().backend().clock().NowMicros();
+  if (now != snapshotWrittenAt_) WritePendingSnapshot();
+}
+
+bool CUserData::WritePendingSnapshot() {
+  if (!pendingSnapshot_) return true;
+  const StoryState state = std::move(*pendingSnapshot_);
+  pendingSnapshot_.reset();
+  // The history was replaced since (a new game): the state belongs to no game any more.
+  if (host_.PassedLabels().size() < state.labelCount) return false;
   try {
     CArchiveWriter ar;
-    WriteProcessorArchive(ar, host_);
-    host_.Scene().SerializeScene(ar);
+    WriteProcessorArchive(ar, state, host_.PassedLabels());
+    ar.WriteBytes(state.scene);
     WriteSnapshot(ar.data());
+    return true;
   } catch (const CArchiveError&) {
     // A later save then uses the older snapshot or the current state.
+    return false;
   }
 }
 
 void CUserData::WriteSnapshot(std::string_view archive) {
+  pendingSnapshot_.reset();
+  snapshotWrittenAt_ = theApp().backend().clock().NowMicros();
   // A snapshot that failed half-way would be saved as it is; the old one is kept instead.
   platform::WriteFileReplacing(SnapshotPath(), archive, false);
 }
@@ -112,6 +128,7 @@ bool CUserData::ReadSnapshot(std::string& archive) {
   if (snapshotPath_.empty()) return false;
   const auto& recorded = host_.TempFiles().paths();
   if (std::find(recorded.begin(), recorded.end(), snapshotPath_) == recorded.end()) return false;
+  WritePendingSnapshot();
   return platform::ReadWholeFile(snapshotPath_, archive, kMaxArchiveLength);
 }
 

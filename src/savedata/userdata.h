@@ -2,10 +2,13 @@
 // slot to resume the story.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "savedata/processorarchive.h"
 #include "savedata/userdatafile.h"
 #include "scenario/userdataoperations.h"
 
@@ -28,7 +31,9 @@ class CUserData final : public CUserDataOperations {
   int LoadSystemData() override;
   // 0, or -1 when the file cannot be written (the old one stays as it was).
   int SaveSystemData() override;
-  // The state at the label just passed, into ~odt_snap.tmp; failures are ignored.
+  // The state at the label just passed, into ~odt_snap.tmp; failures are ignored. Labels passed
+  // again while the clock stands (a loop with no wait) keep the state in memory only, so such a
+  // loop does not write its ever longer history at every pass; a save takes it from there.
   void TakeSnapshot() override;
   // Saves into save folder + file title of name + ".ODT": 0, or -2 when it cannot be written.
   int SaveGame(std::string_view name);
@@ -55,11 +60,16 @@ class CUserData final : public CUserDataOperations {
   // The snapshot's archive, when one was taken in this game and can be read.
   bool ReadSnapshot(std::string& archive);
   void WriteSnapshot(std::string_view archive);
+  // Writes the snapshot kept in memory, if there is one; false when it could not be made.
+  bool WritePendingSnapshot();
   int Fail(int result, std::string reason);
 
   CStoryHost& host_;
   std::vector<SlotHeader> slots_;
   SlotHeader header_;
   std::string snapshotPath_;
+  // The snapshot not yet written (taken at the clock time of the last one written).
+  std::optional<StoryState> pendingSnapshot_;
+  std::int64_t snapshotWrittenAt_ = -1;
   std::string lastError_;
 };

@@ -239,4 +239,35 @@ TEST(Program, LeftoversOfKilledRunsAreRemovedAtStart) {
   EXPECT_TRUE(std::filesystem::is_empty(shared.native()));
 }
 
+TEST(Program, HeadlessRunsThatCanNeverEndEndWithALineAndStatusOne) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n");
+  const std::string sjis = platform::cp932::FromUtf8("「続く」").value();
+  dir.Write("scn/LOOP.txt", "S:\r\n&GOTO(S)\r\n");
+  // The second file of the story is damaged: it cannot be opened, and the story stops there.
+  dir.Write("scn/START.txt", "S:\r\n#0\r\n" + sjis + "\r\n\r\nLAST:\r\n&GOTOTEXT(NEXT)\r\n");
+  dir.Write("scn/NEXT.OLS", "OrvexScenario\x78\x9c garbage");
+  dir.Write("clicks.txt", "100 key return\n");
+  struct Case {
+    std::string options;
+    const char* line;
+  } cases[] = {
+      {"--run-for 3 --scenario LOOP", "orvex: the story read 1000000 steps without any wait after LOOP/S; the run ends"},
+      {"--step-bound 500 --scenario LOOP", "orvex: the story read 500 steps without any wait after LOOP/S; the run ends"},
+      {"", "orvex: nothing more can happen: the start-up screen waits for the player; the run ends"},
+      {"--autoplay --scenario START", "orvex: nothing more can happen: the story stopped after START/LAST: no scenario file is open; the run ends"},
+      {"--input " + dir.native() + "/clicks.txt --scenario START",
+       "orvex: nothing more can happen: the story waits for a click after START/S; the run ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string out;
+    EXPECT_EQ(RunCommand("timeout 60 " + kOrvex + " --headless " + c.options + " " + dir.native(), &out), 1);
+    EXPECT_NE(out.find(std::string(c.line) + "\n"), std::string::npos) << out;
+  }
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --step-bound 0 " + dir.native(), &out), 2);
+  EXPECT_NE(out.find("--step-bound needs a number of steps from 1, not '0'"), std::string::npos) << out;
+}
+
 }  // namespace
