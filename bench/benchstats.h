@@ -1,12 +1,14 @@
-// What the benchmark programs share: nearest-rank percentiles, the standard figure set-up, an
-// interleaved run and zlib's own one-call deflate as a baseline.
+// What the benchmark programs share: nearest-rank percentiles, a stopwatch of real and CPU time,
+// the standard figure set-up, an interleaved run and zlib's own one-call deflate as a baseline.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,39 @@ inline double Percentile(std::vector<double> v, double q) {
 }
 
 inline double Percentile99(const std::vector<double>& v) { return Percentile(v, 0.99); }
+
+// Real and CPU time of this thread: a baseline that waits (on the disk, on the scheduler) shows
+// the difference.
+struct Times {
+  double real = 0;
+  double cpu = 0;
+  Times& operator+=(const Times& o) {
+    real += o.real, cpu += o.cpu;
+    return *this;
+  }
+};
+
+class Stopwatch {
+ public:
+  Stopwatch() { Restart(); }
+  void Restart() { real_ = std::chrono::steady_clock::now(), cpu_ = ThreadCpu(); }
+  Times Elapsed() const { return {std::chrono::duration<double>(std::chrono::steady_clock::now() - real_).count(), ThreadCpu() - cpu_}; }
+  // The time since the last lap (or the start), and a new lap begins.
+  Times Lap() {
+    const Times t = Elapsed();
+    Restart();
+    return t;
+  }
+
+ private:
+  static double ThreadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
+  std::chrono::steady_clock::time_point real_;
+  double cpu_ = 0;
+};
 
 // 30 repetitions reported as median, mean and p99.
 inline benchmark::internal::Benchmark* Figure(benchmark::internal::Benchmark* b) {
