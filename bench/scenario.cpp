@@ -1,6 +1,8 @@
 // OpenScenario of a 4 MiB container (inflate, a few hundred macros, 20,000 labels) and reading it
-// to its end, against inflating it plus one lead-byte pass over the text.
+// to its end, against zlib's inflate of it plus one lead-byte pass over the text; ratios in real
+// and CPU time (the temporary files are on the disk, so real time may wait on it).
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,14 +82,25 @@ Game& TheGame() {
   return game;
 }
 
+// The floor: zlib's own inflate of the container into a file and one lead-byte pass over it.
 void BM_InflateAndClassify(benchmark::State& state) {
   Game& game = TheGame();
-  CZStream z;
+  std::vector<unsigned char> out(CZStream::kBufferSize);
   for (auto _ : state) {
-    platform::FilePtr source(fmemopen(game.container.data(), game.container.size(), "rb"));
-    std::fseek(source.get(), 13, SEEK_SET);
     platform::FilePtr sink = platform::OpenFile(game.folder + "~baseline.tmp", "w+b");
-    if (z.DecompressFile(source.get(), sink.get()) != CZStream::kOk) state.SkipWithError("inflate failed");
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(game.container.data() + kContainerMagic.size());
+    z.avail_in = static_cast<uInt>(game.container.size() - kContainerMagic.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      std::fwrite(out.data(), 1, out.size() - z.avail_out, sink.get());
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) state.SkipWithError("inflate failed");
     std::rewind(sink.get());
     std::size_t leads = 0;
     for (int c; (c = getc_unlocked(sink.get())) != EOF;) {
@@ -131,30 +144,6 @@ void BM_OpenOnly(benchmark::State& state) { OpenScenarioLoop(state, false); }
 
 void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
-// The console report, then the medians and p99s as ratios to the baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate) times_[run.run_name.function_name][run.aggregate_name] = run.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto& base = times_["BM_InflateAndClassify"];
-    if (base["median"] <= 0 || base["p99"] <= 0) return;
-    for (const char* name : {"BM_OpenAndReadToEnd", "BM_OpenOnly"}) {
-      auto& ours = times_[name];
-      std::printf("%s / BM_InflateAndClassify: median %.2fx, p99 %.2fx\n", name, ours["median"] / base["median"],
-                  ours["p99"] / base["p99"]);
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 
 BENCHMARK(BM_InflateAndClassify)->Apply(Configure);
@@ -163,6 +152,6 @@ BENCHMARK(BM_OpenOnly)->Apply(Configure);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {
-  RatioReporter reporter;
+  bench::RatioReporter reporter({{"BM_OpenAndReadToEnd", "BM_InflateAndClassify", 2.5}, {"BM_OpenOnly", "BM_InflateAndClassify", 0}});
   return bench::RunInterleaved(argc, argv, &reporter);
 }
