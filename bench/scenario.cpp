@@ -15,6 +15,10 @@
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
+#include "savedata/archive.h"
+#include "savedata/processorstoryhost.h"
+#include "savedata/scenerecord.h"
+#include "savedata/userdata.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/silentdisplay.h"
@@ -142,6 +146,64 @@ void BM_OpenAndReadToEnd(benchmark::State& state) { OpenScenarioLoop(state, true
 // The share of the whole that opening alone takes (inflate, macros, label index, the copy).
 void BM_OpenOnly(benchmark::State& state) { OpenScenarioLoop(state, false); }
 
+// A display with a scene record, so the snapshot at every label has the display's part too.
+class SceneDisplay final : public CSilentDisplay, public CSceneRecord {
+ public:
+  using CSilentDisplay::CSilentDisplay;
+  void SerializeScene(CArchiveWriter& ar) override { scene.Write(ar); }
+  void SerializeScene(CArchiveReader& ar) override { scene = SavedScene::Read(ar); }
+  SavedScene scene;
+};
+
+// A script of `labels` labels, each with a command and a comment, played to its end with the
+// user data taking the snapshot at every label; real and CPU seconds per label.
+bench::Times LabelDenseRun(Game& game, int labels) {
+  const std::string name = "dense" + std::to_string(labels);
+  std::string script;
+  for (int i = 0; i < labels; ++i) script += "LABEL" + std::to_string(i) + ":\n&PARAMATER(P" + std::to_string(i % 50) + "+1)\n;c\n";
+  game.WriteFile(name + ".txt", script);
+  platform::NullBackend backend;
+  CEngineApp app(backend, game.folder);
+  app.ReadConfiguration();
+  app.ScenarioDir = game.folder;
+  SceneDisplay display(backend.queue());
+  CSilentMusic music;
+  CScenarioProcessor sp(backend.queue());
+  CProcessorStoryHost host(sp, display, &music, [] {});
+  CUserData userData(host);
+  sp.SetDisplay(&display);
+  sp.SetMusicControl(&music);
+  sp.SetUserData(&userData);
+  sp.Create();
+  bench::Stopwatch watch;
+  sp.OpenScenario(name);
+  while (sp.scriptOpen()) sp.ReadStep();
+  bench::Times t = watch.Elapsed();
+  backend.queue().Remove(&sp, 0, 0xFFFF);
+  if (sp.passedLabels().names().size() != static_cast<std::size_t>(labels)) t.real = t.cpu = 0;
+  t.real /= labels, t.cpu /= labels;
+  return t;
+}
+
+// The time per label of a 32,000-label script over that of a 1,000-label one, both run in each
+// repetition: a snapshot whose cost grew with the history would make it grow with the script.
+void BM_LabelDenseRun(benchmark::State& state) {
+  Game& game = TheGame();
+  std::vector<double> real, cpu;
+  for (auto _ : state) {
+    const bench::Times small = LabelDenseRun(game, 1000);
+    const bench::Times large = LabelDenseRun(game, 32000);
+    if (small.real <= 0 || large.real <= 0) state.SkipWithError("a label was not passed");
+    real.push_back(large.real / small.real);
+    cpu.push_back(large.cpu / small.cpu);
+    state.counters["us_per_label_1k"] = small.cpu * 1e6;
+    state.counters["us_per_label_32k"] = large.cpu * 1e6;
+  }
+  state.counters["per_label_32k_over_1k_x"] = bench::Percentile(real, 0.5);
+  state.counters["cpu_per_label_32k_over_1k_x"] = bench::Percentile(cpu, 0.5);
+  state.counters["limit_x"] = 2;
+}
+
 void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
 }  // namespace
@@ -149,6 +211,7 @@ void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(bench
 BENCHMARK(BM_InflateAndClassify)->Apply(Configure);
 BENCHMARK(BM_OpenAndReadToEnd)->Apply(Configure);
 BENCHMARK(BM_OpenOnly)->Apply(Configure);
+BENCHMARK(BM_LabelDenseRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {
