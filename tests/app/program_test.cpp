@@ -65,7 +65,10 @@ TEST(Program, HeadlessRunLogsAndWritesBackOnlyThePreferences) {
   ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 5 " + dir.native(), &out), 0) << out;
   // Five seconds of virtual time take a moment.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-  EXPECT_EQ(LogFiles(dir).size(), 1u);
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  // The version line opens the log, before the lines of the display and the sound manager.
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  EXPECT_EQ(log.substr(0, log.find('\n') + 1), "ORVEX Ver." ORVEX_VERSION "  -  Initialized...\r\n") << log;
   EXPECT_EQ(dir.Read("Orvex.cfg"),
             "[System]\r\nSubSystemName=Test\r\nMessageSpeedSetting=5\r\n"
             "[Debug]\r\nDebugLog2File=logs\\trace.txt\r\n; keep me\r\n"
