@@ -18,6 +18,7 @@
 #include "app/engineapp.h"
 #include "app/inputscript.h"
 #include "app/storystart.h"
+#include "app/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
@@ -189,6 +190,10 @@ int main(int argc, char** argv) {
     if (result != 0) {
       std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(), result);
       startFailed = true;
+    } else if (!cl.scenarioLabel.empty() && !app.processor()->labelIndex().Find(TrimUpperCopy(cl.scenarioLabel))) {
+      // The engine only logs a missing label and reads from the top; the author is told here.
+      std::fprintf(stderr, "orvex: the scenario '%s' has no label '%s'; it starts at its top\n", cl.scenario.c_str(),
+                   cl.scenarioLabel.c_str());
     }
   }
   if (startFailed) app.processor()->PostMessage(platform::WM_CLOSE);

@@ -115,6 +115,19 @@ TEST(Program, AScenarioThatCannotStartEndsTheProgramWithStatusOne) {
   EXPECT_NE(out.find("the scenario 'MISSING' could not be started"), std::string::npos) << out;
 }
 
+TEST(Program, AMissingLabelIsToldAndTheStoryStartsAtItsTop) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n");
+  dir.Write("scn/story.txt", "S:\r\nL1:\r\n&FIN\r\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 1 --scenario STORY:nope " + dir.native(), &out), 0);
+  EXPECT_EQ(out, "orvex: the scenario 'STORY' has no label 'nope'; it starts at its top\n");
+  for (const char* found : {"STORY:l1", "STORY", "STORY:S"}) {
+    EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 1 --scenario " + found + " " + dir.native(), &out), 0);
+    EXPECT_EQ(out, "") << found;
+  }
+}
+
 // Plays the demo to its end with the given options and returns its last picture.
 CDib PlayDemo(const TempFolder& dir, const std::string& options) {
   std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
