@@ -172,7 +172,11 @@ int main(int argc, char** argv) {
   }
   CEngineApp app(*backend, platform::EnginePath(resolved));
   if (cl.debug) app.ForceDebugMode();
-  if (!app.InitInstance()) return 0;
+  if (!app.InitInstance()) {
+    if (!app.AnotherCopyRunning()) return 1;
+    std::fprintf(stderr, "orvex: another copy is playing '%s'; this one ends\n", resolved);
+    return cl.screenshot.empty() ? 0 : 1;
+  }
   bool startFailed = false;
   std::unique_ptr<CAutoPlayer> autoplayer;
   if (cl.autoplay) {

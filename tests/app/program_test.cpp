@@ -86,8 +86,15 @@ TEST(Program, ASecondCopyEndsAtOnceWithoutTouchingTheConfiguration) {
   ASSERT_EQ(LogFiles(dir).size(), 1u);
   const std::string before = dir.Read("Orvex.cfg");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 " + dir.native()), 0);
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 " + dir.native(), &out), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(out.rfind("orvex: another copy is playing '", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  // A screenshot asked for and not made is a failure.
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 --screenshot " + dir.native() + "/shot.png " + dir.native(), &out), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_FALSE(dir.Exists("shot.png"));
   EXPECT_EQ(dir.Read("Orvex.cfg"), before);
   first.join();
   EXPECT_NE(dir.Read("Orvex.cfg"), before);  // the first copy wrote its preferences at the end
