@@ -266,7 +266,9 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   // The window writes the opening bracket after the speaker's name; the lines bring only the close.
   for (const std::string& line : p.seen) {
     const std::size_t bar = line.find('|');
-    if (bar != std::string::npos && bar > 0) EXPECT_NE(line.compare(bar + 1, 3, "「"), 0) << line;
+    if (bar != std::string::npos && bar > 0) {
+      EXPECT_NE(line.compare(bar + 1, 3, "「"), 0) << line;
+    }
   }
   EXPECT_EQ(p.tracks, (std::vector<int>{1, 2}));
   EXPECT_EQ(p.friendship, 2);

@@ -54,6 +54,21 @@ TEST(Program, HelpVersionAndBadArguments) {
   EXPECT_EQ(RunCommand(kOrvex + " --run-for abc /tmp", &out), 2);
 }
 
+// Every program answers --help and --version with status 0 and reads no file of that name.
+TEST(Program, EveryToolAnswersHelpAndVersion) {
+  TempFolder dir;
+  dir.Write("--help", "not a save file");
+  dir.Write("--version", "not a save file");
+  for (const char* tool : {"orvex", "orvex-pack", "orvex-ogf", "orvex-odt"}) {
+    const std::string program = "cd '" + dir.native() + "' && '" ORVEX_BINARY_DIR "/" + tool + "'";
+    std::string out;
+    EXPECT_EQ(RunCommand(program + " --help", &out), 0) << tool << ": " << out;
+    EXPECT_EQ(out.rfind("usage: ", 0), 0u) << tool << ": " << out;
+    EXPECT_EQ(RunCommand(program + " --version", &out), 0) << tool << ": " << out;
+    EXPECT_EQ(out, std::string(tool) + " " ORVEX_VERSION "\n") << tool;
+  }
+}
+
 TEST(Program, HeadlessRunLogsAndWritesBackOnlyThePreferences) {
   TempFolder dir;
   const std::string cfg =
