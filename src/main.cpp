@@ -18,7 +18,7 @@
 #include "app/engineapp.h"
 #include "app/inputscript.h"
 #include "app/storystart.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "common/log.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
