@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,8 +89,8 @@ class CScenarioProcessor : public platform::Window {
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
 
   // Creates the window and the windows it owns, loads the system data and enters the first
-  // phase; 1 on success.
-  int Create();
+  // phase (the title in debug mode, else the logo), or has `enterFirstPhase` do that; 1 on success.
+  int Create(const std::function<void()>& enterFirstPhase = {});
   // The destruction sequence; afterwards the message loop ends.
   void DestroyWindow();
   bool IsWindow() const { return created_; }

@@ -9,7 +9,6 @@
 
 #include "app/autoplayer.h"
 #include "app/log.h"
-#include "app/storystart.h"
 #include "display/dib.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
@@ -19,6 +18,7 @@
 #include "scenario/processormessages.h"
 #include "savedata/anotherstory.h"
 #include "savedata/processorstoryhost.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
 #include "sound/soundmanager.h"
 #include "support/testgame.h"
@@ -137,7 +137,8 @@ bool Autoplay(CScenarioProcessor& processor, CAutoPlayer& autoplayer, CMusicCont
   processor.SetDisplay(&autoplayer);
   processor.SetMusicControl(&music);
   processor.Create();
-  EXPECT_EQ(StartStoryAtOnce(processor, "START", ""), 0);
+  EXPECT_EQ(CGameFlowHandler::StartStory(processor, "START", ""), 0);
+  processor.SetPhase(SP_PHASE_SCENARIO);
   processor.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
   return processor.queue().QuitPosted();
 }
@@ -328,7 +329,8 @@ class RealDemo : public testing::Test {
 };
 
 TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
-  ASSERT_EQ(StartStoryAtOnce(processor_, "START", ""), 0);
+  ASSERT_EQ(CGameFlowHandler::StartStory(processor_, "START", ""), 0);
+  processor_.SetPhase(SP_PHASE_SCENARIO);
   ASSERT_TRUE(PlayToTheEnd()) << "the story did not come back to the title";
   EXPECT_EQ(autoplayer_.choicesPicked(), 2);
   EXPECT_GT(autoplayer_.waitsAnswered(), 10);
