@@ -16,6 +16,7 @@
 #include "app/commandline.h"
 #include "app/engineapp.h"
 #include "app/inputscript.h"
+#include "common/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
@@ -179,13 +180,21 @@ int main(int argc, char** argv) {
         backend->queue(), std::move(input.events), [program] { return program->inputWindow(); },
         [&app]() -> platform::Window* { return app.processor(); });
   }
-  if (!app.InitInstance()) return 0;
+  if (!app.InitInstance()) {
+    if (!app.AnotherCopyRunning()) return 1;
+    std::fprintf(stderr, "orvex: another copy is playing '%s'; this one ends\n", resolved);
+    return cl.screenshot.empty() ? 0 : 1;
+  }
   bool startFailed = false;
   if (!cl.scenario.empty() && app.startResult() != 0) {
     std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(),
                  app.startResult());
     startFailed = true;
     app.processor()->PostMessage(platform::WM_CLOSE);
+  } else if (!cl.scenarioLabel.empty() && !app.processor()->labelIndex().Find(TrimUpperCopy(cl.scenarioLabel))) {
+    // The engine only logs a missing label and reads from the top; the author is told here.
+    std::fprintf(stderr, "orvex: the scenario '%s' has no label '%s'; it starts at its top\n", cl.scenario.c_str(),
+                 cl.scenarioLabel.c_str());
   }
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "scenario/displayoperations.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/screenoperations.h"

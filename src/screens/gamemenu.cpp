@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "scenario/userdataoperations.h"
 #include "screens/screendispatcher.h"

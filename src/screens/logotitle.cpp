@@ -1,8 +1,8 @@
 // The start-up logo sequence and the title screen.
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/videocontroller.h"
 #include "platform/window.h"
 #include "scenario/processormessages.h"
@@ -49,7 +49,7 @@ void CScreenDispatcher::RunLogoSequence() {
   vc.ScreenUpdate(CVideoController::SLOT_SCREEN, CVideoController::SLOT_WORK1, kOverlap);
   Log("%s", SJIS("LoadPNG後２\n"));
   // Clicks and keys during the logo are lost in this wait.
-  PumpWait(kLogoHoldMs);
+  PumpWait(display_.queue(), kLogoHoldMs);
   next.CopyFrom(vc.blackPicture());
   vc.ScreenUpdate(CVideoController::SLOT_SCREEN, CVideoController::SLOT_WORK1, kOverlap);
   // The pointer stays hidden through the opening movie; the title shows it again.

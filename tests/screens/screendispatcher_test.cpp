@@ -56,7 +56,7 @@ TEST_F(DispatcherTest, TheLogoFadesThreeTimesHoldsHalfASecondAndDropsInput) {
   for (std::size_t i = 1; i < frames.size(); ++i) longestGap = std::max(longestGap, frames[i].ms - frames[i - 1].ms);
   EXPECT_GE(longestGap, 500);
   EXPECT_EQ(frames.back().pixel, (Px{0, 0, 0}));
-  const std::string log = LogText();
+  const std::string log = LogUtf8();
   const std::size_t over = log.find("Over後１"), load = log.find("brand_logo.ogf"), after1 = log.find("LoadPNG後１"),
                     after2 = log.find("LoadPNG後２");
   ASSERT_NE(after2, std::string::npos) << log;
@@ -67,7 +67,7 @@ TEST_F(DispatcherTest, TheLogoFadesThreeTimesHoldsHalfASecondAndDropsInput) {
   EXPECT_FALSE(queue().Peek(nullptr, &vc, platform::WM_MOUSEMOVE, platform::WM_MBUTTONDBLCLK, false));
   EXPECT_FALSE(queue().Peek(nullptr, &vc, platform::WM_KEYDOWN, platform::WM_KEYLAST, false));
   queue().PumpPending();
-  EXPECT_EQ(processor.TakeRequests(), (std::vector<platform::WPARAM>{21}));
+  EXPECT_EQ(TakeRequests(processor), (std::vector<platform::WPARAM>{21}));
   EXPECT_EQ(vc.cursorCount(), -1);  // hidden, and the flag no longer set
   EXPECT_FALSE(vc.cursorHiddenFlag());
 }
@@ -80,7 +80,7 @@ TEST_F(DispatcherTest, ALogoPictureThatDoesNotLoadShowsWhite) {
   surface().SetPresentHook({});
   ASSERT_GE(frames.size(), 67u);
   EXPECT_EQ(frames[66], (Px{255, 255, 255}));  // the second fade stays white
-  EXPECT_NE(LogText().find("画像ファイルの読み込みに失敗"), std::string::npos);
+  EXPECT_NE(LogUtf8().find("画像ファイルの読み込みに失敗"), std::string::npos);
 }
 
 TEST_F(DispatcherTest, TheTitleShowsItsFiveButtonsAndTheCursorAgain) {
@@ -100,12 +100,12 @@ TEST_F(DispatcherTest, TheTitleShowsItsFiveButtonsAndTheCursorAgain) {
   }
   EXPECT_EQ(PixelAt(vc.screen(), 10, 10), kTitleColour);
   EXPECT_EQ(PixelAt(vc.screen(), 190, 215), kTitleColour);  // buttons are never in the screen picture
-  processor.TakeRequests();
+  TakeRequests(processor);
   // A right click reaches the processor as request 17; start clears the buttons and asks.
   RightClick();
-  EXPECT_EQ(processor.TakeRequests(), (std::vector<platform::WPARAM>{17}));
+  EXPECT_EQ(TakeRequests(processor), (std::vector<platform::WPARAM>{17}));
   ClickButton(12289);
-  EXPECT_EQ(processor.TakeRequests(), (std::vector<platform::WPARAM>{12289}));
+  EXPECT_EQ(TakeRequests(processor), (std::vector<platform::WPARAM>{12289}));
   EXPECT_TRUE(screens.buttons().buttons().empty());
 }
 
@@ -208,10 +208,10 @@ TEST_F(DispatcherTest, EveryCommandIsRoutedByItsRow) {
   };
   for (const Row& row : rows) {
     vc.SendMessage(WM_VC_SET_PHASE, static_cast<platform::WPARAM>(row.phase));
-    processor.TakeRequests();
+    TakeRequests(processor);
     vc.PostMessage(platform::WM_COMMAND, static_cast<platform::WPARAM>(row.command), 0);
     queue().PumpPending();
-    EXPECT_EQ(processor.TakeRequests(), row.requests) << row.phase << " / " << row.command;
+    EXPECT_EQ(TakeRequests(processor), row.requests) << row.phase << " / " << row.command;
   }
   // The preference rows set their fields at once.
   vc.PostMessage(platform::WM_COMMAND, 258, 0);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/engineapp.h"
-#include "app/log.h"
+#include "common/log.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "display/videocontroller.h"
@@ -21,6 +21,7 @@
 #include "scenario/scenarioprocessor.h"
 #include "scenario/userdataoperations.h"
 #include "screens/screendispatcher.h"
+#include "display/videocontrollertest.h"
 #include "support/testgame.h"
 
 namespace screens_test {
@@ -47,25 +48,15 @@ inline Px PixelAt(const platform::PixelView& view, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-// Keeps every message it receives.
-class RecordingWindow final : public platform::Window {
- public:
-  using platform::Window::Window;
-  platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
-    received.push_back({this, msg, wParam, lParam});
-    return 0;
+// The codes of the WM_SP_UI_REQUEST messages a window received, in order; forgets them all.
+inline std::vector<platform::WPARAM> TakeRequests(display_test::RecordingWindow& window) {
+  std::vector<platform::WPARAM> codes;
+  for (const platform::Message& m : window.received) {
+    if (m.msg == WM_SP_UI_REQUEST) codes.push_back(m.wParam);
   }
-  // The codes of the WM_SP_UI_REQUEST messages received, in order; forgets them.
-  std::vector<platform::WPARAM> TakeRequests() {
-    std::vector<platform::WPARAM> codes;
-    for (const platform::Message& m : received) {
-      if (m.msg == WM_SP_UI_REQUEST) codes.push_back(m.wParam);
-    }
-    received.clear();
-    return codes;
-  }
-  std::vector<platform::Message> received;
-};
+  window.received.clear();
+  return codes;
+}
 
 class SlotsInUse final : public CUserDataOperations {
  public:
@@ -99,11 +90,9 @@ inline constexpr Px kTitleColour{90, 60, 30};
 inline constexpr Px kItemNormal{50, 50, 50};
 inline constexpr Px kItemLit{200, 200, 200};
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public display_test::DisplayWindowTest {
  protected:
-  explicit ScreensTest(std::string_view cfg = "[Graphics]\r\nDir=graphics\r\n[Debug]\r\nDebugMode=1\r\n") : game(cfg) {
-    CLogPane::Instance().SetEcho(false);
-    CLogPane::Instance().Clear();
+  ScreensTest() : DisplayWindowTest("[Graphics]\r\nDir=graphics\r\n[Debug]\r\nDebugMode=1\r\n") {
     WritePicture(game.folder, "graphics/other/brand_logo.ogf", Solid(640, 480, kLogoColour));
     WritePicture(game.folder, "graphics/other/title/game_title_2.ogf", Solid(640, 480, kTitleColour));
     for (const TitleItem& item : kTitleItems) {
@@ -111,20 +100,7 @@ class ScreensTest : public ::testing::Test {
       WritePicture(game.folder, std::string("graphics/other/title/") + item.name + "_l.ogf", Solid(120, 30, kItemLit));
     }
   }
-  ~ScreensTest() override {
-    CLogPane::Instance().Clear();
-    CLogPane::Instance().SetEcho(true);
-  }
-  void SetUp() override { ASSERT_EQ(vc.Create(processor), 1); }
 
-  platform::NullWindowSurface& surface() { return static_cast<platform::NullWindowSurface&>(vc.surface()); }
-  platform::MessageQueue& queue() { return game.backend.queue(); }
-  std::int64_t NowMs() { return game.backend.clock().NowMicros() / 1000; }
-  // Queues a message for the display window and handles everything queued.
-  void Input(std::uint32_t msg, int x = 0, int y = 0, platform::WPARAM wParam = 0) {
-    queue().Post(&vc, msg, wParam, platform::MakeLParam(x, y));
-    queue().PumpPending();
-  }
   void Click(int x, int y) {
     Input(platform::WM_MOUSEMOVE, x, y);
     Input(platform::WM_LBUTTONDOWN, x, y, platform::MK_LBUTTON);
@@ -135,11 +111,8 @@ class ScreensTest : public ::testing::Test {
     queue().PumpPending();
   }
   Px WindowAt(int x, int y) { return PixelAt(surface().Pixels(), x, y); }
-  std::string LogText() const { return platform::cp932::ToUtf8(CLogPane::Instance().text()); }
+  std::string LogUtf8() const { return platform::cp932::ToUtf8(LogText()); }
 
-  testing_support::TestGame game;
-  RecordingWindow processor{game.backend.queue()};
-  CVideoController vc{game.backend.queue()};
   SlotsInUse slots;
   CScreenDispatcher screens{vc, processor, slots};
 };
