@@ -6,7 +6,7 @@
 #include "scenario/scenarioprocessor.h"
 
 std::string StoryPlace(const CScenarioProcessor& processor) {
-  const auto& labels = processor.passedLabels();
+  const auto& labels = processor.passedLabels().names();
   return labels.empty() ? "before any label" : "after " + platform::cp932::ToUtf8(labels.back());
 }
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/videocontroller.h"
 
 namespace {
@@ -38,6 +38,8 @@ std::vector<std::string> FolderOrder(int kind) {
 }
 
 }  // namespace
+
+std::string CVideoController::GameFilePath(std::string_view path) { return BelowGameFolder(path); }
 
 CVideoController::CVideoController(platform::MessageQueue& queue) : platform::Window(queue) {
   effects_.AddStandardEffects();

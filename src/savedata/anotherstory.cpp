@@ -6,13 +6,13 @@
 #include <ctime>
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/textlinereader.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 #include "savedata/processorarchive.h"
 #include "savedata/storyhost.h"
-#include "scenario/textlinereader.h"
 
 namespace {
 constexpr int kScenarioPhase = 11;  // SP_PHASE_SCENARIO

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/storyhost.h"
@@ -39,35 +39,26 @@ const std::array<const char*, 7> kAnotherSettingNames = {"AnotherGraphicsDir", "
                                                          "AnotherInitialFile", "AnotherScenarioDir",
                                                          "AnotherMacroFile"};
 
-StoryState CaptureStory(CStoryHost& host) {
-  StoryState state;
-  for (std::size_t i = 0; i < kAnotherSettings.size(); ++i) state.another[i] = theApp().*kAnotherSettings[i];
-  state.labelCount = host.PassedLabels().size();
-  state.eventPictureName = host.EventPictureName();
-  state.params = host.Params().params();
-  CArchiveWriter scene;
-  host.Scene().SerializeScene(scene);
-  state.scene = scene.Take();
-  state.musicTrack = host.MusicTrack();
-  return state;
+void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host) {
+  WriteProcessorSettings(ar);
+  ar.WriteStringList(host.PassedLabels().names());
+  WriteProcessorState(ar, host);
 }
 
-void WriteProcessorArchive(CArchiveWriter& ar, const StoryState& state, const std::vector<std::string>& labels) {
-  for (const std::string& s : state.another) ar.WriteString(s);
-  ar.WriteCount(state.labelCount);
-  for (std::size_t i = 0; i < state.labelCount; ++i) ar.WriteString(labels[i]);
-  ar.WriteString(state.eventPictureName);
-  ar.WriteCount(state.params.size());
-  for (const ScenarioParam& p : state.params) {
+void WriteProcessorSettings(CArchiveWriter& ar) {
+  for (Setting s : kAnotherSettings) ar.WriteString(theApp().*s);
+}
+
+void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host) {
+  ar.WriteString(host.EventPictureName());
+  const auto& params = host.Params().params();
+  ar.WriteCount(params.size());
+  for (const ScenarioParam& p : params) {
     ar.WriteString(p.strName);
     ar.WriteInt32(p.nValue);
   }
-  ar.WriteBytes(state.scene);
-  ar.WriteInt32(state.musicTrack);
-}
-
-void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host) {
-  WriteProcessorArchive(ar, CaptureStory(host), host.PassedLabels());
+  host.Scene().SerializeScene(ar);
+  ar.WriteInt32(host.MusicTrack());
 }
 
 SavedStory ReadProcessorArchive(CArchiveReader& ar) {

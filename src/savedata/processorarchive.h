@@ -33,23 +33,12 @@ struct SavedStory {
 // The names of the seven settings, in archive order.
 extern const std::array<const char*, 7> kAnotherSettingNames;
 
-// The state a snapshot keeps, taken at a label without writing anything out: the label history
-// by its length (it only grows while a game runs), everything else as it is.
-struct StoryState {
-  std::array<std::string, 7> another;
-  std::size_t labelCount = 0;
-  std::string eventPictureName;
-  std::vector<ScenarioParam> params;
-  std::string scene;  // the scene record's bytes
-  std::int32_t musicTrack = -1;
-};
-StoryState CaptureStory(CStoryHost& host);
-
 // Appends the processor archive of the current state (the seven settings from theApp()).
 void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host);
-// The same of a captured state; `labels` holds at least its labelCount entries, the first of
-// which are written.
-void WriteProcessorArchive(CArchiveWriter& ar, const StoryState& state, const std::vector<std::string>& labels);
+// Its parts before and after the label history's string list: the seven settings; the event
+// picture, parameters, scene record and music track.
+void WriteProcessorSettings(CArchiveWriter& ar);
+void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host);
 // Reads one processor archive; bytes after it are ignored. Throws CArchiveError.
 SavedStory ReadProcessorArchive(CArchiveReader& ar);
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "scenario/displayoperations.h"
 #include "scenario/musiccontrol.h"
@@ -213,7 +213,7 @@ void CScenarioProcessor::ReadStep() {
             TrimRightText(word);
             if (!word.empty()) {
               Log("Label:%s\n", word.c_str());
-              passedLabels_.push_back(scenarioName_ + "/" + word);
+              passedLabels_.Add(scenarioName_ + "/" + word);
               if (userData_) userData_->TakeSnapshot();
             } else {
               Log(SJIS("ラベルエラー\n"));

@@ -1,8 +1,8 @@
 // CVideoController's picture lookup and loading: folder orders, extensions, log lines, slots.
 #include <gtest/gtest.h>
 
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
 #include "display/imagefiles.h"
 #include "display/videocontroller.h"
 #include "displaytest.h"
@@ -72,6 +72,21 @@ TEST_F(PictureLookup, AnotherStoryFoldersComeFirst) {
   EXPECT_EQ(vc.FindPictureFile("face", 1), "data\\FACE.png");
   game.app->AnotherStoryActive = 1;
   EXPECT_EQ(vc.FindPictureFile("face", 1), "another\\s1\\e\\FACE.png");
+}
+
+// libpng's complaints about a PNG file are logged; the terminal stays quiet.
+TEST_F(PictureLookup, LibpngMessagesGoToTheLog) {
+  std::string badText = display_test::Chunk("tEXt", std::string("Comment\0hello", 13));
+  badText.back() ^= 1;  // a damaged ancillary chunk is dropped with a warning
+  CDib dib;
+  testing::internal::CaptureStderr();
+  game.folder.Write("warn.png", std::string(display_test::kPngSignature) + display_test::SmallRgbStream(badText));
+  game.folder.Write("error.png", std::string(display_test::kPngSignature) + "not a picture");
+  EXPECT_EQ(dib.LoadPng(game.folder.engine() + "warn.png"), 0);
+  EXPECT_EQ(dib.LoadPng(game.folder.engine() + "error.png"), -2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(CLogPane::Instance().text().find("libpng warning: tEXt: CRC error"), std::string::npos) << CLogPane::Instance().text();
+  EXPECT_NE(CLogPane::Instance().text().find("libpng error: "), std::string::npos) << CLogPane::Instance().text();
 }
 
 TEST_F(PictureLookup, MissingPicturesAndLoadsAreLogged) {

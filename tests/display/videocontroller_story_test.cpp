@@ -1,6 +1,6 @@
 // The real processor and the display window together: text, the click wait and a choice, played
 // by the player's own input on virtual time.
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "platform/cp932.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/scenarioprocessor.h"
@@ -68,6 +68,6 @@ TEST_F(StoryTest, TextClickAndChoiceTravelBetweenProcessorAndDisplay) {
   Input(platform::WM_LBUTTONUP, 300, 340);
   ASSERT_TRUE(RunUntil([&] { return vc.GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
   EXPECT_EQ(vc.penX(), 20);
-  ASSERT_FALSE(processor.passedLabels().empty());
-  EXPECT_EQ(processor.passedLabels().back(), "story/B");
+  ASSERT_FALSE(processor.passedLabels().names().empty());
+  EXPECT_EQ(processor.passedLabels().names().back(), "story/B");
 }

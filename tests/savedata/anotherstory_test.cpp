@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "savedata/anotherstory.h"
-#include "scenario/textlinereader.h"
+#include "common/textlinereader.h"
 #include "savedatatest.h"
 
 namespace savedata_test {

@@ -73,12 +73,12 @@ TEST_F(RunLoopTest, ALoopOfJumpsHandsOverToTheLoopAndStopsAtTheStepBound) {
   // One step takes its share of jumps, then reads on in a step of its own.
   ASSERT_TRUE(queue().PumpOne());
   EXPECT_EQ(QueuedSteps(), 1u);
-  EXPECT_EQ(sp().passedLabels().size(), CScenarioProcessor::kJumpsPerStep);
+  EXPECT_EQ(sp().passedLabels().names().size(), CScenarioProcessor::kJumpsPerStep);
   Pump();
   EXPECT_EQ(runaways, 1);
   EXPECT_EQ(sp().running(), 0);
   EXPECT_EQ(QueuedSteps(), 0u);
-  EXPECT_EQ(sp().passedLabels().size(), 5 * CScenarioProcessor::kJumpsPerStep - 4);
+  EXPECT_EQ(sp().passedLabels().names().size(), 5 * CScenarioProcessor::kJumpsPerStep - 4);
   // Time that passes (a wait) starts the count afresh.
   sp().SetStepBound(10, [&] { ++runaways; });
   WriteScenario("texts.txt", "S:\n&GOTO(A)\nA:\n&GOTO(B)\nB:\n&WAIT(10)\n&GOTO(S)\n");

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 #include "platform/runfolder.h"
 

@@ -1,11 +1,11 @@
 // CTextLineReader: buffered line splitting with byte offsets and bounds.
-#include "scenario/textlinereader.h"
+#include "common/textlinereader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
 
 namespace {
 constexpr std::size_t kReadBlock = 65536;
