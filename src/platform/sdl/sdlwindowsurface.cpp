@@ -80,6 +80,8 @@ SdlWindowSurface::SdlWindowSurface(std::function<void(SdlWindowSurface*)> detach
 
 SdlWindowSurface::~SdlWindowSurface() {
   if (detach_) detach_(this);
+  if (videoShowing_) KeepVideoInPixels();
+  if (video_ != nullptr) SDL_DestroyTexture(video_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -102,6 +104,7 @@ void SdlWindowSurface::Upload() {
 
 void SdlWindowSurface::Render() {
   if (texture_ == nullptr) return;
+  SDL_Texture* shown = videoShowing_ && video_ != nullptr ? video_ : texture_;
   // Some window systems change the size without a resize event reaching the renderer; asking for
   // the whole output again keeps it from drawing into the old size.
   SDL_RenderSetViewport(renderer_, nullptr);
@@ -109,19 +112,59 @@ void SdlWindowSurface::Render() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const Letterbox box = Letterbox::For(w, h);
   // Whole multiples stay sharp; a window too small for 1x is smoothed instead of losing rows.
-  SDL_SetTextureScaleMode(texture_, box.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  // A movie is scaled from its own size, so it is always smoothed.
+  SDL_SetTextureScaleMode(shown, box.integerScale && shown == texture_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect dst{box.x, box.y, box.w, box.h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dst);
 }
 
 void SdlWindowSurface::Present() {
   CountPresent();
+  videoShowing_ = false;
   if (texture_ == nullptr) return;
   Upload();
   Render();
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
+  if (texture_ == nullptr || picture.format != PictureFormat::Yuv420) return false;
+  int w = 0, h = 0;
+  if (video_ != nullptr) SDL_QueryTexture(video_, nullptr, nullptr, &w, &h);
+  if (video_ == nullptr || w != picture.width || h != picture.height) {
+    if (video_ != nullptr) SDL_DestroyTexture(video_);
+    video_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+    if (video_ == nullptr) return false;
+  }
+  if (SDL_UpdateYUVTexture(video_, nullptr, picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
+                           picture.planes[2], picture.strides[2]) != 0)
+    return false;
+  CountPresent();
+  videoShowing_ = true;
+  Render();
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void SdlWindowSurface::KeepVideoInPixels() {
+  const WindowFrame frame = ReadBack();
+  if (frame.pixels.empty()) return;
+  const Letterbox box = Letterbox::For(frame.width, frame.height);
+  const int stride = PixelStride(kWidth);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(stride) * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    std::uint8_t* row = bgr.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride;
+    const int fy = std::clamp(box.y + y * box.h / kHeight, 0, frame.height - 1);
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t p = frame.At(std::clamp(box.x + x * box.w / kWidth, 0, frame.width - 1), fy);
+      row[x * 3] = static_cast<std::uint8_t>(p);
+      row[x * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
+      row[x * 3 + 2] = static_cast<std::uint8_t>(p >> 16);
+    }
+  }
+  Blit(0, 0, kWidth, kHeight, PixelView{bgr.data(), kWidth, kHeight, stride}, 0, 0);
 }
 
 WindowFrame SdlWindowSurface::ReadBack() {
