@@ -104,7 +104,13 @@ void SdlWindowSurface::Upload() {
 
 void SdlWindowSurface::Render() {
   if (texture_ == nullptr) return;
-  SDL_Texture* shown = videoShowing_ && video_ != nullptr ? video_ : texture_;
+  SDL_Texture* shown = texture_;
+  // The picture is uploaded for every draw: some GL drivers lose a YUV texture's planes once it
+  // has been presented, and a window drawn again would show grey.
+  if (videoShowing_ && video_ != nullptr &&
+      SDL_UpdateYUVTexture(video_, nullptr, videoPicture_.planes[0], videoPicture_.strides[0], videoPicture_.planes[1],
+                           videoPicture_.strides[1], videoPicture_.planes[2], videoPicture_.strides[2]) == 0)
+    shown = video_;
   // Some window systems change the size without a resize event reaching the renderer; asking for
   // the whole output again keeps it from drawing into the old size.
   SDL_RenderSetViewport(renderer_, nullptr);
@@ -123,6 +129,7 @@ void SdlWindowSurface::Render() {
 void SdlWindowSurface::Present() {
   CountPresent();
   videoShowing_ = false;
+  videoPicture_ = {};
   if (texture_ == nullptr) return;
   Upload();
   Render();
@@ -138,10 +145,8 @@ bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
     video_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
     if (video_ == nullptr) return false;
   }
-  if (SDL_UpdateYUVTexture(video_, nullptr, picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
-                           picture.planes[2], picture.strides[2]) != 0)
-    return false;
   CountPresent();
+  videoPicture_ = picture;
   videoShowing_ = true;
   Render();
   SDL_RenderPresent(renderer_);
@@ -176,6 +181,7 @@ WindowFrame SdlWindowSurface::ReadBack() {
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0) {
     frame = {};
   }
+
   return frame;
 }
 

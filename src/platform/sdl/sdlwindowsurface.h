@@ -94,6 +94,7 @@ class SdlWindowSurface final : public WindowSurface {
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* video_ = nullptr;  // the movie's pictures, while videoShowing_
   bool videoShowing_ = false;
+  MoviePicture videoPicture_;  // holds the movie's last picture while it shows
   bool videoStarted_ = false;
   bool fullScreen_ = false;  // only when there is no window
   SDL_Rect windowed_{0, 0, kWidth, kHeight};  // the window's place before full screen
