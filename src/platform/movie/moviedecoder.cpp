@@ -110,6 +110,10 @@ struct MovieDecoder::Impl {
   Stream audio;
   SwsContext* scaler = nullptr;
   SwrContext* resampler = nullptr;
+  // What the resampler was made for: the decoder may change any of it from one frame to the next.
+  int inFormat = -1;
+  int inRate = 0;
+  AVChannelLayout inLayout{};
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   // The first picture's time stamp in micros: the movie's time line starts with it.
@@ -126,6 +130,7 @@ struct MovieDecoder::Impl {
   ~Impl() {
     sws_freeContext(scaler);
     swr_free(&resampler);
+    av_channel_layout_uninit(&inLayout);
     av_packet_free(&packet);
     av_frame_free(&frame);
     avformat_close_input(&format);
@@ -144,25 +149,7 @@ struct MovieDecoder::Impl {
     const AVStream* vs = format->streams[video.index];
     const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(vs), nullptr);
     if (rate.num > 0 && rate.den > 0) frameMicros = std::clamp<std::int64_t>(av_rescale(1000000, rate.den, rate.num), 1000, 1000000);
-    if (options.sound && OpenStream(format, AVMEDIA_TYPE_AUDIO, video.index, &audio, nullptr)) {
-      AVChannelLayout in{};
-      if (audio.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || audio.codec->ch_layout.nb_channels <= 0) {
-        av_channel_layout_default(&in, std::max(1, audio.codec->ch_layout.nb_channels));
-      } else {
-        av_channel_layout_copy(&in, &audio.codec->ch_layout);
-      }
-      AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-      if (audio.codec->sample_rate <= 0 ||
-          swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, kSampleRate, &in, audio.codec->sample_fmt,
-                              audio.codec->sample_rate, 0, nullptr) < 0 ||
-          swr_init(resampler) < 0) {
-        // A movie whose sound cannot be converted still plays its pictures.
-        swr_free(&resampler);
-        avcodec_free_context(&audio.codec);
-        audio.index = -1;
-      }
-      av_channel_layout_uninit(&in);
-    }
+    if (options.sound) OpenStream(format, AVMEDIA_TYPE_AUDIO, video.index, &audio, nullptr);
     return packet != nullptr && frame != nullptr;
   }
 
@@ -245,8 +232,43 @@ struct MovieDecoder::Impl {
     }
   }
 
+  // A resampler from the frame's own format; false when it cannot be converted.
+  bool FitResampler() {
+    AVChannelLayout in{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0) {
+      if (frame->ch_layout.nb_channels <= 0 || frame->ch_layout.nb_channels > 64) return false;
+      av_channel_layout_default(&in, frame->ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0) {
+      return false;
+    }
+    if (resampler != nullptr && frame->format == inFormat && frame->sample_rate == inRate &&
+        av_channel_layout_compare(&in, &inLayout) == 0) {
+      av_channel_layout_uninit(&in);
+      return true;
+    }
+    swr_free(&resampler);
+    av_channel_layout_uninit(&inLayout);
+    inLayout = in;
+    inFormat = frame->format;
+    inRate = frame->sample_rate;
+    AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    if (inRate <= 0 || inRate > 1000000 ||
+        swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
+                            static_cast<AVSampleFormat>(inFormat), inRate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+      swr_free(&resampler);
+      return false;
+    }
+    return true;
+  }
+
   void ReceiveSound(std::vector<std::int16_t>& pcm) {
     while (avcodec_receive_frame(audio.codec, frame) == 0) {
+      // Sound that cannot be converted is left out; the pictures go on.
+      if (frame->nb_samples <= 0 || !FitResampler()) {
+        av_frame_unref(frame);
+        continue;
+      }
       if (!soundStarted) {
         soundStarted = true;
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -281,7 +303,7 @@ struct MovieDecoder::Impl {
     if (ended) return false;
     if (draining) {
       ReceivePictures(pictures);
-      if (resampler != nullptr) ReceiveSound(pcm);
+      if (audio.codec != nullptr) ReceiveSound(pcm);
       ended = true;
       return false;
     }
@@ -294,13 +316,13 @@ struct MovieDecoder::Impl {
       // The decoders give up what they still hold.
       draining = true;
       Feed(video, nullptr);
-      if (resampler != nullptr) Feed(audio, nullptr);
+      if (audio.codec != nullptr) Feed(audio, nullptr);
       return true;
     }
     if (packet->stream_index == video.index) {
       Feed(video, packet);
       ReceivePictures(pictures);
-    } else if (resampler != nullptr && packet->stream_index == audio.index) {
+    } else if (audio.codec != nullptr && packet->stream_index == audio.index) {
       Feed(audio, packet);
       ReceiveSound(pcm);
     }
@@ -348,7 +370,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::OpenMemory(const std::uint8_t* data,
   return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(impl)));
 }
 
-bool MovieDecoder::hasSound() const { return impl_->resampler != nullptr; }
+bool MovieDecoder::hasSound() const { return impl_->audio.codec != nullptr; }
 std::int64_t MovieDecoder::frameMicros() const { return impl_->frameMicros; }
 std::int64_t MovieDecoder::soundStartMicros() const {
   if (impl_->origin == AV_NOPTS_VALUE || impl_->soundFirst == AV_NOPTS_VALUE) return 0;
