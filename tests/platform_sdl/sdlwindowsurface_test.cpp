@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/messagequeue.h"
 #include "platform/sdl/sdlbackend.h"
+#include "platform/textrenderer.h"
 #include "platform/window.h"
 #include "platform_sdl/leaksuppressions.h"
 #include "support/xserver.h"
@@ -350,6 +352,52 @@ TEST_P(SdlWindowTest, CloseButtonAndMovesBecomeMessages) {
 
   surface_->Move(200, 150);
   EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }));
+}
+
+// A box is drawn over the window's picture with the display font and takes the keyboard and the
+// mouse while it is up; the game sees none of that input, and gets its picture back afterwards.
+TEST_P(SdlWindowTest, BoxesAreDrawnInTheWindowAndAnswerKeysAndClicks) {
+  std::unique_ptr<TextRenderer> font = TextRenderer::Create("");
+  if (!font) GTEST_SKIP() << "no Japanese font installed";
+  PresentPattern();
+  Dialog dialog(MessageBoxContent("\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9", "Orvex", MB_OKCANCEL));  // 終了しますか
+  const TextRect cancel = dialog.ButtonRect(1);
+  // A user event comes to the dialog's loop as another event: the frame is read while the box is up.
+  const Uint32 look = SDL_RegisterEvents(1);
+  WindowFrame shown;
+  SDL_Event e{};
+  e.type = look;
+  Push(e);
+  const std::optional<int> answer = sdl_->RunDialog(dialog, *font, [&](const SDL_Event& other) {
+    if (other.type != look) return;
+    shown = sdl_->ReadBack();
+    PushMotion((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+    PushButton(SDL_BUTTON_LEFT, true, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+    PushButton(SDL_BUTTON_LEFT, false, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+  });
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.At(5, 5), (PatternAt(5, 5) >> 1 & 0x7F7F7F) | 0xFF000000u);  // dimmed behind the box
+  EXPECT_EQ(shown.At(dialog.frame().left, 240) & 0xFFFFFF, 0xFFFFFFu);            // its white border
+  EXPECT_EQ(shown.At(dialog.ButtonRect(0).left + 3, dialog.ButtonRect(0).top + 3) & 0xFFFFFF, 0xFFFFFFu);
+  // Afterwards the window shows the picture as it was, and the game saw no input.
+  const WindowFrame after = sdl_->ReadBack();
+  EXPECT_EQ(after.At(320, 240), PatternAt(320, 240));
+  EXPECT_EQ(after.At(dialog.frame().left, 240), PatternAt(dialog.frame().left, 240));
+  PumpPending();
+  EXPECT_TRUE(target_->Of(WM_LBUTTONDOWN).empty());
+  EXPECT_TRUE(target_->Of(WM_MOUSEMOVE).empty());
+
+  // The backend's message boxes are these dialogs: keys waiting in the queue answer them.
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(backend_->boxes().Show("?", "Orvex", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+  PushKey(SDLK_n, SDL_SCANCODE_N, true);
+  EXPECT_EQ(backend_->boxes().Show("?", "Orvex", MB_YESNO), IDNO);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+  PumpPending();
+  EXPECT_TRUE(target_->Of(WM_KEYDOWN).empty());
+  EXPECT_FALSE(surface_->IsKeyDown(VK_RETURN));
 }
 
 // A second copy of the program knocks from its own thread; the window comes back on the UI thread.
