@@ -51,7 +51,8 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
       // window as it is. The other tests run without one, as SDL waits on a window manager's
       // start-up when a window opens then.
       const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      if ((name.starts_with("FullScreen") || name.starts_with("BringToFront")) && !orvex_test::StartWindowManager()) {
+      if ((name.starts_with("FullScreen") || name.starts_with("BringToFront") || name.starts_with("Framed")) &&
+          !orvex_test::StartWindowManager()) {
         GTEST_SKIP() << "no window manager for this test (openbox, installed by ./setup)";
       }
     }
@@ -260,6 +261,58 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
   ASSERT_TRUE(surface_->SetFullScreen(false));
   EXPECT_FALSE(surface_->IsFullScreen());
   EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(640, 480); })) << WindowSize().first << "x" << WindowSize().second;
+}
+
+// Without a window manager nobody grants full screen: the window is made desktop-sized by hand,
+// the picture fills it at the largest whole scale and clicks land on their own pixels.
+TEST_P(SdlWindowTest, BareServerFullScreenFillsTheScreenAndMapsClicks) {
+  if (GetParam() == "dummy") GTEST_SKIP() << "the dummy video driver has no screen to fill";
+  ASSERT_TRUE(surface_->SetFullScreen(true));
+  EXPECT_TRUE(surface_->IsFullScreen());
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  const Letterbox box = Letterbox::For(desktop.w, desktop.h);
+  const int scale = box.w / 640;
+  PresentPattern();
+  // The X server's own idea of the window, not SDL's: what is drawn reaches the screen's far corner.
+  const WindowFrame frame = ShownFrame(desktop.w, desktop.h, box.x + 600 * scale, box.y + 450 * scale, 600, 450);
+  ASSERT_EQ(frame.width, desktop.w);
+  EXPECT_EQ(frame.At(box.x + 600 * scale, box.y + 450 * scale), PatternAt(600, 450));
+  EXPECT_EQ(ClickAt(box.x + 600 * scale, box.y + 450 * scale), (std::vector<std::pair<int, int>>{{600, 450}, {600, 450}}));
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(sdl_->sdlWindow(), &x, &y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+
+  ASSERT_TRUE(surface_->SetFullScreen(false));
+  EXPECT_FALSE(surface_->IsFullScreen());
+  EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(640, 480); })) << WindowSize().first << "x" << WindowSize().second;
+}
+
+// A window manager frames the window when it first shows it; the window still ends up where it
+// was asked to be (frame left out) and reports that place, so a window the player leaves alone
+// keeps its stored place run after run; a move reports the new place.
+TEST_P(SdlWindowTest, FramedWindowKeepsTheStoredPlace) {
+  surface_.reset();
+  surface_ = backend_->CreateWindowSurface();
+  sdl_ = static_cast<SdlWindowSurface*>(surface_.get());
+  surface_->SetInputTarget(target_.get());
+  surface_->Move(40, 30);
+  EXPECT_EQ(surface_->Position(), std::make_pair(40, 30));
+  surface_->Show(true);
+  const auto actual = [&] {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdl_->sdlWindow(), &x, &y);
+    return std::make_pair(x, y);
+  };
+  // The window manager takes its time; once the window has settled it is where it was put.
+  Pump(1000);
+  EXPECT_TRUE(WaitFor([&] { return actual() == std::make_pair(40, 30); })) << actual().first << "," << actual().second;
+  EXPECT_EQ(surface_->Position(), std::make_pair(40, 30));
+  // (A move message may still carry the manager's first placement; the place is read anew.)
+
+  SDL_SetWindowPosition(sdl_->sdlWindow(), 200, 150);  // the player drags it
+  EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }))
+      << surface_->Position().first << "," << surface_->Position().second;
 }
 
 TEST_P(SdlWindowTest, MouseButtonsAndMotionBecomeMouseMessages) {

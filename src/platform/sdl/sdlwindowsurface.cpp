@@ -432,23 +432,21 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
       TextEvent(event.text.text);
       return true;
     case SDL_WINDOWEVENT:
+      if (placement_ && (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_MOVED ||
+                         event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+        // The window manager has placed the window, frame and all: it goes where it was asked to
+        // be, now that SDL knows the frame to leave out.
+        const std::pair<int, int> asked = *placement_;
+        placement_.reset();
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (std::make_pair(x, y) != asked) SDL_SetWindowPosition(window_, asked.first, asked.second);
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
         case SDL_WINDOWEVENT_CLOSE: Post(WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_MOVED:
-          if (placement_) {
-            // The window manager's first placement, frame and all: the window goes where it was
-            // asked to be, which its next move reports.
-            const std::pair<int, int> asked = *placement_;
-            placement_.reset();
-            if (asked != std::make_pair(event.window.data1, event.window.data2)) {
-              SDL_SetWindowPosition(window_, asked.first, asked.second);
-              break;
-            }
-          }
-          Post(WM_MOVE, 0, MakeLParam(event.window.data1, event.window.data2));
-          break;
+        case SDL_WINDOWEVENT_MOVED: Post(WM_MOVE, 0, MakeLParam(event.window.data1, event.window.data2)); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (texture_ != nullptr) {
