@@ -13,6 +13,7 @@
 
 #include "platform/dialog.h"
 #include "platform/messages.h"
+#include "platform/movie/moviedecoder.h"
 #include "platform/textrenderer.h"
 #include "platform/windowsurface.h"
 
@@ -48,6 +49,10 @@ class SdlWindowSurface final : public WindowSurface {
   ~SdlWindowSurface() override;
 
   void Present() override;
+  // Shows a movie picture (planar 4:2:0, any size) in the picture's place, scaled into the same
+  // letterbox, until the next Present. False when the window cannot take YUV pictures.
+  bool PresentVideo(const MoviePicture& picture);
+  bool CanShowVideo() const { return renderer_ != nullptr; }
   void SetTitle(std::string_view sjisTitle) override;
   void Show(bool visible) override;
   bool SetFullScreen(bool fullScreen) override;
@@ -80,6 +85,8 @@ class SdlWindowSurface final : public WindowSurface {
 
  private:
   void Upload(const PixelView& picture);
+  // The window's pixels take what the movie showed last (the final frame of a run during a movie).
+  void KeepVideoInPixels();
   void Render();
   void ShowFrame(const PixelView& picture);
   // The picture position under a window position (mouse events come in window points).
@@ -98,6 +105,9 @@ class SdlWindowSurface final : public WindowSurface {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* video_ = nullptr;  // the movie's pictures, while videoShowing_
+  bool videoShowing_ = false;
+  MoviePicture videoPicture_;  // holds the movie's last picture while it shows
   bool videoStarted_ = false;
   bool fullScreen_ = false;  // without a window, or made by hand without a window manager
   SDL_Rect windowed_{0, 0, kWidth, kHeight};  // the window's place before full screen
