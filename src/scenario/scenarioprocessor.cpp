@@ -85,7 +85,7 @@ void CScenarioProcessor::ResetStory() {
   params_.Clear();
   labelIndex_.Clear();
   choices_.clear();
-  passedLabels_.clear();
+  passedLabels_.Clear();
   musicTrack_ = -1;
   if (paramViewer_) paramViewer_->SendMessage(WM_PV_REFRESH);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/window.h"
+#include "scenario/labelhistory.h"
 #include "scenario/labelindex.h"
 #include "scenario/macros.h"
 #include "scenario/namelist.h"
@@ -130,9 +131,9 @@ class CScenarioProcessor : public platform::Window {
   const std::string& eventPictureName() const { return eventPictureName_; }
   int musicTrack() const { return musicTrack_; }
   const std::vector<ChoiceTarget>& choices() const { return choices_; }
-  const std::vector<std::string>& passedLabels() const { return passedLabels_; }
+  const CLabelHistory& passedLabels() const { return passedLabels_; }
   // A saved game being restored or a new story starting.
-  void SetPassedLabels(std::vector<std::string> labels) { passedLabels_ = std::move(labels); }
+  void SetPassedLabels(std::vector<std::string> labels) { passedLabels_.Assign(std::move(labels)); }
   void SetEventPictureName(std::string name) { eventPictureName_ = std::move(name); }
   void SetMusicTrack(int track) { musicTrack_ = track; }
   CScenarioParams& params() { return params_; }
@@ -205,7 +206,7 @@ class CScenarioProcessor : public platform::Window {
   std::vector<ChoiceTarget> choices_;
   CScenarioParams params_;
   int commandPending_ = 0;
-  std::vector<std::string> passedLabels_;
+  CLabelHistory passedLabels_;
   int musicTrack_ = -1;
   CNameList seenCGList_{true};
   CNameList endingList_{true};

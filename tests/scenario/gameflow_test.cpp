@@ -66,7 +66,7 @@ TEST_F(GameFlowTest, StartOpensTheInitialFileFadesOutAndEntersTheStory) {
   EXPECT_EQ(sp().phase(), SP_PHASE_SCENARIO);
   EXPECT_TRUE(sp().scriptOpen());
   EXPECT_EQ(sp().scenarioName(), "START");
-  EXPECT_TRUE(sp().passedLabels().empty());
+  EXPECT_TRUE(sp().passedLabels().names().empty());
   EXPECT_EQ(sp().params().GetParam("LOVE"), 3);  // a new game keeps the old values
   EXPECT_NE(TakeLog().find("マクロファイルの設定がされていない"), std::string::npos);  // the macros are reloaded
   EXPECT_TRUE(game_.backend.recordedBoxes().shown().empty());
