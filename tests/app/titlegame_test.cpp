@@ -81,10 +81,9 @@ TEST_F(TitleGame, FromTheLogoToTheStoryItsMenuAndBackToTheTitle) {
   ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
   queue().PumpPending();
   const std::string log = Log();
-  const std::size_t logo = log.find("LoadPNG後２"), movie = log.find("PlayMovie"), title = log.find("game_title_2.ogf");
+  const std::size_t logo = log.find("LoadPNG後２"), title = log.find("game_title_2.ogf");
   ASSERT_NE(title, std::string::npos) << log;
-  EXPECT_LT(logo, movie);  // no movie here: the title follows at once
-  EXPECT_LT(movie, title);
+  EXPECT_LT(logo, title);  // no movie here: the title follows at once
   EXPECT_EQ(WindowAt(10, 10), kTitleColour);
   EXPECT_EQ(WindowAt(190, 215), kItemNormal);
   EXPECT_EQ(display().cursorCount(), 0);
