@@ -65,6 +65,7 @@ int CEngineApp::CreateWindows() {
     storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
     userData_ = std::make_unique<CUserData>(*storyHost_);
     display_->SetAliasTable(&processor_->macros());
+    display_->SetPictureCacheLimit(static_cast<std::size_t>(PictureCacheSize) << 20);
     processor_->SetDisplay(display_.get());
     processor_->SetMusicControl(sound_.get());
     processor_->SetUserData(userData_.get());
@@ -117,6 +118,7 @@ void CEngineApp::ReadConfiguration() {
   WindowPosY = ProfileInt("Graphics", "WindowPosY", 0);
   UseActiveMovie = ProfileInt("Graphics", "UseActiveMovie", 1) != 0;
   UseDirectDraw = ProfileInt("Graphics", "UseDirectDraw", 0) != 0;
+  PictureCacheSize = std::clamp(ProfileInt("Graphics", "PictureCacheSize", static_cast<int>(CPictureCache::kDefaultLimit >> 20)), 0, 4096);
 
   SoundDir = EnsureTrailingBackslash(ProfileString("Sound", "Dir"));
   MusicTrackList = ProfileString("Sound", "MusicTrackList");

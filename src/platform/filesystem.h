@@ -6,6 +6,7 @@
 // Folder listings are cached and re-read when the folder's modification time changes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,8 +34,20 @@ std::string EnginePath(std::string_view nativePath);
 
 bool PathExists(std::string_view path);
 bool IsFolder(std::string_view path);
-// fopen on the resolved path; modes as fopen's ("rb", "wb", "ab", "r+b").
+// fopen on the resolved path; modes as fopen's ("rb", "wb", "ab", "r+b"). Null for a folder.
 FilePtr OpenFile(std::string_view path, const char* mode);
+// What tells one state of a regular file from another: where it resolves to, its size, its
+// inode and its modification and change times in nanoseconds.
+struct FileStamp {
+  std::string nativePath;
+  std::uint64_t size = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Nothing when the path is not a regular file.
+std::optional<FileStamp> StampFile(std::string_view path);
 bool ReadWholeFile(std::string_view path, std::string& out);
 bool DeleteFile(std::string_view path);
 // Replaces `to` by `from` in one step (rename(2)): a reader sees the old file or the new one.
