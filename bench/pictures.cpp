@@ -22,6 +22,7 @@
 #include "display/imagefiles.h"
 #include "display/picturecache.h"
 #include "platform/filesystem.h"
+#include "platform/movie/movieplayback.h"
 #include "platform/null/nullbackend.h"
 #include "platform/null/nullmedia.h"
 #include "platform/null/nullwindowsurface.h"
@@ -46,6 +47,9 @@ class RealTimeBackend final : public platform::Backend {
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return std::make_unique<platform::NullWindowSurface>(); }
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings&) override {
     return std::make_unique<platform::MediaDevices>(media_.CreateDriver());
+  }
+  std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
+    return platform::CreateSurfaceMoviePlayer(queue_, surface);
   }
 
  private:

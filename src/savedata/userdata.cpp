@@ -232,14 +232,16 @@ int CUserData::BuildSlotList() {
   return 0;
 }
 
+bool CUserData::SlotInUse(int slot) const {
+  return slot >= 1 && static_cast<std::size_t>(slot) <= slots_.size() && slots_[static_cast<std::size_t>(slot - 1)].IsOccupied();
+}
+
 bool CUserData::LoadSlot(int slot) {
   if (slot < 1 || slot > kSlotCount) {
     Log(SJIS("スロット%dは存在しないため読み込みません\n"), slot);
     return false;
   }
-  if (static_cast<std::size_t>(slot) > slots_.size() || !slots_[static_cast<std::size_t>(slot - 1)].IsOccupied()) {
-    return false;
-  }
+  if (!SlotInUse(slot)) return false;
   host_.ClearButtons();
   const std::string name = SlotName("SAVE", slot);
   const std::string fileName = name + ".ODT";

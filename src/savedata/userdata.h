@@ -38,14 +38,11 @@ class CUserData final : public CUserDataOperations {
   // or kLoadOutside; on failure nothing but the reset has changed. lastError() says why.
   int LoadGame(std::string_view name);
   // Reads the headers of slots 1-10; a slot without a readable file gets an all-zero record.
-  int BuildSlotList();
-
-  // The load screen's pick of slot n: load it and resume at the last label passed. Tells the
-  // player why when it fails. True when the story resumed.
-  bool LoadSlot(int slot);
-  // The save screen's confirmation for slot n (1-10; others are refused): 0 or -2, the player is
-  // told when the file could not be written.
-  int SaveSlot(int slot);
+  int BuildSlotList() override;
+  bool SlotInUse(int slot) const override;
+  // Slots outside 1-10 are refused (logged).
+  bool LoadSlot(int slot) override;
+  int SaveSlot(int slot) override;
 
   const std::vector<SlotHeader>& slots() const { return slots_; }
   const SlotHeader& currentHeader() const { return header_; }
