@@ -1,0 +1,40 @@
+// orvex-lint: checks a game's scripts, macro files, pictures and music without playing it.
+//
+//   orvex-lint [--json] [GAME_DIR]
+//
+// Findings are "FILE:LINE: error|warning: message [kind]" with the lines the author wrote, then
+// statistics. Exit status 0 when nothing is an error, 1 otherwise, 2 for a bad command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gamecheck/game.h"
+#include "gamecheck/lint.h"
+
+int main(int argc, char** argv) {
+  bool json = false;
+  std::string folder = ".";
+  int folders = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) {
+      json = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: orvex-lint [--json] [GAME_DIR]\n");
+      return 0;
+    } else if (argv[i][0] == '-' || ++folders > 1) {
+      std::fprintf(stderr, "usage: orvex-lint [--json] [GAME_DIR]\n");
+      return 2;
+    } else {
+      folder = argv[i];
+    }
+  }
+  gamecheck::Game game(folder);
+  if (!game.error().empty()) {
+    std::fprintf(stderr, "orvex-lint: %s\n", game.error().c_str());
+    return 1;
+  }
+  const gamecheck::LintReport report = gamecheck::Lint(game);
+  const std::string out = json ? gamecheck::FormatLintJson(report) : gamecheck::FormatLintText(report);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return report.Count(gamecheck::Severity::Error) == 0 ? 0 : 1;
+}
