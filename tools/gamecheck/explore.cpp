@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"

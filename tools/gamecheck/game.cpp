@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/log.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 
 namespace gamecheck {

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
