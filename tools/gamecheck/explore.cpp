@@ -155,20 +155,19 @@ class Explorer {
     graph_ += ";\n";
   }
 
-  // A state reached again from `node`: a loop when it lies on node's own way.
-  void Meet(int owner, int node, const std::string& label, const char* style) {
+  // A state reached again from `node`: a loop when it lies on node's own way. `from` is where
+  // the path turns back (UTF-8), `to` the state's FILE/LABEL.
+  void Meet(int owner, int node, const std::string& label, const char* style, const std::string& from, const std::string& to) {
     Edge(node, owner, label, style);
     if (!OnWay(owner, node)) return;
-    const std::string& from = nodes_[static_cast<std::size_t>(node)].where;
-    const std::string& to = nodes_[static_cast<std::size_t>(owner)].where;
-    if (loopsTold_.insert(story_ + '\n' + from + '\n' + to).second) report_.loops.push_back({story_, Utf8(from), Utf8(to)});
+    if (loopsTold_.insert(story_ + '\n' + from + '\n' + to).second) report_.loops.push_back({story_, from, Utf8(to)});
   }
 
   // A new state, unless known: its node, or -1.
   int Push(int parent, Pick pick, State state) {
     const std::string key = Key(state.file, state.label, state.params, state.eventPicture);
     if (auto it = owners_.find(key); it != owners_.end()) {
-      Meet(it->second, parent, pick.text, nullptr);
+      Meet(it->second, parent, pick.text, nullptr, pick.at, state.file + "/" + state.label);
       return -1;
     }
     if (nodes_.size() >= options_.maxStates) {
@@ -261,7 +260,13 @@ class Explorer {
   void Collect() {
     for (const std::string& name : processor_.endingList().names) {
       const std::string utf8 = Utf8(name);
-      if (!endingsTold_.insert(story_ + '\n' + utf8).second) continue;
+      // Each ending is told with the fewest picks that reach it.
+      auto [told, fresh] = endingsTold_.emplace(story_ + '\n' + utf8, report_.endings.size());
+      if (!fresh) {
+        std::vector<Pick> picks = PicksTo(current_);
+        if (picks.size() < report_.endings[told->second].picks.size()) report_.endings[told->second].picks = std::move(picks);
+        continue;
+      }
       report_.endings.push_back({story_, utf8, PicksTo(current_)});
       const std::string id = "end" + std::to_string(report_.endings.size());
       graph_ += "  " + id + " [shape=doubleoctagon, label=" + Quoted(utf8) + "];\n";
@@ -321,7 +326,10 @@ class Explorer {
       return;
     }
     firstLabel_ = false;
-    Meet(it->second, current_, "", "style=dashed");
+    const std::vector<std::string>& passedLabels = processor_.passedLabels();
+    const std::string from = passedLabels.size() >= 2 ? Utf8(TrimUpperCopy(passedLabels[passedLabels.size() - 2]))
+                                                      : Utf8(nodes_[static_cast<std::size_t>(current_)].where);
+    Meet(it->second, current_, "", "style=dashed", from, file + "/" + label);
     throw StopPath{};
   }
 
@@ -362,7 +370,7 @@ class Explorer {
   bool firstLabel_ = false;
   std::uint64_t steps_ = 0;
   std::unordered_set<std::string> reached_;
-  std::unordered_set<std::string> endingsTold_;
+  std::unordered_map<std::string, std::size_t> endingsTold_;  // → report_.endings
   std::unordered_set<std::string> loopsTold_;
   std::unordered_map<std::string, std::string> shownOf_;
   std::string graph_;
