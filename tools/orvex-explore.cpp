@@ -15,10 +15,13 @@
 #include "gamecheck/explore.h"
 #include "gamecheck/game.h"
 #include "gamecheck/lint.h"
+#include "tooloptions.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvex-explore [--json] [--graph FILE.dot] [--max-states N] [--max-steps N] [GAME_DIR]\n";
+constexpr const char* kUsage =
+    "usage: orvex-explore [--json] [--graph FILE.dot] [--max-states N] [--max-steps N] [GAME_DIR]\n"
+    "       orvex-explore --help | --version\n";
 
 bool Number(const char* text, unsigned long long& out) {
   char* end = nullptr;
@@ -29,6 +32,7 @@ bool Number(const char* text, unsigned long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, "orvex-explore", kUsage)) return *answered;
   bool json = false;
   std::string folder = ".";
   std::string graph;
@@ -39,9 +43,6 @@ int main(int argc, char** argv) {
     unsigned long long n = 0;
     if (arg == "--json") {
       json = true;
-    } else if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
     } else if (arg == "--graph" && i + 1 < argc) {
       graph = argv[++i];
     } else if ((arg == "--max-states" || arg == "--max-steps") && i + 1 < argc && Number(argv[i + 1], n)) {
@@ -49,8 +50,7 @@ int main(int argc, char** argv) {
       if (arg == "--max-states") options.maxStates = n;
       if (arg == "--max-steps") options.maxSteps = n;
     } else if (arg[0] == '-' || ++folders > 1) {
-      std::fputs(kUsage, stderr);
-      return 2;
+      return UsageError(kUsage);
     } else {
       folder = arg;
     }

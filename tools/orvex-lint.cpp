@@ -10,20 +10,26 @@
 
 #include "gamecheck/game.h"
 #include "gamecheck/lint.h"
+#include "tooloptions.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvex-lint [--json] [GAME_DIR]\n"
+    "       orvex-lint --help | --version\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, "orvex-lint", kUsage)) return *answered;
   bool json = false;
   std::string folder = ".";
   int folders = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--json") == 0) {
       json = true;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: orvex-lint [--json] [GAME_DIR]\n");
-      return 0;
     } else if (argv[i][0] == '-' || ++folders > 1) {
-      std::fprintf(stderr, "usage: orvex-lint [--json] [GAME_DIR]\n");
-      return 2;
+      return UsageError(kUsage);
     } else {
       folder = argv[i];
     }

@@ -57,6 +57,7 @@ const Case kCases[] = {
     {"hidden-text", "S:\nこんにちは hello\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"second-command", "S:\n&FI&FO\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"empty-label", "S:\n:\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"comment-label", "S:\n; note: a comment\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"missing-file", "S:\n&GOTOTEXT(NOFILE)\n", "", "scenario/start.txt", 2, Severity::Error},
     {"missing-file", "S:\n&JUMPTEXT(はい,NOFILE:S)\n", "", "scenario/start.txt", 2, Severity::Error},
 };

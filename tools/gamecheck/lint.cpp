@@ -283,6 +283,13 @@ class Linter {
     for (const LabelEntry& entry : index.entries()) {
       const int line = static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), entry.position) - lineStarts.begin());
       if (entry.name.empty()) continue;
+      if (!labelLines_.count(line)) {
+        AddHere(line, Severity::Warning, "comment-label",
+                Format("the label index takes '%s' from this line, which the reader does not read as a label (a ':' in a "
+                       "comment or a name line): a jump to %s lands here",
+                       Utf8(entry.name).c_str(), Utf8(entry.name).c_str()));
+        continue;
+      }
       auto [it, fresh] = first.emplace(entry.name, line);
       if (!fresh) {
         AddHere(line, Severity::Warning, "duplicate-label",
@@ -315,6 +322,7 @@ class Linter {
     depth_ = 0;
     wordIsLabel_ = false;
     labelRefs_.clear();
+    labelLines_.clear();
     costumes_.clear();
     eventPicture_.clear();
   }
@@ -374,6 +382,7 @@ class Linter {
             } else if (c == ':') {
               if (HasContent(word_)) {
                 wordIsLabel_ = true;
+                labelLines_.insert(number);
               } else {
                 AddHere(number, Severity::Warning, "empty-label", "':' with no label name before it");
               }
@@ -768,6 +777,7 @@ class Linter {
   int commandLine_ = 0;
   bool wordIsLabel_ = false;
   std::vector<LabelRef> labelRefs_;
+  std::unordered_set<int> labelLines_;  // lines where the reader reads a label
   std::unordered_map<std::string, std::string> costumes_;
   std::string eventPicture_;
 };
