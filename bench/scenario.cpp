@@ -1,6 +1,8 @@
 // OpenScenario of a 4 MiB container (inflate, a few hundred macros, 20,000 labels) and reading it
-// to its end, against inflating it plus one lead-byte pass over the text.
+// to its end, against inflating it plus one lead-byte pass over the text; and orvex-lint's check of
+// the same game against opening and reading it to its end.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "app/engineapp.h"
+#include "gamecheck/game.h"
+#include "gamecheck/lint.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
@@ -41,13 +45,16 @@ struct Game {
     char pattern[] = "/tmp/orvex-bench-XXXXXX";
     native = mkdtemp(pattern);
     folder = platform::EnginePath(native) + "\\";
-    std::string cfg = "[Directory]\nTmp=" + folder + "\n";
+    std::string cfg = "[Directory]\nTmp=" + folder + "\n[Scenario]\nInitialFile=start\nDir=" + folder +
+                      "\nMacroFile=macro.txt\n[Graphics]\nBGDir=" + folder + "\n";
     WriteFile("Orvex.cfg", cfg);
 
     std::string macros;
     for (int i = 0; i < kMacros; ++i) macros += "MACRO M" + std::to_string(i) + " = &PARAMATER(M" + std::to_string(i) + "+1)\n";
     macros += "ALIAS FOREST = BG\\FOREST.OGF\n";
     WriteFile("macro.txt", macros);
+    mkdir((native + "/BG").c_str(), 0700);
+    WriteFile("BG\\FOREST.OGF", "");
 
     const std::string line = platform::cp932::FromUtf8("今日は空が青い。先生と学校へ行く、それでも雨は降らない。").value();
     const std::size_t perBlock = kScriptSize / kLabels;
@@ -129,6 +136,24 @@ void BM_OpenAndReadToEnd(benchmark::State& state) { OpenScenarioLoop(state, true
 // The share of the whole that opening alone takes (inflate, macros, label index, the copy).
 void BM_OpenOnly(benchmark::State& state) { OpenScenarioLoop(state, false); }
 
+// orvex-lint's whole check of the game: the container, the macros, every line sorted as the
+// reader sorts it, every command through the interpreter's frame, labels, pictures.
+void BM_Lint(benchmark::State& state) {
+  Game& game = TheGame();
+  std::string finding;
+  for (auto _ : state) {
+    gamecheck::Game opened(game.native);
+    if (!opened.error().empty()) state.SkipWithError(opened.error().c_str());
+    const gamecheck::LintReport report = gamecheck::Lint(opened);
+    for (const gamecheck::Diagnostic& d : report.diagnostics) {
+      if (d.severity == gamecheck::Severity::Error) finding = d.file + ": " + d.message;
+    }
+    if (report.statistics.textBlocks == 0) state.SkipWithError("nothing was read");
+  }
+  if (!finding.empty()) state.SkipWithError(("the benchmark's game has errors: " + finding).c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.script.size()));
+}
+
 void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
 // The console report, then the medians and p99s as ratios to the baseline's.
@@ -149,6 +174,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%s / BM_InflateAndClassify: median %.2fx, p99 %.2fx\n", name, ours["median"] / base["median"],
                   ours["p99"] / base["p99"]);
     }
+    auto& engine = times_["BM_OpenAndReadToEnd"];
+    auto& lint = times_["BM_Lint"];
+    if (engine["median"] > 0 && engine["p99"] > 0) {
+      std::printf("BM_Lint / BM_OpenAndReadToEnd: median %.2fx, p99 %.2fx (at most 2x wanted)\n",
+                  lint["median"] / engine["median"], lint["p99"] / engine["p99"]);
+    }
   }
 
  private:
@@ -160,6 +191,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 BENCHMARK(BM_InflateAndClassify)->Apply(Configure);
 BENCHMARK(BM_OpenAndReadToEnd)->Apply(Configure);
 BENCHMARK(BM_OpenOnly)->Apply(Configure);
+BENCHMARK(BM_Lint)->Apply(Configure);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {

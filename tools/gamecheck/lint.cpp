@@ -106,6 +106,7 @@ class Linter {
     std::stable_sort(report_.diagnostics.begin(), report_.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
       return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
+    for (const auto& [speaker, counts] : speakerCounts_) report_.statistics.speakers[Utf8(speaker)] = counts;
     tempFiles_.DeleteTempFiles();
   }
 
@@ -376,9 +377,21 @@ class Linter {
               EndLine(number);
             } else if (IsLeadByte(static_cast<unsigned char>(c))) {
               if (text_.empty()) textLine_ = number;
-              const int t = trail();
-              text_.push_back(static_cast<char>(c));
-              text_.push_back(static_cast<char>(t));
+              // A run of whole characters goes in at once; a lead byte at the line's end, or one
+              // before a byte that is no trail byte, is taken by itself.
+              std::size_t end = i;
+              while (end + 1 < n && IsLeadByte(static_cast<unsigned char>(line[end])) &&
+                     IsTrailByte(static_cast<unsigned char>(line[end + 1]))) {
+                end += 2;
+              }
+              if (end > i) {
+                text_.append(line.data() + i, end - i);
+                i = end - 1;
+              } else {
+                const int t = trail();
+                text_.push_back(static_cast<char>(c));
+                text_.push_back(static_cast<char>(t));
+              }
             } else if (c == ':') {
               if (HasContent(word_)) {
                 wordIsLabel_ = true;
@@ -484,19 +497,26 @@ class Linter {
   }
 
   void CheckText(const std::string& text, int line) {
-    const std::string speaker = speakers_.ResolveSpeakerName(nameLine_);
+    // Most blocks follow the same few name lines.
+    if (nameLine_ != lastNameLine_ || !speakerKnown_) {
+      lastNameLine_ = nameLine_;
+      lastSpeaker_ = speakers_.ResolveSpeakerName(nameLine_);
+      speakerKnown_ = true;
+    }
+    const std::string& speaker = lastSpeaker_;
     const int noBrackets = nameLine_.size() >= 2 && nameLine_.compare(0, 2, "#0") == 0 ? 1 : 0;
-    const std::string utf8 = Utf8(text);
-    if (utf8.find("\xEF\xBF\xBD") != std::string::npos) {
-      for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        if (Utf8(text.substr(i, 2)).find("\xEF\xBF\xBD") != std::string::npos) {
-          AddHere(line, Severity::Error, "invalid-text",
-                  Format("bytes %s are no character of code page 932 and cannot be shown", Hex(text.substr(i, 2)).c_str()));
-          break;
-        }
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+      if (!IsCharacter(text[i], text[i + 1])) {
+        AddHere(line, Severity::Error, "invalid-text",
+                Format("bytes %s are no character of code page 932 and cannot be shown", Hex(text.substr(i, 2)).c_str()));
+        break;
       }
     }
-    const int lines = CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
+    // A full line holds at least its width in cells less one (a double-byte character may wrap
+    // a cell early), so a block within that many lines' worth needs no layout.
+    const CRect area = CVideoController::TextAreaFor(speaker.size(), kCharStep);
+    const std::size_t perLine = static_cast<std::size_t>((area.right - area.left) / kCharStep - 1);
+    const int lines = text.size() + 2 <= kPageLines * perLine ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
     if (lines > kPageLines) {
       AddHere(line, Severity::Warning, "text-too-long",
               Format("this text takes %d lines; the message window shows %d", lines, kPageLines));
@@ -505,9 +525,19 @@ class Linter {
     ++stats.textBlocks;
     const std::int64_t characters = static_cast<std::int64_t>(text.size() / 2);
     stats.characters += characters;
-    auto& [count, blocks] = stats.speakers[Utf8(speaker)];
+    auto& [count, blocks] = speakerCounts_[speaker];
     count += characters;
     ++blocks;
+  }
+
+  // Whether a double-byte pair is a character of code page 932, learnt once per pair.
+  bool IsCharacter(char lead, char trail) {
+    const std::size_t code = static_cast<unsigned char>(lead) << 8 | static_cast<unsigned char>(trail);
+    if (!pairKnown_[code]) {
+      pairKnown_[code] = true;
+      pairValid_[code] = Utf8(std::string{lead, trail}).find("\xEF\xBF\xBD") == std::string::npos;
+    }
+    return pairValid_[code];
   }
 
   void UnexpandedMacro(std::string_view macroText, int line) {
@@ -534,7 +564,7 @@ class Linter {
       UnexpandedMacro(std::string_view(ex.text).substr(dollar), line);
       return;
     }
-    const std::string name = ex.tokens.empty() ? std::string() : Utf8(ex.tokens[0]);
+    const std::string name = ex.errorKind >= 0 || !ex.known ? Utf8(ex.tokens.empty() ? std::string() : ex.tokens[0]) : std::string();
     switch (ex.errorKind) {
       case CScenarioProcessor::CMDERR_TOO_FEW:
         AddHere(line, Severity::Error, "parameter-count",
@@ -626,7 +656,7 @@ class Linter {
     } else if (command == "&WAIT" || command == "&TEXTMODE") {
       // Their count rule is their own (a debug setting turns them off altogether).
       if (t.size() < 2) {
-        AddHere(line, Severity::Error, "parameter-count", Format("%s needs at least 1 parameter(s)", name.c_str()));
+        AddHere(line, Severity::Error, "parameter-count", Format("%s needs at least 1 parameter(s)", command.c_str()));
       } else if (command == "&TEXTMODE" && t[1] != "SLOW" && t[1] != "NORMAL") {
         AddHere(line, Severity::Error, "malformed-command", "&TEXTMODE takes SLOW or NORMAL");
       }
@@ -757,6 +787,10 @@ class Linter {
   std::vector<MusicTrack> tracks_;
   bool trackListLoaded_ = false;
   std::unordered_map<std::string, bool> pictureCache_;
+  std::vector<bool> pairKnown_ = std::vector<bool>(0x10000), pairValid_ = std::vector<bool>(0x10000);
+  std::unordered_map<std::string, std::pair<std::int64_t, int>> speakerCounts_;
+  std::string lastNameLine_, lastSpeaker_;
+  bool speakerKnown_ = false;
   std::unordered_map<std::string, int> told_;
   std::map<std::string, std::pair<std::string, int>> firstTest_;
 
