@@ -52,6 +52,10 @@ class LabelHook final : public CUserDataOperations {
   void TakeSnapshot() override { onLabel(); }
   int LoadSystemData() override { return 0; }
   int SaveSystemData() override { return 0; }
+  int BuildSlotList() override { return 0; }
+  bool SlotInUse(int) const override { return false; }
+  bool LoadSlot(int) override { return false; }
+  int SaveSlot(int) override { return 0; }
 };
 
 struct State {
@@ -291,7 +295,7 @@ class Explorer {
     const std::string file = TrimUpperCopy(processor_.scenarioName());
     const std::vector<ChoiceTarget> choices = processor_.choices();
     // The menu's place: the last label read before it.
-    const std::vector<std::string>& passed = processor_.passedLabels();
+    const std::vector<std::string>& passed = processor_.passedLabels().names();
     const std::string at = Utf8(passed.empty() ? nodes_[static_cast<std::size_t>(node)].where : TrimUpperCopy(passed.back()));
     // Pushed last first, so the first choice is played first.
     for (auto it = choices.rbegin(); it != choices.rend(); ++it) {
@@ -309,7 +313,7 @@ class Explorer {
   // Every label the reader passes: where the path has got to.
   void OnLabel() {
     if (!CountStep()) throw StopPath{};
-    const std::string& passed = processor_.passedLabels().back();
+    const std::string& passed = processor_.passedLabels().names().back();
     const std::string file = TrimUpperCopy(processor_.scenarioName());
     const std::string label = TrimUpperCopy(std::string_view(passed).substr(processor_.scenarioName().size() + 1));
     reached_.insert(story_ + '\n' + ShownOf(processor_.scenarioName()) + '\n' + label);
@@ -326,7 +330,7 @@ class Explorer {
       return;
     }
     firstLabel_ = false;
-    const std::vector<std::string>& passedLabels = processor_.passedLabels();
+    const std::vector<std::string>& passedLabels = processor_.passedLabels().names();
     const std::string from = passedLabels.size() >= 2 ? Utf8(TrimUpperCopy(passedLabels[passedLabels.size() - 2]))
                                                       : Utf8(nodes_[static_cast<std::size_t>(current_)].where);
     Meet(it->second, current_, "", "style=dashed", from, file + "/" + label);
