@@ -17,6 +17,7 @@
 
 #include "display/dib.h"
 #include "display/effects.h"
+#include "display/picturecache.h"
 #include "display/scene.h"
 #include "platform/textrenderer.h"
 #include "platform/movie.h"
@@ -110,8 +111,12 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   std::string FindPictureFile(std::string_view name, int kind) const;
   // The character picture's relative path, names replaced by their aliases.
   std::string CharacterPictureName(const std::string& name, const std::string& costume, const std::string& pose) const;
-  // Loads a picture below the game folder into target; the result of CDib::Load, logged.
+  // Loads a picture below the game folder into target; the result of CDib::Load, logged. A
+  // picture decoded before and unchanged on disk comes from the cache.
   int LoadPicture(CDib& target, std::string_view relativePath);
+  // The bound of the decoded-picture cache in bytes (0: none kept).
+  void SetPictureCacheLimit(std::size_t bytes) { pictureCache_.SetLimit(bytes); }
+  const CPictureCache& pictureCache() const { return pictureCache_; }
   int LoadLayerPicture(int slot, std::string_view relativePath);
   // A path as the game's files are opened: relative ones below the game folder.
   static std::string GameFilePath(std::string_view path);
@@ -287,6 +292,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   CDibSection secondBuffer_;
   CDib white_;
   CDib black_;
+  CPictureCache pictureCache_;
 
   // scene
   int sceneKind_ = SCENE_BACKGROUND;

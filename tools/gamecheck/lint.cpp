@@ -681,7 +681,7 @@ class Linter {
     auto it = pictureCache_.find(key);
     if (it != pictureCache_.end()) return it->second;
     const std::string path = pictures_.FindPictureFile(name, kind);
-    const bool found = FileExists(IsFullPath(path) ? path : ModuleDirectory() + path);
+    const bool found = FileExists(CVideoController::GameFilePath(path));
     pictureCache_.emplace(key, found);
     return found;
   }
@@ -703,7 +703,7 @@ class Linter {
   void CheckLayerPicture(const std::string& name, int line) {
     const std::string resolved = macros_.ResolveAlias(name);
     if (resolved != name) usedAliases_.insert(name);
-    if (!FileExists(IsFullPath(resolved) ? resolved : ModuleDirectory() + resolved)) {
+    if (!FileExists(CVideoController::GameFilePath(resolved))) {
       AddHere(line, Severity::Error, "missing-picture",
               Format("picture file '%s' is not in the game folder", Utf8(resolved).c_str()));
       if (resolved != name) AliasNowhere(name);
