@@ -12,6 +12,7 @@
 #include "display/videocontroller.h"
 #include "platform/filesystem.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/runfolder.h"
 #include "savedata/processorarchive.h"
 #include "savedata/processorstoryhost.h"
@@ -52,6 +53,7 @@ bool CEngineApp::InitInstance() {
   if (!instance_->IsFirst()) return false;
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();
+  PlaceWrittenFiles();
   RemoveLeftovers();
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), SubSystemName,
@@ -118,9 +120,39 @@ void CEngineApp::RemoveLeftovers() {
   platform::RemoveStaleRunFolders(TempDirectory());
   const std::string profileLeftover = ProfilePath() + ".new";
   if (FileExists(profileLeftover)) platform::DeleteFile(profileLeftover);
-  for (const platform::FolderEntry& e : platform::ListFolder(SaveDir)) {
+  const std::string saveFolder = SettingFolder(SaveDir);
+  for (const platform::FolderEntry& e : platform::ListFolder(saveFolder)) {
     if (!e.isFolder && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".new") == 0) {
-      platform::DeleteFile(SaveDir + e.name);
+      platform::DeleteFile(saveFolder + e.name);
+    }
+  }
+}
+
+void CEngineApp::PlaceWrittenFiles() {
+  profileProblem_ = platform::ProfileFileProblem(ProfilePath());
+  if (!profileProblem_.empty()) {
+    Log(SJIS("'%s'は読み込めないため(%s)、終了時に設定を書き戻しません\n"), ProfilePath().c_str(), profileProblem_.c_str());
+  }
+  const std::string game = ModuleDirectory();
+  if (!platform::IsWritableFolder(game)) {
+    const std::string data = platform::UserDataFolderFor(game);
+    if (!data.empty()) {
+      // Only what would go into the game folder moves: a save folder elsewhere stays where it is.
+      const bool saveInside = SaveDir == "\\" || StaysInside(SaveDir);
+      if (saveInside) SaveDir = data + (SaveDir == "\\" ? std::string() : SaveDir);
+      SetLogFolder(data);
+      preferencesFile_ = data + "Orvex.cfg";
+      if (FileExists(preferencesFile_)) ReadPreferences(preferencesFile_);
+      Log(SJIS("ゲームフォルダ'%s'には書き込めないため、セーブデータ・設定・ログは'%s'に保存します\n"),
+          platform::AbsoluteNativePath(game).c_str(), data.c_str());
+    }
+  }
+  const std::string saveFolder = SettingFolder(SaveDir);
+  if (!platform::IsFolder(saveFolder)) {
+    if (platform::CreateFolders(saveFolder)) {
+      Log(SJIS("セーブフォルダ'%s'が無いので作成しました\n"), saveFolder.c_str());
+    } else {
+      Log(SJIS("セーブフォルダ'%s'が無く、作成できません。セーブデータは保存されません\n"), saveFolder.c_str());
     }
   }
 }
@@ -155,7 +187,6 @@ void CEngineApp::ReadConfiguration() {
   SubSystemName = ProfileString("System", "SubSystemName");
   SaveDir = EnsureTrailingBackslash(ProfileString("System", "SaveDir"));
   BaseMsgSpeed = std::clamp(ProfileNumber("System", "BaseMsgSpeed", 15), 1, 200);
-  MessageSpeedSetting = std::clamp(ProfileNumber("System", "MessageSpeedSetting", 3), 1, 5);
   UserDataCompress = ProfileInt("System", "UserDataCompress", 1);
   MMXDisable = ProfileInt("System", "MMXDisable", 0);
   for (int i = 1; i <= 9; ++i) Names[static_cast<std::size_t>(i)] = ProfileString("System", "Name" + std::to_string(i));
@@ -164,15 +195,12 @@ void CEngineApp::ReadConfiguration() {
   ScenarioDir = EnsureTrailingBackslash(ProfileString("Scenario", "Dir"));
   MacroFile = ProfileString("Scenario", "MacroFile");
 
-  DisplayMode = ProfileInt("Graphics", "DisplayMode", 0);
   GraphicsDir = EnsureTrailingBackslash(ProfileString("Graphics", "Dir"));
   CharacterDir = EnsureTrailingBackslash(ProfileString("Graphics", "CharacterDir"));
   BGDir = EnsureTrailingBackslash(ProfileString("Graphics", "BGDir"));
   EventDir = EnsureTrailingBackslash(ProfileString("Graphics", "EventDir"));
   OpeningMovie = ProfileString("Graphics", "OpeningMovie", "open.avi");
   FontFace = ProfileString("Graphics", "FontFace", SJIS("ＭＳ ゴシック"));
-  WindowPosX = ProfileInt("Graphics", "WindowPosX", 0);
-  WindowPosY = ProfileInt("Graphics", "WindowPosY", 0);
   UseActiveMovie = ProfileInt("Graphics", "UseActiveMovie", 1) != 0;
   UseDirectDraw = ProfileInt("Graphics", "UseDirectDraw", 0) != 0;
   PictureCacheSize = std::clamp(ProfileInt("Graphics", "PictureCacheSize", static_cast<int>(CPictureCache::kDefaultLimit >> 20)), 0, 4096);
@@ -180,9 +208,6 @@ void CEngineApp::ReadConfiguration() {
   SoundDir = EnsureTrailingBackslash(ProfileString("Sound", "Dir"));
   MusicTrackList = ProfileString("Sound", "MusicTrackList");
   CDDrive = ProfileString("Sound", "CDDrive");
-  CDPlay = std::clamp(ProfileInt("Sound", "CDPlay", 1), 0, 1);
-  MIDIPlay = std::clamp(ProfileInt("Sound", "MIDIPlay", 1), 0, 1);
-  WAVEPlay = std::clamp(ProfileInt("Sound", "WAVEPlay", 1), 0, 1);
   UseASPI = ProfileInt("Sound", "UseASPI", 0) != 0;
 
   AnotherStoryDir = EnsureTrailingBackslash(ProfileString("AnotherStory", "Dir"));
@@ -193,18 +218,34 @@ void CEngineApp::ReadConfiguration() {
   DebugLog2File = ProfileString("Debug", "DebugLog2File");
   if (!DebugLog2File.empty()) DebugLog2File = FileTitle(DebugLog2File) + FormatNow("%Y%m%d_%H%M%S") + ".log";
 
+  ReadPreferences(ProfilePath());
+
   AnotherStoryActive = 0;
 }
 
+void CEngineApp::ReadPreferences(const std::string& file) {
+  MessageSpeedSetting = std::clamp(ProfileNumberIn(file, "System", "MessageSpeedSetting", 3), 1, 5);
+  DisplayMode = ProfileIntIn(file, "Graphics", "DisplayMode", 0);
+  WindowPosX = ProfileIntIn(file, "Graphics", "WindowPosX", 0);
+  WindowPosY = ProfileIntIn(file, "Graphics", "WindowPosY", 0);
+  CDPlay = std::clamp(ProfileIntIn(file, "Sound", "CDPlay", 1), 0, 1);
+  MIDIPlay = std::clamp(ProfileIntIn(file, "Sound", "MIDIPlay", 1), 0, 1);
+  WAVEPlay = std::clamp(ProfileIntIn(file, "Sound", "WAVEPlay", 1), 0, 1);
+}
+
 void CEngineApp::WriteConfiguration() {
+  // An Orvex.cfg that exists but could not be read would lose every other setting it holds.
+  if (preferencesFile_.empty() && !profileProblem_.empty()) return;
+  const std::string file = preferencesFile_.empty() ? ProfilePath() : preferencesFile_;
   // A file that cannot be written is left as it is; the preferences of this run are lost.
-  WriteProfileNumber("System", "MessageSpeedSetting", std::clamp(MessageSpeedSetting, 1, 5));
-  WriteProfileNumber("Graphics", "DisplayMode", DisplayMode);
-  WriteProfileNumber("Graphics", "WindowPosX", WindowPosX);
-  WriteProfileNumber("Graphics", "WindowPosY", WindowPosY);
-  WriteProfileNumber("Sound", "CDPlay", std::clamp(CDPlay, 0, 1));
-  WriteProfileNumber("Sound", "MIDIPlay", std::clamp(MIDIPlay, 0, 1));
-  WriteProfileNumber("Sound", "WAVEPlay", std::clamp(WAVEPlay, 0, 1));
+  const auto write = [&file](const char* section, const char* key, int n) { WriteProfileNumberIn(file, section, key, n); };
+  write("System", "MessageSpeedSetting", std::clamp(MessageSpeedSetting, 1, 5));
+  write("Graphics", "DisplayMode", DisplayMode);
+  write("Graphics", "WindowPosX", WindowPosX);
+  write("Graphics", "WindowPosY", WindowPosY);
+  write("Sound", "CDPlay", std::clamp(CDPlay, 0, 1));
+  write("Sound", "MIDIPlay", std::clamp(MIDIPlay, 0, 1));
+  write("Sound", "WAVEPlay", std::clamp(WAVEPlay, 0, 1));
 }
 
 void CEngineApp::LoadAnotherConfig(std::string_view folder) {

@@ -38,6 +38,8 @@ class CEngineApp {
 
   void ReadConfiguration();
   void WriteConfiguration();
+  // The seven preferences from a profile file (Orvex.cfg, or the one in the user's data folder).
+  void ReadPreferences(const std::string& file);
   // Fills the eight another-story fields from `folder` + "another.cfg".
   void LoadAnotherConfig(std::string_view folder);
   bool IsDebugMode() const { return DebugMode != 0; }
@@ -114,9 +116,17 @@ class CEngineApp {
   void DestroyWindows();
   // Files that runs killed half-way left behind: stale run folders and unfinished replacements.
   void RemoveLeftovers();
+  // Where this run's files go: an Orvex.cfg that cannot be read is never rewritten; a game folder
+  // that cannot be written sends saves, preferences and the log to the user's data folder for
+  // the game (whose preferences then count over the game's own); the save folder is made.
+  void PlaceWrittenFiles();
 
   platform::Backend& backend_;
   bool debugOverride_ = false;
+  // Why Orvex.cfg is not rewritten at the end; empty when it is.
+  std::string profileProblem_;
+  // The file the preferences are written back into, when it is not Orvex.cfg.
+  std::string preferencesFile_;
   std::optional<std::pair<std::string, std::string>> startStory_;
   int startResult_ = 0;
   bool autoplay_ = false;

@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kLineBuffer = 1024;
 const int* debugModeSetting = nullptr;
 const std::string* logFileSetting = nullptr;
+std::string logFolder;
 
 // The log file stays open from one line to the next and is flushed after each, so every line
 // is in the file when it has been logged, as when the file was opened and closed for it.
@@ -60,9 +61,15 @@ void SetLogSettings(const int* debugMode, const std::string* logFileName) {
   log.path.clear();
 }
 
+void SetLogFolder(std::string_view folder) {
+  OpenLogFile& log = LogFile();
+  std::lock_guard lock(log.mutex);
+  logFolder = folder;
+}
+
 std::string LogFilePath() {
   if (logFileSetting == nullptr || logFileSetting->empty()) return {};
-  return ModuleDirectory() + *logFileSetting;
+  return (logFolder.empty() ? ModuleDirectory() : logFolder) + *logFileSetting;
 }
 
 std::string PaneLineEnds(std::string_view line) {

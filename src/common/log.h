@@ -8,6 +8,8 @@
 // The two [Debug] settings the log obeys. The log reads them at every line through these
 // pointers, which the application object sets for its lifetime; with none set, nothing is logged.
 void SetLogSettings(const int* debugMode, const std::string* logFileName);
+// The folder the log file is written in; empty (as at start) is the game folder.
+void SetLogFolder(std::string_view folder);
 
 // printf-style; a formatted line is cut at 1023 bytes. Does nothing unless DebugMode is set or a
 // log file is configured. CScenarioProcessor::Log forwards here.

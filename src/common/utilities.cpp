@@ -80,6 +80,10 @@ void SetModuleDirectory(std::string_view folder) {
   moduleDirectory = EnsureTrailingBackslash(folder);
 }
 
+std::string SettingFolder(std::string_view folder) {
+  return folder == "\\" ? ModuleDirectory() : std::string(folder);
+}
+
 std::string TempDirectory() {
   std::string dir = ProfileString("Directory", "Tmp");
   if (dir.empty()) dir = platform::SystemTempFolder();
@@ -261,7 +265,11 @@ std::string ProfileString(std::string_view section, std::string_view key, std::s
 }
 
 bool WriteProfileNumber(std::string_view section, std::string_view key, long n) {
-  return platform::WriteProfileString(ProfilePath(), section, key, FormatLong(n));
+  return WriteProfileNumberIn(ProfilePath(), section, key, n);
+}
+
+bool WriteProfileNumberIn(std::string_view file, std::string_view section, std::string_view key, long n) {
+  return platform::WriteProfileString(file, section, key, FormatLong(n));
 }
 
 // ---- program and machine ----

@@ -29,6 +29,9 @@ bool IsFullPath(std::string_view s);
 // The game folder, which stands in for the program's own folder; ends in a backslash.
 std::string ModuleDirectory();
 void SetModuleDirectory(std::string_view folder);
+// A folder setting as the place it names: a single backslash (what an empty setting becomes) is
+// the game folder, not the root of the file system; any other folder is itself.
+std::string SettingFolder(std::string_view folder);
 // [Directory] Tmp of the profile (read at every call), else the system's temporary folder.
 std::string TempDirectory();
 bool FileExists(std::string_view path);
@@ -60,6 +63,7 @@ int ProfileInt(std::string_view section, std::string_view key, int defaultValue)
 int ProfileNumber(std::string_view section, std::string_view key, int defaultValue);
 std::string ProfileString(std::string_view section, std::string_view key, std::string_view defaultValue = "");
 bool WriteProfileNumber(std::string_view section, std::string_view key, long n);
+bool WriteProfileNumberIn(std::string_view file, std::string_view section, std::string_view key, long n);
 int ProfileIntIn(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
 int ProfileNumberIn(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
 std::string ProfileStringIn(std::string_view file, std::string_view section, std::string_view key,

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <mutex>
 #include <unordered_map>
 
@@ -227,6 +232,50 @@ bool CreateFolder(std::string_view path) {
   const bool ok = mkdir(native.c_str(), 0777) == 0;
   Forget(native);
   return ok;
+}
+
+bool CreateFolders(std::string_view path) {
+  const std::string native = NativePath(path);
+  std::error_code error;
+  std::filesystem::create_directories(native, error);
+  Forget(native);
+  return IsFolder(path);
+}
+
+bool IsWritableFolder(std::string_view path) {
+  const std::string native = NativePath(path);
+  return IsFolder(path) && access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserDataFolderFor(std::string_view gameFolder) {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base;
+  if (dataHome && *dataHome == '/') {
+    base = dataHome;
+  } else if (home && *home == '/') {
+    base = std::string(home) + "/.local/share";
+  } else {
+    return {};
+  }
+  const std::string game = AbsoluteNativePath(gameFolder);
+  const std::size_t slash = game.find_last_of('/');
+  std::string name = slash == std::string::npos ? game : game.substr(slash + 1);
+  // The name tells the player which game it is (in plain letters, so that it converts both
+  // ways); the digest keeps two games of one name apart.
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '-' && c != '_' && c != '.' && c != ' ') c = '_';
+  }
+  std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : game) digest = (digest ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+  const std::string folder = base + "/orvex/" + (name.empty() ? "game" : name) + "-" + hex;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) return {};
+  return EnginePath(folder) + "\\";
 }
 
 std::vector<FolderEntry> ListFolder(std::string_view path) {

@@ -64,6 +64,15 @@ bool RenameFile(std::string_view from, std::string_view to);
 // left as it was.
 bool WriteFileReplacing(std::string_view path, std::string_view bytes, bool durable = true);
 bool CreateFolder(std::string_view path);
+// Makes the folder and every missing one above it; true when it exists afterwards.
+bool CreateFolders(std::string_view path);
+// Whether new files can be made in an existing folder (not on a read-only disc, not without
+// permission).
+bool IsWritableFolder(std::string_view path);
+// The user's own data folder for the game in `gameFolder`: $XDG_DATA_HOME (or ~/.local/share)
+// + "/orvex/" + the folder's name and a digest of its full path, made when missing. An engine
+// path ending in '\'; empty when it cannot be made.
+std::string UserDataFolderFor(std::string_view gameFolder);
 // Entries of a folder in the order the file system gives; empty when it does not exist. A name
 // that holds a separator once in Shift-JIS ("a¥b", "a\b") is left out: no path could name it.
 std::vector<FolderEntry> ListFolder(std::string_view path);

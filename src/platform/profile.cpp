@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -227,6 +229,17 @@ int ReadProfileInt(std::string_view file, std::string_view section, std::string_
   const std::string value = ReadProfileString(file, section, key, "");
   if (value.empty()) return defaultValue;
   return ProfileIntegerValue(value);
+}
+
+std::string ProfileFileProblem(std::string_view file) {
+  const std::string native = NativePath(file);
+  struct stat st {};
+  if (stat(native.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  std::string text;
+  if (!ReadWholeFile(file, text)) return "it cannot be read";
+  if (text.find('\0') != std::string::npos) return "it holds binary data";
+  return {};
 }
 
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,

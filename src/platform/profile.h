@@ -24,6 +24,11 @@ int ReadProfileInt(std::string_view file, std::string_view section, std::string_
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value);
 
+// Why an existing profile file cannot be read as one (no permission, a folder, bytes no text
+// holds); empty when it can be read or does not exist. Such a file must not be rewritten from
+// defaults: the settings it holds would be lost.
+std::string ProfileFileProblem(std::string_view file);
+
 // The same rules on text already in memory, for callers that hold the file's bytes.
 std::string ProfileLookup(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view defaultValue, std::size_t bufferSize = 1024);

@@ -85,7 +85,7 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
   character = g;
   page = 0;
   entries_.clear();
-  const std::string root = theApp().AnotherStoryDir;
+  const std::string root = SettingFolder(theApp().AnotherStoryDir);
   std::vector<platform::FolderEntry> folders = platform::ListFolder(root);
   // The file system's order differs between systems; the catalogue is the same everywhere.
   std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -105,7 +105,7 @@ void StartAnotherStory(CStoryHost& host, std::string_view folder) {
   host.SetReloadMacros();
   CEngineApp& app = theApp();
   app.AnotherStoryActive = 1;
-  app.LoadAnotherConfig(app.AnotherStoryDir + std::string(folder));
+  app.LoadAnotherConfig(SettingFolder(app.AnotherStoryDir) + std::string(folder));
   host.OpenScenario(app.AnotherInitialFile, "");
   host.SetPhase(kScenarioPhase);
 }

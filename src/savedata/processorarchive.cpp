@@ -27,7 +27,7 @@ bool StartsWithFolder(std::string_view s, std::string_view folder) {
 
 // A saved setting may be relative to the game folder or lie below the game folder or the root.
 bool SettingStaysInside(std::string_view s) {
-  for (const std::string& root : {theApp().AnotherStoryDir, ModuleDirectory()}) {
+  for (const std::string& root : {SettingFolder(theApp().AnotherStoryDir), ModuleDirectory()}) {
     if (StartsWithFolder(s, root)) return StaysInside(s.substr(root.size()));
   }
   return StaysInside(s);

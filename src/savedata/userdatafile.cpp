@@ -91,4 +91,4 @@ std::string SlotName(std::string_view prefix, int slot) {
   return std::string(prefix) + digits;
 }
 
-std::string UserDataPath(std::string_view name) { return theApp().SaveDir + FileTitle(name) + ".ODT"; }
+std::string UserDataPath(std::string_view name) { return SettingFolder(theApp().SaveDir) + FileTitle(name) + ".ODT"; }

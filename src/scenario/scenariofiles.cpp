@@ -119,7 +119,7 @@ bool FindScenarioFile(std::string_view name, std::string& path) {
   if (app.AnotherStoryActive == 1) folders.push_back(app.AnotherScenarioDir);
   std::string ownFolder = FolderPart(name);
   if (!ownFolder.empty()) folders.push_back(ownFolder);
-  folders.push_back(app.ScenarioDir);
+  folders.push_back(SettingFolder(app.ScenarioDir));
 
   std::string fileName = FileNamePart(name);
   std::string ownExtension = ExtensionPart(fileName);

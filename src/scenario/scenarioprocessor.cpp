@@ -161,7 +161,7 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
     if (setting.empty()) {
       Log(SJIS("マクロファイルの設定がされていないのでマクロファイルのロードは行いません。\n"));
     } else {
-      macros_.LoadMacroFile(another ? setting : app.ScenarioDir + setting, tempFiles_);
+      macros_.LoadMacroFile(another ? setting : SettingFolder(app.ScenarioDir) + setting, tempFiles_);
     }
   }
   // The label index is built from the lines as they are written, so the copy is not read twice.

@@ -46,7 +46,7 @@ int CSoundManager::Create() {
   movieDevice_ = 0;
   ListDevices();
   const CEngineApp& app = theApp();
-  if (!app.MusicTrackList.empty()) LoadTrackList(app.SoundDir + app.MusicTrackList);
+  if (!app.MusicTrackList.empty()) LoadTrackList(SettingFolder(app.SoundDir) + app.MusicTrackList);
   mixer_ = std::make_unique<CMixerVolume>(devices_->driver());
   if (mixer_->usable()) startupVolume_ = mixer_->GetVolume();
   // The status line is the developer panel's; only debug mode shows the panel.

@@ -26,7 +26,7 @@ void CSoundManager::CloseMusicDevice() {
 
 bool CSoundManager::PlayMusicFile(const std::string& file, int type) {
   CloseMusicDevice();
-  if (OpenMusicDevice(theApp().SoundDir + file, type) != 0) {
+  if (OpenMusicDevice(SettingFolder(theApp().SoundDir) + file, type) != 0) {
     CloseMusicDevice();
     return false;
   }

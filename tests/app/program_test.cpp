@@ -335,6 +335,83 @@ TEST(Program, GameFoldersNamedOutsideShiftJisPlayInPlace) {
   }
 }
 
+TEST(Program, AnOrvexCfgThatCannotBeReadIsLeftAlone) {
+  const std::string binary = std::string("[System]\r\nSaveDir=save\0\x01\xff\r\n[Custom]\r\nKeep=1\r\n", 38);
+  TempFolder dir;
+  dir.Write("Orvex.cfg", binary);
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --debug --run-for 1 " + dir.native(), &out), 0) << out;
+  EXPECT_EQ(dir.Read("Orvex.cfg"), binary);
+  EXPECT_NE(out.find("Orvex.cfg'は読み込めないため(it holds binary data)、終了時に設定を書き戻しません"), std::string::npos) << out;
+  TempFolder folderGame;
+  std::filesystem::create_directories(folderGame.native() + "/Orvex.cfg");
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 1 " + folderGame.native(), &out), 0) << out;
+  EXPECT_TRUE(std::filesystem::is_directory(folderGame.native() + "/Orvex.cfg"));
+  // A missing one is made, as it always was.
+  TempFolder fresh;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 1 " + fresh.native(), &out), 0) << out;
+  EXPECT_NE(fresh.Read("Orvex.cfg").find("[Sound]\r\nCDPlay=1"), std::string::npos);
+}
+
+TEST(Program, EmptyFoldersAreTheGameFolderAndTheSaveFolderIsMade) {
+  // No folder settings at all: scripts and system data in the game folder itself.
+  TempFolder plain;
+  plain.Write("Orvex.cfg", "[Debug]\r\nDebugLog2File=trace.txt\r\n");
+  plain.Write("START.txt", "S:\r\n&ENDING(PLAIN)\r\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --autoplay --scenario START " + plain.native(), &out), 0) << out;
+  EXPECT_TRUE(plain.Exists("System.ODT"));
+  // A save folder the game names but lacks is made.
+  TempFolder named;
+  named.Write("Orvex.cfg", "[System]\r\nSaveDir=data\\save\r\n");
+  named.Write("START.txt", "S:\r\n&ENDING(NAMED)\r\n");
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --autoplay --scenario START " + named.native(), &out), 0) << out;
+  EXPECT_TRUE(named.Exists("data/save/System.ODT"));
+}
+
+TEST(Program, AReadOnlyGameFolderKeepsItsFilesInTheUsersDataFolder) {
+  // A private mount namespace makes the game folder read-only for the one run, as a disc is.
+  if (std::system("unshare -m sh -c 'mount --make-rprivate / && true' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+  }
+  TempFolder game, home;
+  game.Write("Orvex.cfg", "[System]\r\nSaveDir=save\r\nMessageSpeedSetting=4\r\n[Debug]\r\nDebugLog2File=trace.txt\r\n");
+  game.Write("START.txt", "S:\r\n&ENDING(DISC)\r\n");
+  const std::string cfg = game.Read("Orvex.cfg");
+  const auto run = [&] {
+    std::string out;
+    const std::string command = "XDG_DATA_HOME=" + home.native() + " unshare -m sh -c 'mount --make-rprivate / && mount --bind " +
+                                game.native() + " " + game.native() + " && mount -o remount,bind,ro " + game.native() + " " +
+                                game.native() + " && " + kOrvex + " --headless --autoplay --scenario START " + game.native() + "'";
+    EXPECT_EQ(RunCommand(command, &out), 0) << out;
+  };
+  run();
+  EXPECT_EQ(game.Read("Orvex.cfg"), cfg);
+  EXPECT_FALSE(game.Exists("save"));
+  std::vector<std::filesystem::path> data;
+  for (const auto& e : std::filesystem::directory_iterator(home.native() + "/orvex")) data.push_back(e.path());
+  ASSERT_EQ(data.size(), 1u);
+  const std::string folder = data[0].string();
+  EXPECT_TRUE(std::filesystem::exists(folder + "/save/System.ODT"));
+  std::ifstream prefs(folder + "/Orvex.cfg", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(prefs)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("[System]\r\nMessageSpeedSetting=4\r\n"), 0u) << text;
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() == ".log") {
+      std::ifstream in(e.path(), std::ios::binary);
+      log.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+  }
+  EXPECT_NE(log.find("には書き込めないため、セーブデータ・設定・ログは"), std::string::npos) << log;
+  // The player's preferences there count over the game's own at the next start.
+  std::ofstream(folder + "/Orvex.cfg", std::ios::binary) << "[System]\r\nMessageSpeedSetting=1\r\n";
+  run();
+  std::ifstream again(folder + "/Orvex.cfg", std::ios::binary);
+  text.assign((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("[System]\r\nMessageSpeedSetting=1\r\n"), 0u) << text;
+}
+
 }  // namespace
 
 // In a real SDL window the game goes from its logo to the title, a click on start reaches the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -140,6 +141,22 @@ TEST(Profile, AFileIsParsedOnceAndReadAgainWhenItChanges) {
   EXPECT_EQ(platform::ReadProfileString(file, "S", "K", ""), "4");
   std::filesystem::remove(native);
   EXPECT_EQ(platform::ReadProfileString(file, "S", "K", "gone"), "gone");
+}
+
+TEST(Profile, AFileThatExistsButCannotBeReadIsTold) {
+  testing_support::TempFolder dir;
+  EXPECT_EQ(platform::ProfileFileProblem(dir.engine() + "Orvex.cfg"), "");  // missing: made at the end
+  dir.Write("Orvex.cfg", "[S]\r\nK=1\r\n");
+  EXPECT_EQ(platform::ProfileFileProblem(dir.engine() + "Orvex.cfg"), "");
+  dir.Write("binary.cfg", std::string("[S]\r\nK=\0\x01\x02", 10));
+  EXPECT_EQ(platform::ProfileFileProblem(dir.engine() + "binary.cfg"), "it holds binary data");
+  std::filesystem::create_directories(dir.native() + "/folder.cfg");
+  EXPECT_EQ(platform::ProfileFileProblem(dir.engine() + "folder.cfg"), "it is a folder");
+  if (geteuid() != 0) {
+    dir.Write("locked.cfg", "[S]\r\nK=1\r\n");
+    std::filesystem::permissions(dir.native() + "/locked.cfg", std::filesystem::perms::none);
+    EXPECT_EQ(platform::ProfileFileProblem(dir.engine() + "locked.cfg"), "it cannot be read");
+  }
 }
 
 }  // namespace
