@@ -159,6 +159,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool movieBackground() const { return movieBackground_; }
   platform::WindowSurface& surface() const { return *surface_; }
   const platform::TextRenderer* font() const { return font_.get(); }
+  // Drawing caches glyphs, so the screens that draw text need the font itself.
+  platform::TextRenderer* font() { return font_.get(); }
 
   // ---- CDisplayOperations ----
   platform::Window& DisplayWindow() override { return *this; }
