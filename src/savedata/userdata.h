@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "savedata/processorarchive.h"
 #include "savedata/userdatafile.h"
 #include "scenario/userdataoperations.h"
 
@@ -32,14 +33,16 @@ class CUserData final : public CUserDataOperations {
   void TakeSnapshot() override;
   // Saves into save folder + file title of name + ".ODT": 0, or -2 when it cannot be written.
   int SaveGame(std::string_view name);
-  // Restores the game saved under `name` (the story is reset first): 0, -1, -2, -5, kLoadDamaged
-  // or kLoadOutside; on failure nothing but the reset has changed. lastError() says why.
+  // Restores the game saved under `name`: 0, -1, -2, -5, kLoadDamaged or kLoadOutside. The whole
+  // file is checked before the story is reset, so on failure the running game is untouched.
+  // lastError() says why.
   int LoadGame(std::string_view name);
   // Reads the headers of slots 1-10; a slot without a readable file gets an all-zero record.
   int BuildSlotList();
 
-  // The load screen's pick of slot n: load it and resume at the last label passed. Tells the
-  // player why when it fails. True when the story resumed.
+  // The load screen's pick of slot n: load it and resume at the last label passed. A save that
+  // cannot be used, or has no label to resume at, leaves the running game as it was and shows
+  // "セーブデータ異常". True when the story resumed.
   bool LoadSlot(int slot);
   // The save screen's confirmation for slot n (1-10; others are refused): 0 or -2, the player is
   // told when the file could not be written.
@@ -56,6 +59,16 @@ class CUserData final : public CUserDataOperations {
   bool ReadSnapshot(std::string& archive);
   void WriteSnapshot(std::string_view archive);
   int Fail(int result, std::string reason);
+  // A save read whole and checked, not yet restored.
+  struct CheckedSave {
+    SlotHeader header;
+    std::string archive;
+    SavedStory story;
+  };
+  // Reads and checks the save under `name` without changing anything: LoadGame's results.
+  int ReadGame(std::string_view name, CheckedSave& save);
+  // Resets the story and restores it from a checked save.
+  void RestoreGame(CheckedSave& save);
 
   CStoryHost& host_;
   std::vector<SlotHeader> slots_;

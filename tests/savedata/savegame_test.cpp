@@ -85,7 +85,8 @@ TEST_F(SaveGameTest, HeaderAndLengthCodes) {
     game.folder.Write("save/Save02.ODT", bad);
     EXPECT_EQ(data.LoadGame("SAVE02"), c.code) << c.offset;
   }
-  EXPECT_EQ(host.calls, std::vector<std::string>(5, "ResetStory"));
+  // Each file is refused before the story is reset.
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(SaveGameTest, ReadUserDataHeaderChecksInItsOrder) {
