@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/engineapp.h"
-#include "app/log.h"
+#include "common/log.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 

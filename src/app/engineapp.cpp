@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "app/sjis.h"
-#include "app/utilities.h"
-#include "platform/messages.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/paramviewerwindow.h"
 #include "display/videocontroller.h"
+#include "platform/messages.h"
 #include "savedata/processorstoryhost.h"
 #include "savedata/userdata.h"
 #include "scenario/scenarioprocessor.h"
@@ -23,12 +24,16 @@ bool HaveApp() { return currentApp != nullptr; }
 CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder) : backend_(backend) {
   SetModuleDirectory(gameFolder);
   currentApp = this;
+  SetLogSettings(&DebugMode, &DebugLog2File);
 }
 
 CEngineApp::~CEngineApp() {
   DestroyWindows();
   instance_.reset();
-  if (currentApp == this) currentApp = nullptr;
+  if (currentApp == this) {
+    currentApp = nullptr;
+    SetLogSettings(nullptr, nullptr);
+  }
 }
 
 bool CEngineApp::InitInstance() {

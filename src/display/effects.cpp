@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/dib.h"
 #include "display/effectframes.h"
 #include "platform/cp932.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
 #include "display/blendkernels.h"
 #include "display/dib.h"
 #include "display/effectframes.h"

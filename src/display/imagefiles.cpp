@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/cp932.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "platform/cp932.h"
 #include "scenario/parameters.h"
 

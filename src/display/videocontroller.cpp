@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/systemscreen.h"
 #include "display/waiticon.h"
 #include "platform/backend.h"
@@ -131,7 +131,7 @@ int CVideoController::ChangeScreenMode(int mode) {
     // Restoring the desktop moves the window; the player's position is put back afterwards.
     const int x = app.WindowPosX;
     const int y = app.WindowPosY;
-    if (!ChangeDisplayMode(0)) {
+    if (!app.backend().ChangeDisplayMode(0)) {
       app.backend().boxes().Show(SJIS("通常スクリーンモードへの復帰に失敗しました。"), app.SubSystemName, platform::MB_OK);
       return 0;
     }
@@ -142,8 +142,8 @@ int CVideoController::ChangeScreenMode(int mode) {
     Repaint();
   } else {
     for (const std::uint32_t depth : {kDepth32, kDepth24, kDepth16}) {
-      if (ChangeDisplayMode(depth | kMode640x480 | kModeTest)) {
-        ChangeDisplayMode(depth | kMode640x480 | kModeFullScreen);
+      if (app.backend().ChangeDisplayMode(depth | kMode640x480 | kModeTest)) {
+        app.backend().ChangeDisplayMode(depth | kMode640x480 | kModeFullScreen);
         break;
       }
     }
@@ -213,7 +213,7 @@ void CVideoController::OnActivateApp(bool active) {
   CEngineApp& app = theApp();
   Log("ACTIVE_APP=%d  ScreenMode=%d\n", active ? 1 : 0, app.DisplayMode);
   if (closing_) {
-    ChangeDisplayMode(0);
+    app.backend().ChangeDisplayMode(0);
     return;
   }
   if (VCfrmSP_Phase == kMoviePhase || active == active_) return;

@@ -1,6 +1,6 @@
 // CVideoController's input: mouse buttons and moves, keys, characters and the wait indicator.
 #include "app/engineapp.h"
-#include "app/log.h"
+#include "common/log.h"
 #include "display/systemscreen.h"
 #include "display/videocontroller.h"
 #include "display/waiticon.h"

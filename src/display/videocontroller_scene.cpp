@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "savedata/archive.h"

@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/textlinereader.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 #include "savedata/storyhost.h"
-#include "scenario/textlinereader.h"
 
 namespace {
 constexpr int kScenarioPhase = 11;  // SP_PHASE_SCENARIO

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/storyhost.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 #include "platform/messages.h"
 #include "savedata/archive.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "savedata/archive.h"
 #include "scenario/zstream.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <limits>
 
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/textlinereader.h"
 #include "platform/cp932.h"
 #include "scenario/scenariofiles.h"
-#include "scenario/textlinereader.h"
 
 namespace {
 

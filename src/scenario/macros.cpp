@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/textlinereader.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "scenario/scenariofiles.h"
-#include "scenario/textlinereader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 
 namespace {
 std::string Key(std::string_view name, bool ignoreCase) {

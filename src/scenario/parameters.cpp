@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "platform/messagequeue.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/engineapp.h"
-#include "app/log.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/log.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "scenario/zstream.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "scenario/displayoperations.h"
 #include "scenario/musiccontrol.h"
@@ -362,7 +362,7 @@ int CScenarioProcessor::CmdWait(const Tokens& t, CmdErr& err) {
   if (theApp().MessageNoWait) return CR_CONTINUE;
   if (t.size() < 2) RaiseTooFew(err, 2);
   const std::int32_t ms = Wrap(std::int64_t{ScriptNumber(t[1])} * 300);
-  PumpWait(ms > 0 ? static_cast<std::uint32_t>(ms) : 0);
+  PumpWait(queue(), ms > 0 ? static_cast<std::uint32_t>(ms) : 0);
   return CR_CONTINUE;
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "scenario/displayoperations.h"
 #include "scenario/musiccontrol.h"

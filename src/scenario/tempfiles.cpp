@@ -1,7 +1,7 @@
 // CTempFileList: fixed temporary names and their clean-up.
 #include "scenario/tempfiles.h"
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 
 std::string CTempFileList::MakeTempFileName(std::string_view prefix) {

@@ -2,7 +2,7 @@
 #include "sound/soundmanager.h"
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/messagequeue.h"
 
 int CSoundManager::LoadTrackList(const std::string& path) {

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "app/utilities.h"
+#include "common/textlinereader.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
-#include "scenario/textlinereader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "support/testgame.h"
 

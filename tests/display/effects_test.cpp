@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/imagefiles.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "display/imagefiles.h"
 #include "displaytest.h"
 #include "savedata/archive.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "display/paramviewerwindow.h"
 #include "scenario/parameters.h"
 #include "scenario/processormessages.h"

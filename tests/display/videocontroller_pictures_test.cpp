@@ -1,8 +1,8 @@
 // CVideoController's picture lookup and loading: folder orders, extensions, log lines, slots.
 #include <gtest/gtest.h>
 
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
 #include "display/imagefiles.h"
 #include "display/videocontroller.h"
 #include "displaytest.h"

@@ -1,6 +1,6 @@
 // The real processor and the display window together: text, the click wait and a choice, played
 // by the player's own input on virtual time.
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "platform/cp932.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/scenarioprocessor.h"

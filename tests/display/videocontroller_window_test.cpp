@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "display/systemscreen.h"
 #include "displaytest.h"
 #include "videocontrollertest.h"

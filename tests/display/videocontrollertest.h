@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "common/log.h"
 #include "display/videocontroller.h"
 #include "platform/null/nullwindowsurface.h"
 #include "scenario/processormessages.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "platform/null/nullbackend.h"
 #include "savedata/archive.h"
 #include "savedata/scenerecord.h"

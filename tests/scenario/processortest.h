@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/log.h"
+#include "common/log.h"
 #include "platform/cp932.h"
 #include "platform/messagequeue.h"
 #include "scenario/displayoperations.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/log.h"
+#include "common/log.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "support/testgame.h"

@@ -1,7 +1,7 @@
 // Music by number on the null devices: the CD → WAVE → MIDI order, the switches and fallbacks.
 #include <gtest/gtest.h>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "soundfixture.h"
 
 namespace sound_test {

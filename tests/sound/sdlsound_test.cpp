@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/log.h"
-#include "app/sjis.h"
+#include "common/log.h"
+#include "common/sjis.h"
 #include "platform/null/nullbackend.h"
 #include "platform/sdl/sdlmediadriver.h"
 #include "soundfixture.h"

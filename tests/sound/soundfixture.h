@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "common/log.h"
 #include "platform/messagequeue.h"
 #include "platform/window.h"
 #include "scenario/processormessages.h"

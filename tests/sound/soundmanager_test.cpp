@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "soundfixture.h"
 
 namespace sound_test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/utilities.h"
+#include "common/utilities.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// The two [Debug] settings the log obeys. The log reads them at every line through these
+// pointers, which the application object sets for its lifetime; with none set, nothing is logged.
+void SetLogSettings(const int* debugMode, const std::string* logFileName);
+
 // printf-style; a formatted line is cut at 1023 bytes. Does nothing unless DebugMode is set or a
 // log file is configured. CScenarioProcessor::Log forwards here.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

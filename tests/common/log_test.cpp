@@ -1,5 +1,5 @@
 // Where log lines go, their line ends and their cut.
-#include "app/log.h"
+#include "common/log.h"
 
 #include <gtest/gtest.h>
 

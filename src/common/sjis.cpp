@@ -1,5 +1,5 @@
 // Conversion of the engine's UTF-8 literals to Shift-JIS.
-#include "app/sjis.h"
+#include "common/sjis.h"
 
 #include "platform/cp932.h"
 

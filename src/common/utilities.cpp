@@ -1,5 +1,5 @@
 // String, path, profile, machine and wait helpers.
-#include "app/utilities.h"
+#include "common/utilities.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,7 +11,6 @@
 #include <cpuid.h>
 #endif
 
-#include "app/engineapp.h"
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "platform/profile.h"
@@ -335,10 +334,7 @@ bool HasMmx() {
 #endif
 }
 
-bool ChangeDisplayMode(std::uint32_t modeWord) { return theApp().backend().ChangeDisplayMode(modeWord); }
-
-void PumpWait(std::uint32_t ms) {
-  platform::MessageQueue& queue = theApp().backend().queue();
+void PumpWait(platform::MessageQueue& queue, std::uint32_t ms) {
   platform::Clock& clock = queue.clock();
   const std::int64_t end = clock.NowMicros() + std::int64_t{ms} * 1000;
   for (;;) {

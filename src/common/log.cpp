@@ -1,16 +1,17 @@
 // The debug log's file, pane and terminal.
-#include "app/log.h"
+#include "common/log.h"
 
 #include <cstdio>
 
-#include "app/engineapp.h"
-#include "app/utilities.h"
+#include "common/utilities.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 
 namespace {
 
 constexpr std::size_t kLineBuffer = 1024;
+const int* debugModeSetting = nullptr;
+const std::string* logFileSetting = nullptr;
 
 // Appends in text mode: each LF becomes CR LF. The file is UTF-8 so it reads on any system.
 void AppendToLogFile(const std::string& line) {
@@ -26,9 +27,14 @@ void AppendToLogFile(const std::string& line) {
 
 }  // namespace
 
+void SetLogSettings(const int* debugMode, const std::string* logFileName) {
+  debugModeSetting = debugMode;
+  logFileSetting = logFileName;
+}
+
 std::string LogFilePath() {
-  if (!HaveApp() || theApp().DebugLog2File.empty()) return {};
-  return ModuleDirectory() + theApp().DebugLog2File;
+  if (logFileSetting == nullptr || logFileSetting->empty()) return {};
+  return ModuleDirectory() + *logFileSetting;
 }
 
 std::string PaneLineEnds(std::string_view line) {
@@ -46,12 +52,12 @@ std::string PaneLineEnds(std::string_view line) {
 }
 
 void LogV(const char* format, std::va_list args) {
-  if (!HaveApp()) return;
-  const CEngineApp& app = theApp();
-  if (app.DebugMode == 0 && app.DebugLog2File.empty()) return;
+  if (debugModeSetting == nullptr || logFileSetting == nullptr) return;
+  const bool debugMode = *debugModeSetting != 0;
+  if (!debugMode && logFileSetting->empty()) return;
   const std::string line = FormatBounded(kLineBuffer, format, args);
-  if (!app.DebugLog2File.empty()) AppendToLogFile(line);
-  if (app.DebugMode != 0) CLogPane::Instance().Append(PaneLineEnds(line));
+  if (!logFileSetting->empty()) AppendToLogFile(line);
+  if (debugMode) CLogPane::Instance().Append(PaneLineEnds(line));
 }
 
 void Log(const char* format, ...) {

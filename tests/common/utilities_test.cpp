@@ -1,5 +1,5 @@
 // Path, string, token, profile-number and wait helpers.
-#include "app/utilities.h"
+#include "common/utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST(Machine, PumpWaitPaintsAndDiscards) {
   w.PostMessage(platform::WM_PAINT);
   w.SetTimer(1, 10);
   const std::int64_t start = game.backend.clock().NowMicros();
-  PumpWait(100);
+  PumpWait(game.backend.queue(), 100);
   EXPECT_GT(game.backend.clock().NowMicros() - start, 100'000);
   EXPECT_EQ(w.paints, 2);
   EXPECT_EQ(w.others, 0);

@@ -1,5 +1,5 @@
 // CTextLineReader: buffered line splitting with byte offsets.
-#include "scenario/textlinereader.h"
+#include "common/textlinereader.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace platform {
-class Backend;
+class MessageQueue;
 class TextRenderer;
 struct TextRect;
 }
@@ -88,10 +88,8 @@ int GetCpuInfo(CpuInfo* out = nullptr);
 // Whether the SIMD code paths may be used: the processor has MMX (on x86-64 always) and SSE2.
 bool HasMmx();
 
-// The backend's screen-mode change (see platform::Backend::ChangeDisplayMode).
-bool ChangeDisplayMode(std::uint32_t modeWord);
-// Busy wait of `ms` on the program's clock: paint messages are dispatched, everything else queued
+// Busy wait of `ms` on the queue's clock: paint messages are dispatched, everything else queued
 // for the thread is discarded.
-void PumpWait(std::uint32_t ms);
+void PumpWait(platform::MessageQueue& queue, std::uint32_t ms);
 // Copies the source from its current position to its end, 1024 bytes per read.
 bool CopyFileData(std::FILE* source, std::FILE* destination);
