@@ -2,7 +2,7 @@
 #include "screens/preferencesscreen.h"
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "screens/screentext.h"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/engineapp.h"
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "savedata/userdata.h"
 #include "screens/screentext.h"

@@ -1,7 +1,7 @@
 // The preferences screen: its rows, the buttons the configuration selects, the fields its
 // commands set and their way back into Orvex.cfg, and its background.
-#include "app/sjis.h"
-#include "app/utilities.h"
+#include "common/sjis.h"
+#include "common/utilities.h"
 #include "screens/preferencesscreen.h"
 #include "screenstest.h"
 

@@ -1,6 +1,6 @@
 // The save/load screen: its row texts, the ten rows at their places, the darkened panels and the
 // slot headers read from the save folder, damaged and missing files among them.
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "screens/saveloadscreen.h"
 #include "screenstest.h"
 
