@@ -18,6 +18,7 @@
 #include "app/engineapp.h"
 #include "app/inputscript.h"
 #include "app/storystart.h"
+#include "common/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
@@ -171,7 +172,11 @@ int main(int argc, char** argv) {
   }
   CEngineApp app(*backend, platform::EnginePath(resolved));
   if (cl.debug) app.ForceDebugMode();
-  if (!app.InitInstance()) return 0;
+  if (!app.InitInstance()) {
+    if (!app.AnotherCopyRunning()) return 1;
+    std::fprintf(stderr, "orvex: another copy is playing '%s'; this one ends\n", resolved);
+    return cl.screenshot.empty() ? 0 : 1;
+  }
   bool startFailed = false;
   std::unique_ptr<CAutoPlayer> autoplayer;
   if (cl.autoplay) {
@@ -189,6 +194,10 @@ int main(int argc, char** argv) {
     if (result != 0) {
       std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(), result);
       startFailed = true;
+    } else if (!cl.scenarioLabel.empty() && !app.processor()->labelIndex().Find(TrimUpperCopy(cl.scenarioLabel))) {
+      // The engine only logs a missing label and reads from the top; the author is told here.
+      std::fprintf(stderr, "orvex: the scenario '%s' has no label '%s'; it starts at its top\n", cl.scenario.c_str(),
+                   cl.scenarioLabel.c_str());
     }
   }
   if (startFailed) app.processor()->PostMessage(platform::WM_CLOSE);

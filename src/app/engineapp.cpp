@@ -55,19 +55,22 @@ bool CEngineApp::InitInstance() {
 int CEngineApp::CreateWindows() {
   platform::MessageQueue& queue = backend_.queue();
   processor_ = std::make_unique<CScenarioProcessor>(queue);
-  // The display and the sound manager exist before the processor enters its first phase, which
-  // it announces to the display.
-  display_ = std::make_unique<CVideoController>(queue);
-  if (display_->Create(*processor_) != 1) return 0;
-  sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get());
-  if (sound_->Create() != 1) return 0;
-  storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
-  userData_ = std::make_unique<CUserData>(*storyHost_);
-  display_->SetAliasTable(&processor_->macros());
-  processor_->SetDisplay(display_.get());
-  processor_->SetMusicControl(sound_.get());
-  processor_->SetUserData(userData_.get());
-  if (processor_->Create() != 1) return 0;
+  // The processor makes the display and the sound manager while it is created: after its version
+  // line opens the log, before it enters its first phase, which it announces to the display.
+  const auto createWindows = [this, &queue] {
+    display_ = std::make_unique<CVideoController>(queue);
+    if (display_->Create(*processor_) != 1) return 0;
+    sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get());
+    if (sound_->Create() != 1) return 0;
+    storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
+    userData_ = std::make_unique<CUserData>(*storyHost_);
+    display_->SetAliasTable(&processor_->macros());
+    processor_->SetDisplay(display_.get());
+    processor_->SetMusicControl(sound_.get());
+    processor_->SetUserData(userData_.get());
+    return 1;
+  };
+  if (processor_->Create(createWindows) != 1) return 0;
   CScenarioProcessor* processor = processor_.get();
   viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, [processor] { return processor->paramViewer(); });
   return 1;

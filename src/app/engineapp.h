@@ -26,6 +26,8 @@ class CEngineApp {
 
   // Start-up in its order; false ends the program at once (a second copy, or no main window).
   bool InitInstance();
+  // After a false InitInstance: whether another copy already plays this game folder.
+  bool AnotherCopyRunning() const { return instance_ && !instance_->IsFirst(); }
   // Shutdown after the main window is gone: preferences back to Orvex.cfg. Returns the exit code.
   int ExitInstance();
 

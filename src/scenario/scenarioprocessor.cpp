@@ -20,7 +20,7 @@ CScenarioProcessor::CScenarioProcessor(platform::MessageQueue& queue) : platform
 
 CScenarioProcessor::~CScenarioProcessor() { DestroyWindow(); }
 
-int CScenarioProcessor::Create() {
+int CScenarioProcessor::Create(const std::function<int()>& createWindows) {
   CEngineApp::RegisterEngineWindowClass("ScenarioProcessor");
   created_ = true;
   Log("ORVEX Ver.%s  -  Initialized...\n", VersionNumber(3).c_str());
@@ -29,6 +29,7 @@ int CScenarioProcessor::Create() {
   } catch (const std::bad_alloc&) {
     ShowBox(SJIS("パラメータビューアウィンドウが作成出来ませんでした"));
   }
+  if (createWindows && createWindows() != 1) return 0;
   if (userData_) userData_->LoadSystemData();
   ResetStory();
   SP_Phase = SP_PHASE_INIT;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,8 +89,9 @@ class CScenarioProcessor : public platform::Window {
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
 
   // Creates the window and the windows it owns, loads the system data and enters the first
-  // phase; 1 on success.
-  int Create();
+  // phase; 1 on success. `createWindows` makes the display and the sound manager and hands them
+  // over, after the version line and the parameter viewer; a result other than 1 fails creation.
+  int Create(const std::function<int()>& createWindows = {});
   // The destruction sequence; afterwards the message loop ends.
   void DestroyWindow();
   bool IsWindow() const { return created_; }

@@ -19,6 +19,7 @@
 #include "savedata/processorstoryhost.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
+#include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
 #include "sound/soundmanager.h"
 #include "support/testgame.h"
@@ -221,6 +222,31 @@ TEST(DemoGame, HasItsPicturesMusicAndScripts) {
   }
 }
 
+// Every packed script of the game folder, the another story's too: a line spoken by a named
+// speaker (after "#1" to "#9") begins with its words, never with a bracket of its own.
+TEST(DemoGame, SpokenLinesLeaveTheOpeningBracketToTheWindow) {
+  int spoken = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kDemo)) {
+    if (entry.path().extension() != ".OLS" || entry.path().stem() == "MACRO") continue;
+    FilePtr container(std::fopen(entry.path().c_str(), "rb"));
+    FilePtr text(std::tmpfile());
+    ASSERT_TRUE(container && text);
+    ASSERT_EQ(ReadContainer(container.get(), text.get()), 0) << entry.path();
+    std::rewind(text.get());
+    std::string line, previous;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, text.get()) != nullptr) {
+      line = Utf8(buffer);
+      if (previous.size() > 1 && previous[0] == '#' && previous[1] >= '1' && previous[1] <= '9') {
+        ++spoken;
+        EXPECT_NE(line.rfind("「", 0), 0u) << entry.path() << ": " << line;
+      }
+      previous = line;
+    }
+  }
+  EXPECT_GT(spoken, 15);  // both files of the story and the another story
+}
+
 TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   const Playthrough p = Play(std::nullopt);
   ASSERT_TRUE(p.ended) << "the story did not come back to the title";
@@ -228,15 +254,22 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   EXPECT_EQ(p.seen.front(), "BG BG_SCHOOL");
   EXPECT_TRUE(Contains(p.seen, "|放課後の校舎に、春の終わりの風が吹いていた。"));
   EXPECT_TRUE(Contains(p.seen, "CHAR AOI/UNIFORM/SMILE"));
-  EXPECT_TRUE(Contains(p.seen, "葵|「蓮くん！　ちょっと待って！」"));
+  EXPECT_TRUE(Contains(p.seen, "葵|蓮くん！　ちょっと待って！」"));
   EXPECT_TRUE(Contains(p.seen, "CHOICES 川沿いの道 商店街を抜ける道"));
   EXPECT_TRUE(Contains(p.seen, "PICK 川沿いの道"));
   EXPECT_TRUE(Contains(p.seen, "BG BG_RIVER"));
   EXPECT_TRUE(Contains(p.seen, "CG EV01_A "));
   EXPECT_TRUE(Contains(p.seen, "CG EV01_B ORVEX_DEF_OVERLAP_SCREEN"));
   EXPECT_TRUE(Contains(p.seen, "PICK 本当にきれいだね"));
-  EXPECT_TRUE(Contains(p.seen, "蓮|「葵、来年もいっしょに見に行こう」"));
+  EXPECT_TRUE(Contains(p.seen, "蓮|葵、来年もいっしょに見に行こう」"));
   EXPECT_EQ(p.seen.back(), "|おしまい");
+  // The window writes the opening bracket after the speaker's name; the lines bring only the close.
+  for (const std::string& line : p.seen) {
+    const std::size_t bar = line.find('|');
+    if (bar != std::string::npos && bar > 0) {
+      EXPECT_NE(line.compare(bar + 1, 3, "「"), 0) << line;
+    }
+  }
   EXPECT_EQ(p.tracks, (std::vector<int>{1, 2}));
   EXPECT_EQ(p.friendship, 2);
   EXPECT_EQ(p.endings, (std::vector<std::string>{"GOOD_END"}));
