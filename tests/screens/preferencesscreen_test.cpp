@@ -3,7 +3,7 @@
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "screens/preferencesscreen.h"
-#include "screenstest.h"
+#include "slotscreenstest.h"
 
 namespace screens_test {
 namespace {

@@ -2,7 +2,7 @@
 // slot headers read from the save folder, damaged and missing files among them.
 #include "common/sjis.h"
 #include "screens/saveloadscreen.h"
-#include "screenstest.h"
+#include "slotscreenstest.h"
 
 namespace screens_test {
 namespace {
