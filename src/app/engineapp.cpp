@@ -2,7 +2,9 @@
 #include "app/engineapp.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "app/autoplayer.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -11,7 +13,9 @@
 #include "platform/messages.h"
 #include "savedata/processorstoryhost.h"
 #include "savedata/userdata.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
+#include "screens/screendispatcher.h"
 #include "sound/soundmanager.h"
 
 namespace {
@@ -62,23 +66,55 @@ int CEngineApp::CreateWindows() {
     if (display_->Create(*processor_) != 1) return 0;
     sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get());
     if (sound_->Create() != 1) return 0;
-    storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
+    storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [this] {
+      if (screens_) screens_->ClearButtons();
+    });
     userData_ = std::make_unique<CUserData>(*storyHost_);
+    screens_ = std::make_unique<CScreenDispatcher>(*display_, *processor_, *userData_);
+    gameFlow_ = std::make_unique<CGameFlowHandler>(*processor_, *screens_, *userData_);
     display_->SetAliasTable(&processor_->macros());
     processor_->SetDisplay(display_.get());
+    if (autoplay_) {
+      autoplayer_ = std::make_unique<CAutoPlayer>(*display_, *processor_, autoplaySeed_);
+      processor_->SetDisplay(autoplayer_.get());
+    }
     processor_->SetMusicControl(sound_.get());
     processor_->SetUserData(userData_.get());
+    processor_->SetGameFlow(gameFlow_.get());
     return 1;
   };
-  if (processor_->Create(createWindows) != 1) return 0;
+  std::function<void()> enterFirstPhase;
+  if (startStory_) {
+    enterFirstPhase = [this] {
+      startResult_ = CGameFlowHandler::StartStory(*processor_, startStory_->first, startStory_->second);
+      processor_->SetPhase(SP_PHASE_SCENARIO);
+    };
+  }
+  if (processor_->Create(createWindows, enterFirstPhase) != 1) return 0;
   CScenarioProcessor* processor = processor_.get();
   viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, [processor] { return processor->paramViewer(); });
   return 1;
 }
 
+void CEngineApp::StartStoryAtOnce(std::string name, std::string label) {
+  startStory_.emplace(std::move(name), std::move(label));
+}
+
+void CEngineApp::Autoplay(std::optional<std::uint32_t> seed) {
+  autoplay_ = true;
+  autoplaySeed_ = seed;
+}
+
 void CEngineApp::DestroyWindows() {
   // The processor has saved the system data by now; its windows go before it.
   viewerWindow_.reset();
+  if (processor_) {
+    processor_->SetGameFlow(nullptr);
+    processor_->SetDisplay(nullptr);
+  }
+  gameFlow_.reset();
+  screens_.reset();
+  autoplayer_.reset();
   sound_.reset();
   display_.reset();
   userData_.reset();

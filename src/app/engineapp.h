@@ -2,14 +2,19 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/backend.h"
 #include "platform/singleinstance.h"
 
+class CAutoPlayer;
+class CGameFlowHandler;
 class CScenarioProcessor;
+class CScreenDispatcher;
 class CVideoController;
 class CSoundManager;
 class CParamaterViewerWindow;
@@ -38,6 +43,14 @@ class CEngineApp {
   bool IsDebugMode() const { return DebugMode != 0; }
   // --debug: DebugMode is on whatever Orvex.cfg says (the other [Debug] keys are then read).
   void ForceDebugMode() { debugOverride_ = true; }
+  // --scenario: the story starts at once in that file and label instead of at the logo or title,
+  // as the title's start would. Given before InitInstance; startResult() then holds the opener's
+  // result (0 started).
+  void StartStoryAtOnce(std::string name, std::string label);
+  int startResult() const { return startResult_; }
+  // --autoplay: a self-playing display stands between the processor and the real one from the
+  // first phase on (the seed picks choices at random). Given before InitInstance.
+  void Autoplay(std::optional<std::uint32_t> seed);
   // "Orvex_" + name; a name already registered is returned as it is.
   static std::string RegisterEngineWindowClass(std::string_view name);
 
@@ -45,6 +58,9 @@ class CEngineApp {
   CScenarioProcessor* processor() const { return processor_.get(); }
   CVideoController* display() const { return display_.get(); }
   CSoundManager* soundManager() const { return sound_.get(); }
+  CScreenDispatcher* screens() const { return screens_.get(); }
+  CGameFlowHandler* gameFlow() const { return gameFlow_.get(); }
+  CAutoPlayer* autoplayer() const { return autoplayer_.get(); }
 
   // ---- configuration fields, in the order Orvex.cfg fills them ----
   std::string SubSystemName;
@@ -97,6 +113,10 @@ class CEngineApp {
 
   platform::Backend& backend_;
   bool debugOverride_ = false;
+  std::optional<std::pair<std::string, std::string>> startStory_;
+  int startResult_ = 0;
+  bool autoplay_ = false;
+  std::optional<std::uint32_t> autoplaySeed_;
   std::unique_ptr<platform::SingleInstance> instance_;
   // The processor and the windows it works with, made in the order the processor expects them
   // and destroyed in reverse after the loop.
@@ -105,6 +125,9 @@ class CEngineApp {
   std::unique_ptr<CSoundManager> sound_;
   std::unique_ptr<CProcessorStoryHost> storyHost_;
   std::unique_ptr<CUserData> userData_;
+  std::unique_ptr<CScreenDispatcher> screens_;
+  std::unique_ptr<CGameFlowHandler> gameFlow_;
+  std::unique_ptr<CAutoPlayer> autoplayer_;
   std::unique_ptr<CParamaterViewerWindow> viewerWindow_;
 };
 

@@ -39,6 +39,8 @@ std::vector<std::string> FolderOrder(int kind) {
 
 }  // namespace
 
+std::string CVideoController::GameFilePath(std::string_view path) { return BelowGameFolder(path); }
+
 CVideoController::CVideoController(platform::MessageQueue& queue) : platform::Window(queue) {
   effects_.AddStandardEffects();
 }

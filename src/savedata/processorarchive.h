@@ -35,6 +35,10 @@ extern const std::array<const char*, 7> kAnotherSettingNames;
 
 // Appends the processor archive of the current state (the seven settings from theApp()).
 void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host);
+// Its parts before and after the label history's string list: the seven settings; the event
+// picture, parameters, scene record and music track.
+void WriteProcessorSettings(CArchiveWriter& ar);
+void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host);
 // Reads one processor archive; bytes after it are ignored. Throws CArchiveError.
 SavedStory ReadProcessorArchive(CArchiveReader& ar);
 

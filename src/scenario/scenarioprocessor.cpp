@@ -20,7 +20,7 @@ CScenarioProcessor::CScenarioProcessor(platform::MessageQueue& queue) : platform
 
 CScenarioProcessor::~CScenarioProcessor() { DestroyWindow(); }
 
-int CScenarioProcessor::Create(const std::function<int()>& createWindows) {
+int CScenarioProcessor::Create(const std::function<int()>& createWindows, const std::function<void()>& enterFirstPhase) {
   CEngineApp::RegisterEngineWindowClass("ScenarioProcessor");
   created_ = true;
   Log("ORVEX Ver.%s  -  Initialized...\n", VersionNumber(3).c_str());
@@ -33,7 +33,11 @@ int CScenarioProcessor::Create(const std::function<int()>& createWindows) {
   if (userData_) userData_->LoadSystemData();
   ResetStory();
   SP_Phase = SP_PHASE_INIT;
-  SetPhase(theApp().IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
+  if (enterFirstPhase) {
+    enterFirstPhase();
+  } else {
+    SetPhase(theApp().IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
+  }
   return 1;
 }
 
@@ -81,7 +85,7 @@ void CScenarioProcessor::ResetStory() {
   params_.Clear();
   labelIndex_.Clear();
   choices_.clear();
-  passedLabels_.clear();
+  passedLabels_.Clear();
   musicTrack_ = -1;
   if (paramViewer_) paramViewer_->SendMessage(WM_PV_REFRESH);
 }

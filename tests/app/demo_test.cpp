@@ -8,7 +8,6 @@
 #include <set>
 
 #include "app/autoplayer.h"
-#include "app/storystart.h"
 #include "common/log.h"
 #include "display/dib.h"
 #include "display/videocontroller.h"
@@ -17,6 +16,7 @@
 #include "platform/messagequeue.h"
 #include "savedata/anotherstory.h"
 #include "savedata/processorstoryhost.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenariofiles.h"
@@ -138,7 +138,8 @@ bool Autoplay(CScenarioProcessor& processor, CAutoPlayer& autoplayer, CMusicCont
   processor.SetDisplay(&autoplayer);
   processor.SetMusicControl(&music);
   processor.Create();
-  EXPECT_EQ(StartStoryAtOnce(processor, "START", ""), 0);
+  EXPECT_EQ(CGameFlowHandler::StartStory(processor, "START", ""), 0);
+  processor.SetPhase(SP_PHASE_SCENARIO);
   processor.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
   return processor.queue().QuitPosted();
 }
@@ -361,7 +362,8 @@ class RealDemo : public testing::Test {
 };
 
 TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
-  ASSERT_EQ(StartStoryAtOnce(processor_, "START", ""), 0);
+  ASSERT_EQ(CGameFlowHandler::StartStory(processor_, "START", ""), 0);
+  processor_.SetPhase(SP_PHASE_SCENARIO);
   ASSERT_TRUE(PlayToTheEnd()) << "the story did not come back to the title";
   EXPECT_EQ(autoplayer_.choicesPicked(), 2);
   EXPECT_GT(autoplayer_.waitsAnswered(), 10);

@@ -19,7 +19,7 @@ using Px = std::array<std::uint8_t, 3>;
 class RecordingScreen final : public CSystemScreen {
  public:
   void PaintButtons(platform::WindowSurface&) override { ++paints; }
-  void OnMouseMove(int, int) override {}
+  void OnMouseMove(int, int, bool) override {}
   void OnLButtonDown(int, int) override {}
   bool OnLButtonUp(int, int) override { return onButton; }
   void OnCommand(int id, platform::LPARAM lParam) override { commands.emplace_back(id, lParam); }

@@ -1,53 +1,52 @@
-// A created display window over a game folder with a save folder and system pictures, and the
-// save data of a story host of plain fields, for the system screens' tests.
+// The screen dispatcher over real save data: a game folder with a save folder, the display window
+// on the null backend and the user data of a story host of plain fields, for the save/load and
+// preferences screens.
 #pragma once
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#include "display/imagefiles.h"
-#include "display/displaytest.h"
-#include "display/videocontrollertest.h"
 #include "savedata/savedatatest.h"
 #include "savedata/userdata.h"
+#include "screenstest.h"
 
 namespace screens_test {
 
-using Px = std::array<std::uint8_t, 3>;
-
-class ScreenTest : public display_test::DisplayWindowTest {
+class SlotScreensTest : public display_test::DisplayWindowTest {
  protected:
-  void SetUp() override {
+  SlotScreensTest() {
     game.folder.Write("save/.keep", "");
-    game.folder.Write("Orvex.cfg", "[System]\r\nSaveDir=" + game.folder.engine() + "save\r\n[Graphics]\r\nDir=graphics\r\n" +
-                                       extraConfig + "[Debug]\r\nDebugMode=1\r\n");
+    game.folder.Write("Orvex.cfg", "[System]\r\nSaveDir=" + game.folder.engine() +
+                                       "save\r\n[Graphics]\r\nDir=graphics\r\n[Debug]\r\nDebugMode=1\r\n");
     game.app->ReadConfiguration();
-    DisplayWindowTest::SetUp();
   }
-  // A plain picture file below the game folder ('/' separated).
-  void WritePicture(const std::string& relative, int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-    game.folder.Write(relative, "");
-    const CDib dib = display_test::Solid(width, height, b, g, r);
-    ASSERT_EQ(WritePictureFile(dib, game.folder.engine() + relative,
-                               relative.ends_with(".png") ? PictureFileFormat::Png : PictureFileFormat::Ogf),
-              0);
+
+  void Click(int x, int y) {
+    Input(platform::WM_MOUSEMOVE, x, y);
+    Input(platform::WM_LBUTTONDOWN, x, y, platform::MK_LBUTTON);
+    Input(platform::WM_LBUTTONUP, x, y);
   }
-  // A slot file as a save of `savedAt` writes it, with a small uncompressed data part.
-  std::string SlotFile(std::uint32_t savedAt) const {
+  ImageButton* Button(int id) { return screens.buttons().Find(id); }
+  void ClickButton(int id) {
+    const CRect r = Button(id)->rect;
+    Click(r.left + 2, r.top + 2);
+  }
+  // A slot file as a save made at `savedAt` writes it, with a small uncompressed data part.
+  static std::string SlotFile(std::uint32_t savedAt) {
     SlotHeader header;
     header.wVersion = kUserDataVersion;
     header.dwDataLength = 4;
     header.dwSaveTime = savedAt;
     return EncodeSlotFile(header, "DATA");
   }
-  Px ScreenAt(int x, int y) { return display_test::PixelAt(vc.screen(), x, y); }
-  Px WindowAt(int x, int y) { return display_test::PixelAt(surface().Pixels(), x, y); }
-  int RowHeight() const { return vc.font() ? vc.font()->metrics().tmHeight * 5 / 4 : 31; }
+  Px ScreenAt(int x, int y) { return PixelAt(vc.screen(), x, y); }
+  Px WindowAt(int x, int y) { return PixelAt(surface().Pixels(), x, y); }
+  int RowHeight() const { return vc.lineHeight() * 5 / 4; }
 
-  std::string extraConfig;
   savedata_test::FakeHost host;
   CUserData userData{host};
+  CScreenDispatcher screens{vc, processor, userData};
 };
 
 // Local time for the tests that read dates: a fixed zone, put back afterwards.
