@@ -20,6 +20,13 @@
 namespace {
 std::string SystemDataPath() { return UserDataPath("System"); }
 
+// A game copied without its empty save folder still saves: the folder is made at the first write.
+bool WriteUserDataFile(const std::string& path, std::string_view bytes) {
+  const std::string& folder = theApp().SaveDir;
+  if (folder.size() > 1 && !platform::IsFolder(folder)) platform::CreateFolder(folder.substr(0, folder.size() - 1));
+  return platform::WriteFileReplacing(path, bytes);
+}
+
 void Tell(const std::string& text, unsigned icon) {
   theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK | icon);
 }
@@ -72,7 +79,7 @@ int CUserData::SaveSystemData() {
     data = ar.data();
   }
   const auto rawLength = static_cast<std::int32_t>(std::min<std::size_t>(ar.data().size(), INT32_MAX));
-  return platform::WriteFileReplacing(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
+  return WriteUserDataFile(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
 }
 
 std::string CUserData::SnapshotPath() {
@@ -159,7 +166,7 @@ int CUserData::SaveGame(std::string_view name) {
   header.dwDataLength = static_cast<std::uint32_t>(data.size());
   header.bAnotherStory = theApp().AnotherStoryActive != 0 ? 1 : 0;
   header.dwSaveTime = static_cast<std::uint32_t>(theApp().backend().clock().UnixSeconds());
-  return platform::WriteFileReplacing(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
+  return WriteUserDataFile(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
 }
 
 int CUserData::Fail(int result, std::string reason) {
@@ -253,7 +260,6 @@ bool CUserData::LoadSlot(int slot) {
     return false;
   }
   if (!SlotInUse(slot)) return false;
-  host_.ClearButtons();
   const std::string name = SlotName("SAVE", slot);
   const std::string fileName = name + ".ODT";
   lastError_.clear();
@@ -276,6 +282,8 @@ bool CUserData::LoadSlot(int slot) {
     return false;
   }
   const std::string file = labels.back().substr(0, slash), label = labels.back().substr(slash + 1);
+  // A refused save leaves the load screen with its buttons for another pick.
+  host_.ClearButtons();
   RestoreGame(save);
   host_.SetReloadMacros();
   host_.OpenScenario(file, label);

@@ -45,7 +45,8 @@ class CUserData final : public CUserDataOperations {
   std::int64_t SlotSaveTime(int slot) const override;
   // The load screen's pick of slot n (1-10; others are refused, logged): load it and resume at the
   // last label passed. A save that cannot be used, or has no label to resume at, leaves the
-  // running game as it was and shows "セーブデータ異常". True when the story resumed.
+  // running game and the screen's buttons as they were and shows "セーブデータ異常". True when
+  // the story resumed.
   bool LoadSlot(int slot) override;
   // The save screen's confirmation for slot n (1-10; others are refused): 0 or -2, the player is
   // told when the file could not be written.

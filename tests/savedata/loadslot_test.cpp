@@ -50,7 +50,7 @@ TEST_F(LoadSlotTest, HistoryWithoutSlashOrEmptyIsADamagedSave) {
     EXPECT_FALSE(data.LoadSlot(1));
     EXPECT_EQ(boxes().back().text, Sjis("セーブデータ異常"));
     EXPECT_EQ(boxes().back().type, platform::MB_OK | platform::MB_ICONWARNING);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons"}));
+    EXPECT_TRUE(host.calls.empty());
     ExpectStillPlaying();
   }
 }
@@ -77,7 +77,7 @@ TEST_F(LoadSlotTest, MalformedArchiveFailsWithoutResuming) {
   PlayOn();
   EXPECT_FALSE(data.LoadSlot(3));
   EXPECT_EQ(OnlyBox(), Sjis("セーブデータ異常"));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons"}));
+  EXPECT_TRUE(host.calls.empty());
   ExpectStillPlaying();
   EXPECT_TRUE(data.slots().at(2).IsOccupied());  // still listed for the next pick
   EXPECT_EQ(LogText(),
