@@ -106,7 +106,9 @@ void CEngineApp::Autoplay(std::optional<std::uint32_t> seed) {
 }
 
 void CEngineApp::DestroyWindows() {
-  // The processor has saved the system data by now; its windows go before it.
+  // The processor window ends first (when the loop has not ended it), saving the system data while
+  // the save data is still there; its windows go before the processor object.
+  if (processor_) processor_->DestroyWindow();
   viewerWindow_.reset();
   if (processor_) {
     processor_->SetGameFlow(nullptr);
