@@ -21,6 +21,7 @@
 #include "display/effects.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
+#include "platform/movie/movieplayback.h"
 #include "platform/null/nullbackend.h"
 #include "platform/null/nullmedia.h"
 #include "platform/null/nullwindowsurface.h"
@@ -45,6 +46,9 @@ class RealTimeBackend final : public platform::Backend {
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return std::make_unique<platform::NullWindowSurface>(); }
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings&) override {
     return std::make_unique<platform::MediaDevices>(media_.CreateDriver());
+  }
+  std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
+    return platform::CreateSurfaceMoviePlayer(queue_, surface);
   }
 
  private:
