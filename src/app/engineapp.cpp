@@ -125,11 +125,11 @@ void CEngineApp::RemoveLeftovers() {
 }
 
 void CEngineApp::DestroyWindows() {
-  // The processor window ends first (when the loop has not ended it), saving the system data while
-  // the save data is still there; its windows go before the processor object.
-  if (processor_) processor_->DestroyWindow();
+  // The processor window goes first (an application torn down without a close still saves the
+  // system data); its windows go before the object.
   viewerWindow_.reset();
   if (processor_) {
+    processor_->DestroyWindow();
     processor_->SetGameFlow(nullptr);
     processor_->SetDisplay(nullptr);
   }
