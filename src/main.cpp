@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,16 +28,18 @@
 
 namespace {
 
-// Sends the processor a close request when --run-for has passed on the program's clock.
+// Sends the processor a close request when --run-for has passed on the program's clock, after
+// `timeUp` (the screenshot of what the window shows then: closing may stop a movie first).
 class RunForTimer final : public platform::Window {
  public:
-  RunForTimer(platform::MessageQueue& queue, platform::Window& target, double seconds)
-      : platform::Window(queue), target_(target) {
+  RunForTimer(platform::MessageQueue& queue, platform::Window& target, double seconds, std::function<void()> timeUp)
+      : platform::Window(queue), target_(target), timeUp_(std::move(timeUp)) {
     SetTimer(1, static_cast<std::uint32_t>(seconds * 1000.0 + 0.5));
   }
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM, platform::LPARAM) override {
     if (msg == platform::WM_TIMER) {
       KillTimer(1);
+      timeUp_();
       target_.PostMessage(platform::WM_CLOSE);
     }
     return 0;
@@ -44,6 +47,7 @@ class RunForTimer final : public platform::Window {
 
  private:
   platform::Window& target_;
+  std::function<void()> timeUp_;
 };
 
 // The chosen backend, seen through the author options: the window it makes is remembered for
@@ -75,9 +79,10 @@ class ProgramBackend final : public platform::Backend {
   }
 
   platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
-  // Writes the screenshot of a window that is still open (the program ends without closing it).
+  // Writes the screenshot of a window that is still open (its time is up, or the program ends
+  // without closing it).
   void CaptureLiveWindow() {
-    if (surface_ != nullptr && !screenshot_.empty() && !captured_) Capture(surface_->Pixels());
+    if (surface_ != nullptr && !screenshot_.empty() && !captured_) Capture(surface_->Shown());
   }
   // False when a screenshot was asked for and could not be written.
   bool ScreenshotDone() {
@@ -200,7 +205,11 @@ int main(int argc, char** argv) {
                  cl.scenarioLabel.c_str());
   }
   std::unique_ptr<RunForTimer> runFor;
-  if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
+  if (cl.runFor) {
+    ProgramBackend* program = backend.get();
+    runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor,
+                                           [program] { program->CaptureLiveWindow(); });
+  }
   backend->queue().Run();
   runFor.reset();
   backend->CaptureLiveWindow();
