@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -29,26 +29,35 @@
 
 namespace {
 
-// Sends the processor a close request when --run-for has passed on the program's clock, after
-// `timeUp` (the screenshot of what the window shows then: closing may stop a movie first).
+// Sends the program's main window a close request once --run-for has passed on the program's
+// clock, after `timeUp` (the screenshot of what the window shows then: closing may stop a movie
+// first). It looks every 100 ms, so a look lost in a busy wait (the logo's) costs little; the
+// request waits until the program's loop runs again.
 class RunForTimer final : public platform::Window {
  public:
-  RunForTimer(platform::MessageQueue& queue, platform::Window& target, double seconds, std::function<void()> timeUp)
-      : platform::Window(queue), target_(target), timeUp_(std::move(timeUp)) {
-    SetTimer(1, static_cast<std::uint32_t>(seconds * 1000.0 + 0.5));
+  RunForTimer(platform::MessageQueue& queue, std::function<platform::Window*()> target, double seconds,
+              std::function<void()> timeUp)
+      : platform::Window(queue),
+        target_(std::move(target)),
+        timeUp_(std::move(timeUp)),
+        deadlineMicros_(queue.clock().NowMicros() + static_cast<std::int64_t>(seconds * 1e6 + 0.5)) {
+    SetTimer(1, kLookMs);
   }
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM, platform::LPARAM) override {
-    if (msg == platform::WM_TIMER) {
+    if (msg != platform::WM_TIMER || queue().clock().NowMicros() < deadlineMicros_) return 0;
+    if (platform::Window* target = target_()) {
       KillTimer(1);
       timeUp_();
-      target_.PostMessage(platform::WM_CLOSE);
+      target->PostMessage(platform::WM_CLOSE);
     }
     return 0;
   }
 
  private:
-  platform::Window& target_;
+  static constexpr std::uint32_t kLookMs = 100;
+  std::function<platform::Window*()> target_;
   std::function<void()> timeUp_;
+  std::int64_t deadlineMicros_;
 };
 
 // The chosen backend, seen through the author options: the window it makes is remembered for
@@ -181,13 +190,20 @@ int main(int argc, char** argv) {
   if (cl.debug) app.ForceDebugMode();
   if (!cl.scenario.empty()) app.StartStoryAtOnce(cl.scenario, cl.scenarioLabel);
   if (cl.autoplay) app.Autoplay(cl.autoplaySeed);
-  // The replay runs from the program's first moment: input during the logo meets the logo.
+  // The replay and --run-for count from the program's first moment: input during the logo meets
+  // the logo.
   std::unique_ptr<CInputReplay> replay;
   if (!input.events.empty()) {
     ProgramBackend* program = backend.get();
     replay = std::make_unique<CInputReplay>(
         backend->queue(), std::move(input.events), [program] { return program->inputWindow(); },
         [&app]() -> platform::Window* { return app.processor(); });
+  }
+  std::unique_ptr<RunForTimer> runFor;
+  if (cl.runFor) {
+    ProgramBackend* program = backend.get();
+    runFor = std::make_unique<RunForTimer>(backend->queue(), [&app]() -> platform::Window* { return app.processor(); },
+                                           *cl.runFor, [program] { program->CaptureLiveWindow(); });
   }
   if (!app.InitInstance()) {
     if (!app.AnotherCopyRunning()) return 1;
@@ -204,12 +220,6 @@ int main(int argc, char** argv) {
     // The engine only logs a missing label and reads from the top; the author is told here.
     std::fprintf(stderr, "orvex: the scenario '%s' has no label '%s'; it starts at its top\n", cl.scenario.c_str(),
                  cl.scenarioLabel.c_str());
-  }
-  std::unique_ptr<RunForTimer> runFor;
-  if (cl.runFor) {
-    ProgramBackend* program = backend.get();
-    runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor,
-                                           [program] { program->CaptureLiveWindow(); });
   }
   // A headless run has no player: when nothing more can happen it ends, saying what it waited
   // for, and so does a story that loops without ever waiting.

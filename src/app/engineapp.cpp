@@ -78,6 +78,7 @@ int CEngineApp::CreateWindows() {
     screens_ = std::make_unique<CScreenDispatcher>(*display_, *processor_, *userData_);
     gameFlow_ = std::make_unique<CGameFlowHandler>(*processor_, *screens_, *userData_);
     display_->SetAliasTable(&processor_->macros());
+    display_->SetPictureCacheLimit(static_cast<std::size_t>(PictureCacheSize) << 20);
     processor_->SetDisplay(display_.get());
     if (autoplay_) {
       autoplayer_ = std::make_unique<CAutoPlayer>(*display_, *processor_, autoplaySeed_);
@@ -124,9 +125,11 @@ void CEngineApp::RemoveLeftovers() {
 }
 
 void CEngineApp::DestroyWindows() {
-  // The processor has saved the system data by now; its windows go before it.
+  // The processor window goes first (an application torn down without a close still saves the
+  // system data); its windows go before the object.
   viewerWindow_.reset();
   if (processor_) {
+    processor_->DestroyWindow();
     processor_->SetGameFlow(nullptr);
     processor_->SetDisplay(nullptr);
   }
@@ -171,6 +174,7 @@ void CEngineApp::ReadConfiguration() {
   WindowPosY = ProfileInt("Graphics", "WindowPosY", 0);
   UseActiveMovie = ProfileInt("Graphics", "UseActiveMovie", 1) != 0;
   UseDirectDraw = ProfileInt("Graphics", "UseDirectDraw", 0) != 0;
+  PictureCacheSize = std::clamp(ProfileInt("Graphics", "PictureCacheSize", static_cast<int>(CPictureCache::kDefaultLimit >> 20)), 0, 4096);
 
   SoundDir = EnsureTrailingBackslash(ProfileString("Sound", "Dir"));
   MusicTrackList = ProfileString("Sound", "MusicTrackList");

@@ -84,6 +84,8 @@ class CEngineApp {
   int WindowPosY = 0;
   int UseActiveMovie = 1;
   int UseDirectDraw = 0;
+  // MiB of decoded pictures the display keeps for showing again; 0 keeps none.
+  int PictureCacheSize = 64;
   std::string InitialFile;
   std::string ScenarioDir;
   std::string MacroFile;

@@ -2,6 +2,7 @@
 #include "common/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "common/utilities.h"
 #include "platform/cp932.h"
@@ -13,6 +14,19 @@ constexpr std::size_t kLineBuffer = 1024;
 const int* debugModeSetting = nullptr;
 const std::string* logFileSetting = nullptr;
 
+// The log file stays open from one line to the next and is flushed after each, so every line
+// is in the file when it has been logged, as when the file was opened and closed for it.
+struct OpenLogFile {
+  std::mutex mutex;
+  std::string path;
+  platform::FilePtr file;
+};
+
+OpenLogFile& LogFile() {
+  static OpenLogFile log;
+  return log;
+}
+
 // Appends in text mode: each LF becomes CR LF. The file is UTF-8 so it reads on any system.
 void AppendToLogFile(const std::string& line) {
   std::string text;
@@ -20,9 +34,19 @@ void AppendToLogFile(const std::string& line) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  // With no name configured the path names the folder, the open fails and the line is dropped.
-  platform::FilePtr f = platform::OpenFile(LogFilePath().empty() ? ModuleDirectory() : LogFilePath(), "ab");
-  if (f) std::fwrite(text.data(), 1, text.size(), f.get());
+  // With no name configured there is no file and the line is dropped.
+  const std::string path = LogFilePath();
+  if (path.empty()) return;
+  OpenLogFile& log = LogFile();
+  std::lock_guard lock(log.mutex);
+  // A file that could not be opened is tried again at the next line.
+  if (!log.file || log.path != path) {
+    log.file = platform::OpenFile(path, "ab");
+    log.path = path;
+  }
+  if (!log.file) return;
+  std::fwrite(text.data(), 1, text.size(), log.file.get());
+  std::fflush(log.file.get());
 }
 
 }  // namespace
@@ -30,6 +54,10 @@ void AppendToLogFile(const std::string& line) {
 void SetLogSettings(const int* debugMode, const std::string* logFileName) {
   debugModeSetting = debugMode;
   logFileSetting = logFileName;
+  OpenLogFile& log = LogFile();
+  std::lock_guard lock(log.mutex);
+  log.file.reset();
+  log.path.clear();
 }
 
 std::string LogFilePath() {

@@ -17,6 +17,7 @@
 
 #include "display/dib.h"
 #include "display/effects.h"
+#include "display/picturecache.h"
 #include "display/scene.h"
 #include "platform/textrenderer.h"
 #include "platform/movie.h"
@@ -108,8 +109,12 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // tried under each folder of the kind's order with .OGF, .png, .bmp and the name's own
   // extension); the normalised name itself, logged, when there is none.
   std::string FindPictureFile(std::string_view name, int kind) const;
-  // Loads a picture below the game folder into target; the result of CDib::Load, logged.
+  // Loads a picture below the game folder into target; the result of CDib::Load, logged. A
+  // picture decoded before and unchanged on disk comes from the cache.
   int LoadPicture(CDib& target, std::string_view relativePath);
+  // The bound of the decoded-picture cache in bytes (0: none kept).
+  void SetPictureCacheLimit(std::size_t bytes) { pictureCache_.SetLimit(bytes); }
+  const CPictureCache& pictureCache() const { return pictureCache_; }
   int LoadLayerPicture(int slot, std::string_view relativePath);
   // A path as the game's files are opened: relative ones below the game folder.
   static std::string GameFilePath(std::string_view path);
@@ -278,6 +283,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   CDibSection secondBuffer_;
   CDib white_;
   CDib black_;
+  CPictureCache pictureCache_;
 
   // scene
   int sceneKind_ = SCENE_BACKGROUND;

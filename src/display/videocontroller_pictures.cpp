@@ -66,7 +66,7 @@ std::string CVideoController::FindPictureFile(std::string_view name, int kind) c
 
 int CVideoController::LoadPicture(CDib& target, std::string_view relativePath) {
   const std::string path = BelowGameFolder(relativePath);
-  const int result = target.Load(path);
+  const int result = pictureCache_.Load(target, path);
   if (result == 0) {
     Log(SJIS("画像ファイルロード='%s'\n"), path.c_str());
   } else {

@@ -28,6 +28,7 @@ TEST(Configuration, DefaultsWithoutAFile) {
   EXPECT_EQ(platform::cp932::ToUtf8(app.FontFace), "ＭＳ ゴシック");
   EXPECT_EQ(app.UseActiveMovie, 1);
   EXPECT_EQ(app.UseDirectDraw, 0);
+  EXPECT_EQ(app.PictureCacheSize, 64);
   EXPECT_EQ(app.CDPlay, 1);
   EXPECT_EQ(app.MIDIPlay, 1);
   EXPECT_EQ(app.WAVEPlay, 1);
@@ -57,6 +58,9 @@ TEST(Configuration, NumbersAreClampedAndConverted) {
       {"[Graphics]\nUseActiveMovie=0\n", &CEngineApp::UseActiveMovie, 0},
       {"[Graphics]\nUseDirectDraw=-2\n", &CEngineApp::UseDirectDraw, 1},
       {"[Graphics]\nWindowPosX=-40\n", &CEngineApp::WindowPosX, -40},
+      {"[Graphics]\nPictureCacheSize=0\n", &CEngineApp::PictureCacheSize, 0},
+      {"[Graphics]\nPictureCacheSize=-5\n", &CEngineApp::PictureCacheSize, 0},
+      {"[Graphics]\nPictureCacheSize=100000\n", &CEngineApp::PictureCacheSize, 4096},
       {"[Debug]\nProcTextOutput=1\n", &CEngineApp::ProcTextOutput, 0},
       {"[Debug]\nDebugMode=1\nProcTextOutput=1\nMessageNoWait=1\n", &CEngineApp::ProcTextOutput, 1},
       {"[Debug]\nMessageNoWait=1\n", &CEngineApp::MessageNoWait, 0},
