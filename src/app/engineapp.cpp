@@ -10,7 +10,10 @@
 #include "common/utilities.h"
 #include "display/paramviewerwindow.h"
 #include "display/videocontroller.h"
+#include "platform/filesystem.h"
 #include "platform/messages.h"
+#include "platform/runfolder.h"
+#include "savedata/processorarchive.h"
 #include "savedata/processorstoryhost.h"
 #include "savedata/userdata.h"
 #include "scenario/gameflowhandler.h"
@@ -33,6 +36,7 @@ CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder) : bac
 
 CEngineApp::~CEngineApp() {
   DestroyWindows();
+  platform::RemoveRunFolders();
   instance_.reset();
   if (currentApp == this) {
     currentApp = nullptr;
@@ -47,6 +51,7 @@ bool CEngineApp::InitInstance() {
   if (!instance_->IsFirst()) return false;
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();
+  RemoveLeftovers();
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
@@ -104,6 +109,19 @@ void CEngineApp::StartStoryAtOnce(std::string name, std::string label) {
 void CEngineApp::Autoplay(std::optional<std::uint32_t> seed) {
   autoplay_ = true;
   autoplaySeed_ = seed;
+}
+
+void CEngineApp::RemoveLeftovers() {
+  // Only this copy plays the folder now, so a replacement of its files still lying beside them
+  // was cut short by a killed run; the temporary folders of ended runs go as well.
+  platform::RemoveStaleRunFolders(TempDirectory());
+  const std::string profileLeftover = ProfilePath() + ".new";
+  if (FileExists(profileLeftover)) platform::DeleteFile(profileLeftover);
+  for (const platform::FolderEntry& e : platform::ListFolder(SaveDir)) {
+    if (!e.isFolder && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".new") == 0) {
+      platform::DeleteFile(SaveDir + e.name);
+    }
+  }
 }
 
 void CEngineApp::DestroyWindows() {
@@ -189,12 +207,18 @@ void CEngineApp::WriteConfiguration() {
 void CEngineApp::LoadAnotherConfig(std::string_view folder) {
   AnotherBaseDir = EnsureTrailingBackslash(folder);
   const std::string file = AnotherBaseDir + "another.cfg";
-  const auto dir = [&](const char* section, const char* key) {
-    return EnsureTrailingBackslash(ProfileStringIn(file, section, key));
+  // Every place the story names stays inside its own folder; one that leads out is not used.
+  const auto value = [&](const char* section, const char* key) {
+    std::string v = ProfileStringIn(file, section, key);
+    if (StaysInside(v)) return v;
+    Log(SJIS("'%s'の[%s] %s='%s'はストーリーのフォルダの外を指しているため使いません\n"), file.c_str(), section, key,
+        v.c_str());
+    return std::string();
   };
-  AnotherInitialFile = ProfileStringIn(file, "Scenario", "InitialFile");
+  const auto dir = [&](const char* section, const char* key) { return EnsureTrailingBackslash(value(section, key)); };
+  AnotherInitialFile = value("Scenario", "InitialFile");
   AnotherScenarioDir = AnotherBaseDir + dir("Scenario", "Dir");
-  AnotherMacroFile = AnotherScenarioDir + ProfileStringIn(file, "Scenario", "MacroFile");
+  AnotherMacroFile = AnotherScenarioDir + value("Scenario", "MacroFile");
   AnotherGraphicsDir = AnotherBaseDir + dir("Graphics", "Dir");
   AnotherCharacterDir = AnotherBaseDir + dir("Graphics", "CharacterDir");
   AnotherBGDir = AnotherBaseDir + dir("Graphics", "BGDir");

@@ -6,9 +6,12 @@
 #include <ctime>
 
 #include "app/engineapp.h"
+#include "common/log.h"
+#include "common/sjis.h"
 #include "common/textlinereader.h"
 #include "common/utilities.h"
 #include "platform/filesystem.h"
+#include "savedata/processorarchive.h"
 #include "savedata/storyhost.h"
 
 namespace {
@@ -64,11 +67,15 @@ int ReadAnotherStoryInfo(std::string_view path, AnotherStoryInfo& info) {
   info.tDate = date.empty() ? 0 : AnotherStoryDate(date);
   info.saComment.clear();
   const std::string comment = InfoString(path, "Comment");
-  if (!comment.empty()) {
+  if (!comment.empty() && !StaysInside(comment)) {
+    Log(SJIS("'%s'のComment '%s'はストーリーのフォルダの外を指しているため読み込みません\n"), std::string(path).c_str(),
+        comment.c_str());
+  } else if (!comment.empty()) {
     if (platform::FilePtr f = platform::OpenFile(FolderPart(path) + comment, "rb")) {
-      CTextLineReader reader(f.get());
+      CTextLineReader reader(f.get(), CTextLineReader::kListFile);
       std::string line;
       while (reader.ReadLine(line)) info.saComment.push_back(line);
+      reader.LogBounds(FolderPart(path) + comment);
     }
   }
   return 0;

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/utilities.h"
 #include "platform/filesystem.h"
+#include "platform/runfolder.h"
 
 namespace testing_support {
 
@@ -49,5 +51,13 @@ TestGame::TestGame(std::string_view orvexCfg) {
 }
 
 TestGame::~TestGame() { app.reset(); }
+
+std::string TestGame::RunTemp(std::string_view name) { return platform::RunFolder(TempDirectory()) + std::string(name); }
+
+std::string TestGame::ReadEngineFile(std::string_view path) {
+  std::string bytes;
+  platform::ReadWholeFile(path, bytes);
+  return bytes;
+}
 
 }  // namespace testing_support

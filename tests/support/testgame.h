@@ -36,6 +36,11 @@ class TestGame {
   explicit TestGame(std::string_view orvexCfg = "");
   ~TestGame();
 
+  // The engine path of `name` in this run's own temporary folder (below TempDirectory()).
+  static std::string RunTemp(std::string_view name);
+  // The bytes of a file by its engine path; empty when it cannot be read.
+  static std::string ReadEngineFile(std::string_view path);
+
   TempFolder folder;
   platform::NullBackend backend;
   std::unique_ptr<CEngineApp> app;
