@@ -337,7 +337,8 @@ ORVEX_AVX512 void AlphaRowAvx512(const SpriteRows& r, std::uint32_t key) {
   for (int i = 0; i < r.count; i += 16) {
     const unsigned n = static_cast<unsigned>(std::min(16, r.count - i));
     const __mmask16 live = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, n));
-    const __m512i s = _mm512_maskz_loadu_epi32(live, r.picture + 4 * i);
+    // Whole blocks load plainly; only the row's end needs the mask.
+    const __m512i s = n == 16 ? _mm512_loadu_si512(r.picture + 4 * i) : _mm512_maskz_loadu_epi32(live, r.picture + 4 * i);
     const __mmask16 draw = live & ~_mm512_cmpeq_epi32_mask(s, keys);
     if (draw == 0) continue;
     std::uint8_t* d = r.destination + 3 * i;
