@@ -15,6 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "support/testgame.h"
+#include "support/titlegame.h"
 #include "support/xserver.h"
 
 namespace {
@@ -308,4 +309,59 @@ TEST(Program, HeadlessRunsThatCanNeverEndEndWithALineAndStatusOne) {
   EXPECT_NE(out.find("--step-bound needs a number of steps from 1, not '0'"), std::string::npos) << out;
 }
 
+TEST(Program, GameFoldersNamedOutsideShiftJisPlayInPlace) {
+  for (const char* name : {"\u00e9-\u3042", "\ud55c", "a\u00a5b", "back\\slash"}) {
+    SCOPED_TRACE(name);
+    TempFolder parent;
+    const std::string folder = parent.native() + "/" + name;
+    std::filesystem::create_directories(folder + "/scn");
+    std::ofstream(folder + "/Orvex.cfg", std::ios::binary)
+        << "[System]\r\nSaveDir=save\r\n[Scenario]\r\nDir=scn\r\n[Debug]\r\nDebugLog2File=trace.txt\r\n";
+    std::filesystem::create_directories(folder + "/save");
+    std::ofstream(folder + "/scn/START.txt", std::ios::binary) << "S:\r\n&ENDING(DONE)\r\n";
+    std::string out;
+    EXPECT_EQ(RunCommand(kOrvex + " --headless --autoplay --scenario START '" + folder + "'", &out), 0) << out;
+    // Everything the run wrote is inside the game folder: its log, the preferences, the endings.
+    std::vector<std::string> inParent;
+    for (const auto& e : std::filesystem::directory_iterator(parent.native())) inParent.push_back(e.path().filename());
+    EXPECT_EQ(inParent, std::vector<std::string>{name});
+    std::ifstream cfg(folder + "/Orvex.cfg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(cfg)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Sound]\r\nCDPlay=1"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/save/System.ODT"));
+    bool log = false;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) log = log || e.path().extension() == ".log";
+    EXPECT_TRUE(log);
+  }
+}
+
 }  // namespace
+
+// In a real SDL window the game goes from its logo to the title, a click on start reaches the
+// story, and the second right click opens the game menu over it.
+TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder dir;
+  testing_support::WriteTitleGame(dir);
+  // The logo takes 4.5 s of the program's clock; the title waits for the click at 9 s.
+  dir.Write("input.txt", "9000 click 190 215\n13000 rclick 600 20\n+500 rclick 600 20\n");
+  const std::string shot = dir.native() + "/shot.png";
+  std::string out;
+  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 15 --input " +
+                           dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
+                       &out),
+            0)
+      << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  for (const char* line : {"LoadPNG後２", "game_title_2.ogf", "Label:S"}) EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  CDib picture;
+  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* p = picture.pixels() + picture.PixelOffset(x, y);
+    return testing_support::Colour{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(10, 10), testing_support::kSceneColour);  // the story's scene around the menu
+  EXPECT_EQ(at(300, 420), (testing_support::Colour{25, 50, 10}));  // the menu's dimmed panel
+}
