@@ -236,8 +236,10 @@ void CScenarioProcessor::OnClose() {
     DestroyWindow();
     return;
   }
-  // Closing during the opening movie: stop it first; its end (or the next close) finishes.
+  // Closing during the opening movie: stop it first. A stopped movie reports no end of its own,
+  // so its stop is the end the close waits for.
   StopMovie();
+  PostMessage(WM_SP_MOVIE_DONE);
 }
 
 platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
@@ -286,6 +288,8 @@ platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WP
       const platform::WPARAM id = wParam & 0xFFFF;
       if (id == kMenuLogClear) CLogPane::Instance().Clear();
       if (id == kMenuEnd) PostMessage(platform::WM_CLOSE);
+      // The same version box as the display window's system menu.
+      if (id == kMenuVersionInfo && display_) display_->DisplayWindow().SendMessage(platform::WM_SYSCOMMAND, SC_VC_VERSION_INFO);
       return 0;
     }
     default:
