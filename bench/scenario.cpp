@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
@@ -105,13 +106,13 @@ void BM_InflateAndClassify(benchmark::State& state) {
 void OpenScenarioLoop(benchmark::State& state, bool readToEnd) {
   Game& game = TheGame();
   platform::NullBackend backend;
-  CEngineApp app(backend, game.folder);
-  app.ReadConfiguration();
-  app.ScenarioDir = game.folder;
-  app.MacroFile = "macro.txt";
+  GameSettings settings(game.folder);
+  settings.ReadConfiguration();
+  settings.author.ScenarioDir = game.folder;
+  settings.author.MacroFile = "macro.txt";
   CountingDisplay display(backend.queue());
   CSilentMusic music;
-  CScenarioProcessor sp(backend.queue());
+  CScenarioProcessor sp(MakeEngineContext(settings, backend));
   sp.SetDisplay(&display);
   sp.SetMusicControl(&music);
   sp.Create();

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!cl.scenario.empty() && !startFailed) {
-    const int result = StartStoryAtOnce(*app.processor(), cl.scenario, cl.scenarioLabel);
+    const int result = StartStoryAtOnce(*app.processor(), app.settings().another, cl.scenario, cl.scenarioLabel);
     if (result != 0) {
       std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(), result);
       startFailed = true;

@@ -1,39 +1,22 @@
-// Start-up, shutdown and the configuration file.
+// Start-up, shutdown and the engine objects of the run.
 #include "app/engineapp.h"
 
-#include <algorithm>
-
-#include "common/log.h"
+#include "app/processorstoryhost.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/paramviewerwindow.h"
 #include "display/videocontroller.h"
 #include "platform/messages.h"
-#include "savedata/processorstoryhost.h"
 #include "savedata/userdata.h"
 #include "scenario/scenarioprocessor.h"
 #include "sound/soundmanager.h"
 
-namespace {
-CEngineApp* currentApp = nullptr;
-}  // namespace
-
-CEngineApp& theApp() { return *currentApp; }
-bool HaveApp() { return currentApp != nullptr; }
-
-CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder) : backend_(backend) {
-  SetModuleDirectory(gameFolder);
-  currentApp = this;
-  SetLogSettings(&DebugMode, &DebugLog2File);
-}
+CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder)
+    : backend_(backend), settings_(gameFolder), context_(MakeEngineContext(settings_, backend)) {}
 
 CEngineApp::~CEngineApp() {
   DestroyWindows();
   instance_.reset();
-  if (currentApp == this) {
-    currentApp = nullptr;
-    SetLogSettings(nullptr, nullptr);
-  }
 }
 
 bool CEngineApp::InitInstance() {
@@ -44,7 +27,7 @@ bool CEngineApp::InitInstance() {
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();
   if (CreateWindows() != 1) {
-    backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), SubSystemName,
+    backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), settings_.author.SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
     DestroyWindows();
     return false;
@@ -53,23 +36,23 @@ bool CEngineApp::InitInstance() {
 }
 
 int CEngineApp::CreateWindows() {
-  platform::MessageQueue& queue = backend_.queue();
-  processor_ = std::make_unique<CScenarioProcessor>(queue);
+  processor_ = std::make_unique<CScenarioProcessor>(context_);
   // The display and the sound manager exist before the processor enters its first phase, which
   // it announces to the display.
-  display_ = std::make_unique<CVideoController>(queue);
+  display_ = std::make_unique<CVideoController>(context_);
   if (display_->Create(*processor_) != 1) return 0;
-  sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get());
+  sound_ = std::make_unique<CSoundManager>(context_, processor_.get(), display_.get());
   if (sound_->Create() != 1) return 0;
   storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
-  userData_ = std::make_unique<CUserData>(*storyHost_);
+  userData_ = std::make_unique<CUserData>(context_, *storyHost_);
   display_->SetAliasTable(&processor_->macros());
   processor_->SetDisplay(display_.get());
   processor_->SetMusicControl(sound_.get());
   processor_->SetUserData(userData_.get());
   if (processor_->Create() != 1) return 0;
   CScenarioProcessor* processor = processor_.get();
-  viewerWindow_ = std::make_unique<CParamaterViewerWindow>(queue, [processor] { return processor->paramViewer(); });
+  viewerWindow_ = std::make_unique<CParamaterViewerWindow>(backend_.queue(), IsDebugMode(),
+                                                           [processor] { return processor->paramViewer(); });
   return 1;
 }
 
@@ -89,78 +72,7 @@ int CEngineApp::ExitInstance() {
   return backend_.queue().ExitCode();
 }
 
-void CEngineApp::ReadConfiguration() {
-  SetProfilePath(ModuleDirectory() + "Orvex.cfg");
-  SubSystemName = ProfileString("System", "SubSystemName");
-  SaveDir = EnsureTrailingBackslash(ProfileString("System", "SaveDir"));
-  BaseMsgSpeed = std::clamp(ProfileNumber("System", "BaseMsgSpeed", 15), 1, 200);
-  MessageSpeedSetting = std::clamp(ProfileNumber("System", "MessageSpeedSetting", 3), 1, 5);
-  UserDataCompress = ProfileInt("System", "UserDataCompress", 1);
-  MMXDisable = ProfileInt("System", "MMXDisable", 0);
-  for (int i = 1; i <= 9; ++i) Names[static_cast<std::size_t>(i)] = ProfileString("System", "Name" + std::to_string(i));
+void CEngineApp::ReadConfiguration() { settings_.ReadConfiguration(debugOverride_); }
 
-  InitialFile = ProfileString("Scenario", "InitialFile");
-  ScenarioDir = EnsureTrailingBackslash(ProfileString("Scenario", "Dir"));
-  MacroFile = ProfileString("Scenario", "MacroFile");
-
-  DisplayMode = ProfileInt("Graphics", "DisplayMode", 0);
-  GraphicsDir = EnsureTrailingBackslash(ProfileString("Graphics", "Dir"));
-  CharacterDir = EnsureTrailingBackslash(ProfileString("Graphics", "CharacterDir"));
-  BGDir = EnsureTrailingBackslash(ProfileString("Graphics", "BGDir"));
-  EventDir = EnsureTrailingBackslash(ProfileString("Graphics", "EventDir"));
-  OpeningMovie = ProfileString("Graphics", "OpeningMovie", "open.avi");
-  FontFace = ProfileString("Graphics", "FontFace", SJIS("ＭＳ ゴシック"));
-  WindowPosX = ProfileInt("Graphics", "WindowPosX", 0);
-  WindowPosY = ProfileInt("Graphics", "WindowPosY", 0);
-  UseActiveMovie = ProfileInt("Graphics", "UseActiveMovie", 1) != 0;
-  UseDirectDraw = ProfileInt("Graphics", "UseDirectDraw", 0) != 0;
-
-  SoundDir = EnsureTrailingBackslash(ProfileString("Sound", "Dir"));
-  MusicTrackList = ProfileString("Sound", "MusicTrackList");
-  CDDrive = ProfileString("Sound", "CDDrive");
-  CDPlay = std::clamp(ProfileInt("Sound", "CDPlay", 1), 0, 1);
-  MIDIPlay = std::clamp(ProfileInt("Sound", "MIDIPlay", 1), 0, 1);
-  WAVEPlay = std::clamp(ProfileInt("Sound", "WAVEPlay", 1), 0, 1);
-  UseASPI = ProfileInt("Sound", "UseASPI", 0) != 0;
-
-  AnotherStoryDir = EnsureTrailingBackslash(ProfileString("AnotherStory", "Dir"));
-
-  DebugMode = debugOverride_ ? 1 : ProfileInt("Debug", "DebugMode", 0);
-  ProcTextOutput = DebugMode != 0 ? ProfileInt("Debug", "ProcTextOutput", 0) : 0;
-  MessageNoWait = DebugMode != 0 ? ProfileInt("Debug", "MessageNoWait", 0) : 0;
-  DebugLog2File = ProfileString("Debug", "DebugLog2File");
-  if (!DebugLog2File.empty()) DebugLog2File = FileTitle(DebugLog2File) + FormatNow("%Y%m%d_%H%M%S") + ".log";
-
-  AnotherStoryActive = 0;
-}
-
-void CEngineApp::WriteConfiguration() {
-  // A file that cannot be written is left as it is; the preferences of this run are lost.
-  WriteProfileNumber("System", "MessageSpeedSetting", std::clamp(MessageSpeedSetting, 1, 5));
-  WriteProfileNumber("Graphics", "DisplayMode", DisplayMode);
-  WriteProfileNumber("Graphics", "WindowPosX", WindowPosX);
-  WriteProfileNumber("Graphics", "WindowPosY", WindowPosY);
-  WriteProfileNumber("Sound", "CDPlay", std::clamp(CDPlay, 0, 1));
-  WriteProfileNumber("Sound", "MIDIPlay", std::clamp(MIDIPlay, 0, 1));
-  WriteProfileNumber("Sound", "WAVEPlay", std::clamp(WAVEPlay, 0, 1));
-}
-
-void CEngineApp::LoadAnotherConfig(std::string_view folder) {
-  AnotherBaseDir = EnsureTrailingBackslash(folder);
-  const std::string file = AnotherBaseDir + "another.cfg";
-  const auto dir = [&](const char* section, const char* key) {
-    return EnsureTrailingBackslash(ProfileStringIn(file, section, key));
-  };
-  AnotherInitialFile = ProfileStringIn(file, "Scenario", "InitialFile");
-  AnotherScenarioDir = AnotherBaseDir + dir("Scenario", "Dir");
-  AnotherMacroFile = AnotherScenarioDir + ProfileStringIn(file, "Scenario", "MacroFile");
-  AnotherGraphicsDir = AnotherBaseDir + dir("Graphics", "Dir");
-  AnotherCharacterDir = AnotherBaseDir + dir("Graphics", "CharacterDir");
-  AnotherBGDir = AnotherBaseDir + dir("Graphics", "BGDir");
-  AnotherEventDir = AnotherBaseDir + dir("Graphics", "EventDir");
-}
-
-std::string CEngineApp::RegisterEngineWindowClass(std::string_view name) {
-  // Our windows need no class registration; the name still identifies the program's copy.
-  return "Orvex_" + std::string(name);
-}
+// A file that cannot be written is left as it is; the preferences of this run are lost.
+void CEngineApp::WriteConfiguration() { settings_.WritePreferences(); }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/settings.h"
 #include "common/utilities.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -10,8 +11,7 @@
 namespace {
 
 constexpr std::size_t kLineBuffer = 1024;
-const int* debugModeSetting = nullptr;
-const std::string* logFileSetting = nullptr;
+const AuthorSettings* logSettings = nullptr;
 
 // Appends in text mode: each LF becomes CR LF. The file is UTF-8 so it reads on any system.
 void AppendToLogFile(const std::string& line) {
@@ -27,14 +27,15 @@ void AppendToLogFile(const std::string& line) {
 
 }  // namespace
 
-void SetLogSettings(const int* debugMode, const std::string* logFileName) {
-  debugModeSetting = debugMode;
-  logFileSetting = logFileName;
+void SetLogSettings(const AuthorSettings* settings) { logSettings = settings; }
+
+void DetachLogSettings(const AuthorSettings* settings) {
+  if (logSettings == settings) logSettings = nullptr;
 }
 
 std::string LogFilePath() {
-  if (logFileSetting == nullptr || logFileSetting->empty()) return {};
-  return ModuleDirectory() + *logFileSetting;
+  if (logSettings == nullptr || logSettings->DebugLog2File.empty()) return {};
+  return ModuleDirectory() + logSettings->DebugLog2File;
 }
 
 std::string PaneLineEnds(std::string_view line) {
@@ -52,11 +53,11 @@ std::string PaneLineEnds(std::string_view line) {
 }
 
 void LogV(const char* format, std::va_list args) {
-  if (debugModeSetting == nullptr || logFileSetting == nullptr) return;
-  const bool debugMode = *debugModeSetting != 0;
-  if (!debugMode && logFileSetting->empty()) return;
+  if (logSettings == nullptr) return;
+  const bool debugMode = logSettings->IsDebugMode();
+  if (!debugMode && logSettings->DebugLog2File.empty()) return;
   const std::string line = FormatBounded(kLineBuffer, format, args);
-  if (!logFileSetting->empty()) AppendToLogFile(line);
+  if (!logSettings->DebugLog2File.empty()) AppendToLogFile(line);
   if (debugMode) CLogPane::Instance().Append(PaneLineEnds(line));
 }
 

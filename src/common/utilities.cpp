@@ -323,6 +323,8 @@ int GetCpuInfo(CpuInfo* out) {
   return result;
 }
 
+std::string RegisterEngineWindowClass(std::string_view name) { return "Orvex_" + std::string(name); }
+
 bool HasMmx() {
 #if defined(__x86_64__) || defined(__i386__)
   CpuInfo info;

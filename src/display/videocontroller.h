@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/scene.h"
@@ -22,9 +23,9 @@
 #include "platform/window.h"
 #include "platform/windowsurface.h"
 #include "savedata/scenerecord.h"
+#include "scenario/aliastable.h"
 #include "scenario/displayoperations.h"
 
-class CMacroDefinitions;
 class CSystemScreen;
 
 // Values of VC_Phase: the state of the message window and the game menu.
@@ -61,8 +62,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static constexpr int kStoryPhase = 11;
   static constexpr int kMoviePhase = 22;
 
-  // Fills the effect registry.
-  explicit CVideoController(platform::MessageQueue& queue);
+  // The settings, the window surface, the boxes and the screen modes come from `context`; the
+  // window lives on its queue. Fills the effect registry.
+  explicit CVideoController(const EngineContext& context);
   ~CVideoController() override;
 
   // ---- window (videocontroller.cpp) ----
@@ -91,7 +93,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // The system screens hide the mouse pointer for a while; transitions then leave it hidden.
   void SetCursorHidden(bool hidden);
   // The script's aliases, which name the character pictures; none means names stand as they are.
-  void SetAliasTable(const CMacroDefinitions* table) { aliasTable_ = table; }
+  void SetAliasTable(const CAliasTable* table) { aliasTable_ = table; }
 
   // ---- pictures (videocontroller_pictures.cpp) ----
   // The relative path of the first existing candidate for a picture name (trimmed and upper-cased,
@@ -228,10 +230,11 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void DrawShadowedText(int x, int y, std::string_view text);
   bool ControlHeld() const;
 
+  const EngineContext context_;
   platform::Window* processor_ = nullptr;
   std::unique_ptr<platform::WindowSurface> surface_;
   CSystemScreen* systemScreen_ = nullptr;
-  const CMacroDefinitions* aliasTable_ = nullptr;
+  const CAliasTable* aliasTable_ = nullptr;
   bool created_ = false;
   int screenMode_ = 0;
   bool movieBackground_ = false;

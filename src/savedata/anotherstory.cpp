@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/engineapp.h"
 #include "common/textlinereader.h"
 #include "common/utilities.h"
 #include "platform/filesystem.h"
@@ -78,7 +77,7 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
   character = g;
   page = 0;
   entries_.clear();
-  const std::string root = theApp().AnotherStoryDir;
+  const std::string& root = root_;
   std::vector<platform::FolderEntry> folders = platform::ListFolder(root);
   // The file system's order differs between systems; the catalogue is the same everywhere.
   std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -92,13 +91,12 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
   }
 }
 
-void StartAnotherStory(CStoryHost& host, std::string_view folder) {
+void StartAnotherStory(const EngineContext& context, CStoryHost& host, std::string_view folder) {
   host.ClearButtons();
   host.SetPassedLabels({});
   host.SetReloadMacros();
-  CEngineApp& app = theApp();
-  app.AnotherStoryActive = 1;
-  app.LoadAnotherConfig(app.AnotherStoryDir + std::string(folder));
-  host.OpenScenario(app.AnotherInitialFile, "");
+  context.another.AnotherStoryActive = 1;
+  context.another.Load(context.author.AnotherStoryDir + std::string(folder));
+  host.OpenScenario(context.another.AnotherInitialFile, "");
   host.SetPhase(kScenarioPhase);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -18,10 +17,10 @@
 #include "scenario/tempfiles.h"
 
 namespace {
-std::string SystemDataPath() { return UserDataPath("System"); }
+std::string SystemDataPath(const AuthorSettings& settings) { return UserDataPath(settings.SaveDir, "System"); }
 
-void Tell(const std::string& text, unsigned icon) {
-  theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK | icon);
+void Tell(const EngineContext& context, const std::string& text, unsigned icon) {
+  context.backend.boxes().Show(text, context.author.SubSystemName, platform::MB_OK | icon);
 }
 
 std::string Formatted(const char* format, const std::string& a, const std::string& b = "") {
@@ -42,7 +41,7 @@ void CleanSeenCGList(CNameList& list) {
 
 int CUserData::LoadSystemData() {
   std::string file;
-  if (!platform::ReadWholeFile(SystemDataPath(), file)) return -1;
+  if (!platform::ReadWholeFile(SystemDataPath(context_.author), file)) return -1;
   SystemHeader header;
   if (const int r = ReadSystemHeader(file, header); r != 0) return r;
   const std::string_view data = std::string_view(file).substr(kSystemDataOffset);
@@ -66,13 +65,13 @@ int CUserData::SaveSystemData() {
   ar.WriteNameList(host_.EndingList());
   ar.WriteNameList(host_.SeenCGList());
   std::string data;
-  bool compressed = theApp().UserDataCompress != 0;
+  bool compressed = context_.author.UserDataCompress != 0;
   if (!EncodeDataPart(ar.data(), compressed, data)) {
     compressed = false;
     data = ar.data();
   }
   const auto rawLength = static_cast<std::int32_t>(std::min<std::size_t>(ar.data().size(), INT32_MAX));
-  return platform::WriteFileReplacing(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
+  return platform::WriteFileReplacing(SystemDataPath(context_.author), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
 }
 
 std::string CUserData::SnapshotPath() {
@@ -86,7 +85,7 @@ std::string CUserData::SnapshotPath() {
 void CUserData::TakeSnapshot() {
   try {
     CArchiveWriter ar;
-    WriteProcessorArchive(ar, host_);
+    WriteProcessorArchive(ar, host_, context_.another);
     host_.Scene().SerializeScene(ar);
     WriteSnapshot(ar.data());
   } catch (const CArchiveError&) {
@@ -112,14 +111,14 @@ int CUserData::SaveGame(std::string_view name) {
   if (!ReadSnapshot(archive)) {
     try {
       CArchiveWriter ar;
-      WriteProcessorArchive(ar, host_);
+      WriteProcessorArchive(ar, host_, context_.another);
       archive = ar.Take();
     } catch (const CArchiveError&) {
       return -2;
     }
   }
   std::string data;
-  bool compressed = theApp().UserDataCompress != 0;
+  bool compressed = context_.author.UserDataCompress != 0;
   if (!EncodeDataPart(archive, compressed, data)) {
     compressed = false;
     data = archive;
@@ -129,9 +128,9 @@ int CUserData::SaveGame(std::string_view name) {
   header.wVersion = kUserDataVersion;
   header.bCompressed = compressed ? 1 : 0;
   header.dwDataLength = static_cast<std::uint32_t>(data.size());
-  header.bAnotherStory = theApp().AnotherStoryActive != 0 ? 1 : 0;
-  header.dwSaveTime = static_cast<std::uint32_t>(theApp().backend().clock().UnixSeconds());
-  return platform::WriteFileReplacing(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
+  header.bAnotherStory = context_.another.AnotherStoryActive != 0 ? 1 : 0;
+  header.dwSaveTime = static_cast<std::uint32_t>(context_.backend.clock().UnixSeconds());
+  return platform::WriteFileReplacing(UserDataPath(context_.author.SaveDir, name), EncodeSlotFile(header, data)) ? 0 : -2;
 }
 
 int CUserData::Fail(int result, std::string reason) {
@@ -144,7 +143,7 @@ int CUserData::LoadGame(std::string_view name) {
   host_.ResetStory();
   slots_.clear();
   std::string file;
-  if (!platform::ReadWholeFile(UserDataPath(name), file)) return Fail(-1, "the file cannot be read");
+  if (!platform::ReadWholeFile(UserDataPath(context_.author.SaveDir, name), file)) return Fail(-1, "the file cannot be read");
   if (const int r = ReadUserDataHeader(file, header_); r != 0) {
     return Fail(-2, "the header is refused (" + std::to_string(r) + ")");
   }
@@ -162,19 +161,18 @@ int CUserData::LoadGame(std::string_view name) {
   } catch (const CArchiveError& e) {
     return Fail(kLoadDamaged, e.what());
   }
-  if (std::string outside = FindEscapingPath(story); !outside.empty()) {
+  if (std::string outside = FindEscapingPath(story, context_.author.AnotherStoryDir); !outside.empty()) {
     return Fail(kLoadOutside, outside);
   }
 
-  CEngineApp& app = theApp();
-  app.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
-  app.AnotherGraphicsDir = std::move(story.another[0]);
-  app.AnotherCharacterDir = std::move(story.another[1]);
-  app.AnotherBGDir = std::move(story.another[2]);
-  app.AnotherEventDir = std::move(story.another[3]);
-  app.AnotherInitialFile = std::move(story.another[4]);
-  app.AnotherScenarioDir = std::move(story.another[5]);
-  app.AnotherMacroFile = std::move(story.another[6]);
+  context_.another.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
+  context_.another.AnotherGraphicsDir = std::move(story.another[0]);
+  context_.another.AnotherCharacterDir = std::move(story.another[1]);
+  context_.another.AnotherBGDir = std::move(story.another[2]);
+  context_.another.AnotherEventDir = std::move(story.another[3]);
+  context_.another.AnotherInitialFile = std::move(story.another[4]);
+  context_.another.AnotherScenarioDir = std::move(story.another[5]);
+  context_.another.AnotherMacroFile = std::move(story.another[6]);
   host_.SetPassedLabels(std::move(story.passedLabels));
   host_.SetEventPictureName(std::move(story.eventPictureName));
   host_.Params().Assign(std::move(story.params));
@@ -194,7 +192,7 @@ int CUserData::LoadGame(std::string_view name) {
 int CUserData::BuildSlotList() {
   slots_.assign(kSlotCount, SlotHeader{});
   for (int n = 1; n <= kSlotCount; ++n) {
-    platform::FilePtr f = platform::OpenFile(UserDataPath(SlotName("SAVE", n)), "rb");
+    platform::FilePtr f = platform::OpenFile(UserDataPath(context_.author.SaveDir, SlotName("SAVE", n)), "rb");
     if (!f) continue;
     char prefix[kSlotDataOffset];
     const std::size_t got = std::fread(prefix, 1, sizeof prefix, f.get());
@@ -221,7 +219,7 @@ bool CUserData::LoadSlot(int slot) {
                        : r == -1     ? SJIS("セーブデータ '%s' を開けませんでした。")
                        : r == -2     ? SJIS("セーブデータ '%s' はこのゲームのセーブデータではないか、形式が違います。")
                                      : SJIS("セーブデータ '%s' は壊れているため読み込めませんでした。");
-    Tell(Formatted(text, fileName, lastError_), platform::MB_ICONWARNING);
+    Tell(context_, Formatted(text, fileName, lastError_), platform::MB_ICONWARNING);
     // The reset emptied the slot list; the load screen stays usable for another pick.
     BuildSlotList();
     return false;
@@ -229,7 +227,7 @@ bool CUserData::LoadSlot(int slot) {
   const std::vector<std::string>& labels = host_.PassedLabels();
   const std::size_t slash = labels.empty() ? std::string::npos : labels.back().find('/');
   if (slash == std::string::npos) {
-    Tell(SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
+    Tell(context_, SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
     return false;
   }
   const std::string file = labels.back().substr(0, slash), label = labels.back().substr(slash + 1);
@@ -247,7 +245,7 @@ int CUserData::SaveSlot(int slot) {
   const int r = SaveGame(name);
   if (r != 0) {
     Log(SJIS("セーブデータ'%s'の書き込みに失敗しました\n"), (name + ".ODT").c_str());
-    Tell(Formatted(SJIS("セーブデータ '%s' を書き込めませんでした。以前のセーブデータはそのまま残っています。"), name + ".ODT"),
+    Tell(context_, Formatted(SJIS("セーブデータ '%s' を書き込めませんでした。以前のセーブデータはそのまま残っています。"), name + ".ODT"),
          platform::MB_ICONWARNING);
   }
   return r;

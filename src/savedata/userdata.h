@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "savedata/userdatafile.h"
 #include "scenario/userdataoperations.h"
 
@@ -22,7 +23,9 @@ void CleanSeenCGList(CNameList& list);
 // Owned by the processor window; holds the slot list and the header of the last loaded slot.
 class CUserData final : public CUserDataOperations {
  public:
-  explicit CUserData(CStoryHost& host) : host_(host) {}
+  // The save folder, compression, boxes and clock come from `context`; loading a slot sets the
+  // another-story settings it carries.
+  CUserData(const EngineContext& context, CStoryHost& host) : context_(context), host_(host) {}
 
   // 0; -1 missing, magic wrong, header short or damaged data; -2 length field short; -3 negative.
   int LoadSystemData() override;
@@ -57,6 +60,7 @@ class CUserData final : public CUserDataOperations {
   void WriteSnapshot(std::string_view archive);
   int Fail(int result, std::string reason);
 
+  const EngineContext context_;
   CStoryHost& host_;
   std::vector<SlotHeader> slots_;
   SlotHeader header_;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "platform/filesystem.h"
 #include "platform/window.h"
 #include "scenario/labelindex.h"
@@ -75,7 +76,8 @@ class CScenarioProcessor : public platform::Window {
   // break. Shared by every scenario the program opens.
   static inline int blankLineRun = 0;
 
-  explicit CScenarioProcessor(platform::MessageQueue& queue);
+  // The settings and the backend come from `context`; the window lives on its queue.
+  explicit CScenarioProcessor(const EngineContext& context);
   ~CScenarioProcessor() override;
 
   // The collaborators, given before the story runs (the display and the sound manager are
@@ -184,12 +186,13 @@ class CScenarioProcessor : public platform::Window {
   // Fills the choice lists from (text, target) pairs; `withinFile` checks labels of this file.
   void OfferChoices(const Tokens& t, bool withinFile);
 
+  const EngineContext context_;
   CDisplayOperations* display_ = nullptr;
   CMusicControl* soundManager_ = nullptr;
   CUserDataOperations* userData_ = nullptr;
   CGameFlow* gameFlow_ = nullptr;
   std::unique_ptr<CParamaterViewer> paramViewer_;
-  CMacroDefinitions macros_;  // macroErrors, aliasTable, macroTable
+  CMacroDefinitions macros_{context_.author.Names};  // macroErrors, aliasTable, macroTable
   CTempFileList tempFiles_;
   int SP_Phase = SP_PHASE_INIT;
   std::string scenarioName_;

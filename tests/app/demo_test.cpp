@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/autoplayer.h"
+#include "app/engineapp.h"
 #include "app/storystart.h"
 #include "common/log.h"
 #include "display/dib.h"
@@ -16,7 +17,7 @@
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "savedata/anotherstory.h"
-#include "savedata/processorstoryhost.h"
+#include "app/processorstoryhost.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
@@ -133,11 +134,12 @@ class DemoMusic final : public CMusicControl {
 
 // Starts the story at START with the self-playing display and runs the program's loop until the
 // autoplayer closes it; false when it never did.
-bool Autoplay(CScenarioProcessor& processor, CAutoPlayer& autoplayer, CMusicControl& music) {
+bool Autoplay(CScenarioProcessor& processor, AnotherStorySettings& another, CAutoPlayer& autoplayer,
+              CMusicControl& music) {
   processor.SetDisplay(&autoplayer);
   processor.SetMusicControl(&music);
   processor.Create();
-  EXPECT_EQ(StartStoryAtOnce(processor, "START", ""), 0);
+  EXPECT_EQ(StartStoryAtOnce(processor, another, "START", ""), 0);
   processor.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
   return processor.queue().QuitPosted();
 }
@@ -161,9 +163,9 @@ Playthrough Play(std::optional<std::uint32_t> seed) {
   game.folder.Write("tmp/.keep", "");
   game.folder.Write("Orvex.cfg", "[Debug]\r\nDebugMode=1\r\nDebugLog2File=run.log\r\n[Directory]\r\nTmp=" +
                                      game.folder.engine() + "tmp\r\n" + cfg);
-  game.app->ReadConfiguration();
-  game.app->ScenarioDir = EnginePath(kDemo) + "\\scenario\\";
-  game.app->SaveDir = game.folder.engine() + "save\\";
+  game.ReadConfiguration();
+  game.settings.author.ScenarioDir = EnginePath(kDemo) + "\\scenario\\";
+  game.settings.author.SaveDir = game.folder.engine() + "save\\";
   CLogPane::Instance().SetEcho(false);
   CScenarioProcessor::blankLineRun = 0;
 
@@ -171,16 +173,16 @@ Playthrough Play(std::optional<std::uint32_t> seed) {
   DemoMusic music;
   Playthrough result;
   {
-    CScenarioProcessor processor(game.backend.queue());
+    CScenarioProcessor processor(game.context());
     display.SetProcessor(&processor);
     CAutoPlayer autoplayer(display, processor, seed);
-    result.ended = Autoplay(processor, autoplayer, music);
+    result.ended = Autoplay(processor, game.settings.another, autoplayer, music);
     for (const std::string& e : processor.endingList().names) result.endings.push_back(e);
     result.friendship = processor.params().GetParam("FRIENDSHIP");
   }
   result.seen = display.seen;
   result.tracks = music.tracks;
-  result.log = Utf8(game.folder.Read(game.app->DebugLog2File));
+  result.log = Utf8(game.folder.Read(game.settings.author.DebugLog2File));
   CLogPane::Instance().Clear();
   CLogPane::Instance().SetEcho(true);
   return result;
@@ -310,7 +312,7 @@ class RealDemo : public testing::Test {
   }
   // The log without complaints about pictures, commands or music.
   void ExpectACleanLog(const char* label) {
-    const std::string log = Utf8(folder_.Read(app_.DebugLog2File));
+    const std::string log = Utf8(folder_.Read(app_.settings().author.DebugLog2File));
     EXPECT_NE(log.find(label), std::string::npos) << log;
     for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "コマンドエラー", "再生に失敗"}) {
       EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
@@ -321,14 +323,14 @@ class RealDemo : public testing::Test {
   testing_support::TempFolder folder_;
   NullBackend backend_;
   CEngineApp app_{backend_, folder_.engine()};
-  CScenarioProcessor processor_{backend_.queue()};
-  CVideoController display_{backend_.queue()};
-  CSoundManager sound_{&processor_, &display_};
+  CScenarioProcessor processor_{app_.context()};
+  CVideoController display_{app_.context()};
+  CSoundManager sound_{app_.context(), &processor_, &display_};
   CAutoPlayer autoplayer_{display_, processor_, std::nullopt};
 };
 
 TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
-  ASSERT_EQ(StartStoryAtOnce(processor_, "START", ""), 0);
+  ASSERT_EQ(StartStoryAtOnce(processor_, app_.settings().another, "START", ""), 0);
   ASSERT_TRUE(PlayToTheEnd()) << "the story did not come back to the title";
   EXPECT_EQ(autoplayer_.choicesPicked(), 2);
   EXPECT_GT(autoplayer_.waitsAnswered(), 10);
@@ -338,7 +340,7 @@ TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
 }
 
 TEST_F(RealDemo, TheAnotherStoryIsListedAndPlaysWithItsOwnPicture) {
-  CAnotherCatalogue catalogue;
+  CAnotherCatalogue catalogue(app_.settings().author.AnotherStoryDir);
   catalogue.BuildAnotherCatalogue(0);
   ASSERT_EQ(catalogue.entries().size(), 1u);
   const AnotherStoryInfo& story = catalogue.entries()[0];
@@ -347,7 +349,7 @@ TEST_F(RealDemo, TheAnotherStoryIsListedAndPlaysWithItsOwnPicture) {
   EXPECT_EQ(story.nGenre, 5);
   EXPECT_EQ(story.saComment.size(), 2u);
   CProcessorStoryHost host(processor_, display_, &sound_, [] {});
-  StartAnotherStory(host, story.strFolder);
+  StartAnotherStory(app_.context(), host, story.strFolder);
   ASSERT_TRUE(PlayToTheEnd()) << "the another story did not come back to the title";
   EXPECT_EQ(display_.sceneName(), "BG_NIGHTPATH");  // found only in the story's own folder
   EXPECT_EQ(processor_.endingList().names, (std::vector<std::string>{"ANOTHER_HANABI"}));

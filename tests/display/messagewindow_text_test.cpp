@@ -116,8 +116,8 @@ TEST_F(MessageWindowTest, TickPeriodFollowsSpeedSettingsOverrideAndMode) {
       {3, 15, 0, true, 0, 1},   {3, 15, 5000, true, 0, 1000}, {3, 15, 70, true, 2, 70},  {3, 15, 70, true, 1, 1},
   };
   for (const Case& c : cases) {
-    theApp().MessageSpeedSetting = c.setting;
-    theApp().BaseMsgSpeed = c.base;
+    game.settings.player.MessageSpeedSetting = c.setting;
+    game.settings.author.BaseMsgSpeed = c.base;
     vc.SetSpeedOverride(c.overridePeriod, c.overrideOn);
     vc.SetOutputMode(c.mode);
     EXPECT_EQ(vc.TickPeriod(), c.period) << c.setting << " " << c.base << " " << c.overridePeriod;

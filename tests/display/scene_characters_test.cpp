@@ -170,7 +170,7 @@ TEST_F(SceneTest, SceneRecordRoundTrip) {
   vc.SerializeScene(writer);
   const CDib composed = vc.Picture(CVideoController::SLOT_WORK1);
 
-  CVideoController restored{game.backend.queue()};
+  CVideoController restored{game.context()};
   ASSERT_EQ(restored.Create(processor), 1);
   CArchiveReader reader(writer.data());
   restored.SerializeScene(reader);

@@ -25,7 +25,7 @@ class StoryTest : public ::testing::Test {
     game.folder.Write("tmp/.keep", "");
     game.folder.Write("Orvex.cfg", "[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" + root + "tmp\n[Debug]\nDebugMode=1\n");
     game.folder.Write("scn/story.txt", SjisFromUtf8("一二三\n\n&JUMP(はい,A,いいえ,B)\nA:\n四\n\n六\nB:\n五\n\n六\n"));
-    game.app->ReadConfiguration();
+    game.ReadConfiguration();
   }
   ~StoryTest() override {
     processor.DestroyWindow();
@@ -46,8 +46,8 @@ class StoryTest : public ::testing::Test {
 
   testing_support::TestGame game;
   SilentMusic music;
-  CScenarioProcessor processor{game.backend.queue()};
-  CVideoController vc{game.backend.queue()};
+  CScenarioProcessor processor{game.context()};
+  CVideoController vc{game.context()};
 };
 
 }  // namespace

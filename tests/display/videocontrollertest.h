@@ -76,7 +76,7 @@ class DisplayWindowTest : public ::testing::Test {
 
   testing_support::TestGame game;
   RecordingWindow processor{game.backend.queue()};
-  CVideoController vc{game.backend.queue()};
+  CVideoController vc{game.context()};
 };
 
 // Shift-JIS text of n copies of a double-byte character.

@@ -26,7 +26,7 @@ class AnotherStoryTest : public SaveDataTest {
     for (const AnotherStoryInfo& e : catalogue.entries()) names.push_back(e.strFolder);
     return names;
   }
-  CAnotherCatalogue catalogue;
+  CAnotherCatalogue catalogue{game.settings.author.AnotherStoryDir};
 };
 
 TEST_F(AnotherStoryTest, CatalogueListsOneCharacterByFolderName) {
@@ -87,15 +87,15 @@ TEST_F(AnotherStoryTest, StartingAStoryTakesItsSettings) {
                     "[Scenario]\nInitialFile=first.ols\nDir=scn\nMacroFile=macro.ols\n"
                     "[Graphics]\nDir=gr\nCharacterDir=ch\nBGDir=bg\nEventDir=ev\n");
   host.passedLabels = {"OLD/L"};
-  StartAnotherStory(host, "s1");
+  StartAnotherStory(game.context(), host, "s1");
   const std::string base = game.folder.engine() + "another\\s1\\";
   EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons", "SetReloadMacros", "OpenScenario(first.ols|)",
                                                    "SetPhase(11)"}));
   EXPECT_TRUE(host.passedLabels.empty());
-  EXPECT_EQ(game.app->AnotherStoryActive, 1);
-  EXPECT_EQ(game.app->AnotherScenarioDir, base + "scn\\");
-  EXPECT_EQ(game.app->AnotherMacroFile, base + "scn\\macro.ols");
-  EXPECT_EQ(game.app->AnotherEventDir, base + "ev\\");
+  EXPECT_EQ(game.settings.another.AnotherStoryActive, 1);
+  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "scn\\");
+  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "scn\\macro.ols");
+  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "ev\\");
 }
 
 }  // namespace

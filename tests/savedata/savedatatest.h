@@ -93,7 +93,7 @@ class FakeHost : public CStoryHost {
 // Saves go to "save\", temporary files to "tmp\", another stories live in "another\".
 class SaveDataTest : public ::testing::Test {
  protected:
-  explicit SaveDataTest(int compress = 1) : data(host) {
+  explicit SaveDataTest(int compress = 1) : data(game.context(), host) {
     game.folder.Write("save/.keep", "");
     game.folder.Write("tmp/.keep", "");
     game.folder.Write("another/.keep", "");
@@ -105,7 +105,7 @@ class SaveDataTest : public ::testing::Test {
     game.folder.Write("Orvex.cfg", "[System]\nSubSystemName=Test\nSaveDir=" + root + "save\nUserDataCompress=" +
                                        std::to_string(compress) + "\n[Directory]\nTmp=" + root +
                                        "tmp\n[AnotherStory]\nDir=" + root + "another\n");
-    game.app->ReadConfiguration();
+    game.ReadConfiguration();
   }
 
   // A story in progress: two labels passed, a picture, parameters, a scene and music.
@@ -124,7 +124,7 @@ class SaveDataTest : public ::testing::Test {
   }
 
   // The log goes to "run.log" in the game folder (UTF-8, CR LF).
-  void EnableLog() { game.app->DebugLog2File = "run.log"; }
+  void EnableLog() { game.settings.author.DebugLog2File = "run.log"; }
   std::string LogText() const { return game.folder.Read("run.log"); }
 
   // Runs a shell command in the game folder: its exit code and its stdout and stderr together.

@@ -80,7 +80,7 @@ TEST_F(SystemDataTest, DamagedDataIsAFileErrorAndKeepsWhatWasRead) {
 
 TEST_F(SystemDataTest, UnwritableFolderFailsAndLeavesNoTemporaryFile) {
   game.folder.Write("Orvex.cfg", "[System]\nSaveDir=" + game.folder.engine() + "missing\\\n");
-  game.app->ReadConfiguration();
+  game.ReadConfiguration();
   EXPECT_EQ(data.SaveSystemData(), -1);
   EXPECT_EQ(data.SaveGame("Save01"), -2);
 }

@@ -173,11 +173,11 @@ class ProcessorTest : public ::testing::Test {
     game_.folder.Write("Orvex.cfg", "[Debug]\nDebugMode=1\nDebugLog2File=run.log\n[Directory]\nTmp=" +
                                         game_.folder.engine() + "tmp\n[System]\nName1=" + Sjis("太郎") +
                                         "\nName3=" + Sjis("花子") + "\n" + std::string(extraConfig));
-    game_.app->ReadConfiguration();
-    app().ScenarioDir = game_.folder.engine() + "scn\\";
+    game_.ReadConfiguration();
+    settings().author.ScenarioDir = game_.folder.engine() + "scn\\";
     CLogPane::Instance().SetEcho(false);
     CScenarioProcessor::blankLineRun = 0;
-    processor_ = std::make_unique<CScenarioProcessor>(queue());
+    processor_ = std::make_unique<CScenarioProcessor>(game_.context());
     processor_->SetDisplay(&display_);
     processor_->SetMusicControl(&music_);
     processor_->SetUserData(&userData_);
@@ -191,7 +191,7 @@ class ProcessorTest : public ::testing::Test {
     CLogPane::Instance().SetEcho(true);
   }
 
-  CEngineApp& app() { return *game_.app; }
+  Settings& settings() { return game_.settings; }
   platform::MessageQueue& queue() { return game_.backend.queue(); }
   CScenarioProcessor& sp() { return *processor_; }
 
@@ -203,7 +203,7 @@ class ProcessorTest : public ::testing::Test {
 
   // The log written since the last call, as UTF-8 with LF line ends.
   std::string TakeLog() {
-    const std::string all = game_.folder.Read(app().DebugLog2File);
+    const std::string all = game_.folder.Read(settings().author.DebugLog2File);
     std::string text = all.substr(std::min(logOffset_, all.size()));
     logOffset_ = all.size();
     std::string lf;

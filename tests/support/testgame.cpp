@@ -42,12 +42,9 @@ bool TempFolder::Exists(std::string_view relative) const {
   return std::filesystem::exists(std::filesystem::path(native_) / relative);
 }
 
-TestGame::TestGame(std::string_view orvexCfg) {
+GameFolder::GameFolder(std::string_view orvexCfg) {
   folder.Write("Orvex.cfg", orvexCfg);
-  app = std::make_unique<CEngineApp>(backend, folder.engine());
-  app->ReadConfiguration();
+  ReadConfiguration();
 }
-
-TestGame::~TestGame() { app.reset(); }
 
 }  // namespace testing_support

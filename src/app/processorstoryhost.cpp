@@ -1,5 +1,5 @@
 // CProcessorStoryHost: forwards to the processor's fields and operations.
-#include "savedata/processorstoryhost.h"
+#include "app/processorstoryhost.h"
 
 #include "scenario/scenarioprocessor.h"
 
