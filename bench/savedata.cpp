@@ -63,7 +63,7 @@ class BenchHost final : public CStoryHost {
   void SetReloadMacros() override {}
   int OpenScenario(const std::string&, const std::string&) override { return 0; }
   void ClearButtons() override {}
-  void SetPhase(int) override {}
+  void SetPhase(SP_PhaseValue) override {}
 
   std::vector<std::string> labels;
   std::string eventPicture = "EV01";

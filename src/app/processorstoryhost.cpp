@@ -27,4 +27,4 @@ int CProcessorStoryHost::OpenScenario(const std::string& file, const std::string
 void CProcessorStoryHost::ClearButtons() {
   if (clearButtons_) clearButtons_();
 }
-void CProcessorStoryHost::SetPhase(int phase) { processor_.SetPhase(phase); }
+void CProcessorStoryHost::SetPhase(SP_PhaseValue phase) { processor_.SetPhase(phase); }

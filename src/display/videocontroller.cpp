@@ -43,8 +43,9 @@ CVideoController::~CVideoController() {
 int CVideoController::Create(platform::Window& processor) {
   processor_ = &processor;
   RegisterEngineWindowClass(kWindowName);
-  std::string title = context_.author.SubSystemName;
-  if (context_.author.IsDebugMode()) title = std::string("ORVEX - ") + kWindowName + " / " + context_.author.SubSystemName;
+  const AuthorSettings& author = context_.author;
+  std::string title = author.SubSystemName;
+  if (author.IsDebugMode()) title = std::string("ORVEX - ") + kWindowName + " / " + author.SubSystemName;
 
   surface_ = context_.backend.CreateWindowSurface();
   if (!surface_) return 0;
@@ -69,7 +70,7 @@ int CVideoController::Create(platform::Window& processor) {
   penX_ = penY_ = -1;
 
   std::string fontError;
-  font_ = platform::TextRenderer::Create(context_.author.FontFace, &fontError);
+  font_ = platform::TextRenderer::Create(author.FontFace, &fontError);
   if (font_) {
     lineHeight_ = font_->metrics().tmHeight;
     charStep_ = font_->metrics().tmAveCharWidth;
@@ -93,7 +94,7 @@ void CVideoController::DestroyWindow() {
 
 void CVideoController::OnDestroy() {
   Log("%s", SJIS("VideoController終了処理実行中\n"));
-  if (VCfrmSP_Phase == kMoviePhase) StopMovie();
+  if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE) StopMovie();
   KillTimer(kBlinkTimerId);
   KillTimer(kTextTimerId);
   textTimer_ = 0;
@@ -130,7 +131,8 @@ int CVideoController::ChangeScreenMode(int mode) {
     const int x = context_.player.WindowPosX;
     const int y = context_.player.WindowPosY;
     if (!context_.backend.ChangeDisplayMode(0)) {
-      context_.backend.boxes().Show(SJIS("通常スクリーンモードへの復帰に失敗しました。"), context_.author.SubSystemName, platform::MB_OK);
+      context_.backend.boxes().Show(SJIS("通常スクリーンモードへの復帰に失敗しました。"), context_.author.SubSystemName,
+                                    platform::MB_OK);
       return 0;
     }
     context_.player.WindowPosX = x;
@@ -206,7 +208,7 @@ void CVideoController::ShowScreenRect(int x, int y, int w, int h) {
 CDib& CVideoController::ScenePicture() { return sceneKind_ == SCENE_NONE ? black_ : work1_; }
 
 void CVideoController::RestoreSavedPhase() {
-  if (savedVCPhase_ >= VC_PHASE_IDLE && savedVCPhase_ <= VC_PHASE_MENU) VC_Phase = savedVCPhase_;
+  VC_Phase = savedVCPhase_;
   screen_.CopyPixelsFrom(secondBuffer_);
   Repaint();
 }
@@ -217,7 +219,7 @@ void CVideoController::OnActivateApp(bool active) {
     context_.backend.ChangeDisplayMode(0);
     return;
   }
-  if (VCfrmSP_Phase == kMoviePhase || active == active_) return;
+  if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE || active == active_) return;
   active_ = active;
   if (context_.player.DisplayMode != 1) return;
   if (!active) {

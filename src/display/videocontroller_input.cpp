@@ -38,7 +38,7 @@ void CVideoController::OnBlinkTimer() {
 }
 
 void CVideoController::OnLButtonDown(int x, int y) {
-  if (VCfrmSP_Phase == kMoviePhase) {
+  if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE) {
     if (processor_) processor_->PostMessage(WM_SP_MOVIE_SKIP);
     screen_.CopyPixelsFrom(black_);
     return;
@@ -74,7 +74,7 @@ void CVideoController::OnLButtonUp(int x, int y) {
 }
 
 void CVideoController::OnRButtonUp(int x, int y) {
-  if (VCfrmSP_Phase != kStoryPhase) {
+  if (VCfrmSP_Phase != SP_PHASE_SCENARIO) {
     PostMessage(platform::WM_COMMAND, kRightClickCommand, platform::MakeLParam(x, y));
     return;
   }

@@ -9,9 +9,9 @@
 #include "common/utilities.h"
 #include "platform/filesystem.h"
 #include "savedata/storyhost.h"
+#include "scenario/phases.h"
 
 namespace {
-constexpr int kScenarioPhase = 11;  // SP_PHASE_SCENARIO
 
 // TextSize and TotalSize: a string of up to 254 bytes read as a number; empty gives 0.
 std::int32_t SizeValue(std::string_view file, const char* key) {
@@ -98,5 +98,5 @@ void StartAnotherStory(const EngineContext& context, CStoryHost& host, std::stri
   context.another.AnotherStoryActive = 1;
   context.another.Load(context.author.AnotherStoryDir + std::string(folder));
   host.OpenScenario(context.another.AnotherInitialFile, "");
-  host.SetPhase(kScenarioPhase);
+  host.SetPhase(SP_PHASE_SCENARIO);
 }

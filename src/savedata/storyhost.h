@@ -1,10 +1,13 @@
 // What the saved-state code needs of the processor window: the state a save carries and the few
-// game operations that loading and starting a story call. CScenarioProcessor implements it.
+// game operations that loading and starting a story call. CProcessorStoryHost (app/) implements
+// it over the processor.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "scenario/phases.h"
 
 class CMusicControl;
 class CNameList;
@@ -46,5 +49,5 @@ class CStoryHost {
   virtual int OpenScenario(const std::string& file, const std::string& label) = 0;
   // The display's ClearButtons: the system screen's buttons go.
   virtual void ClearButtons() = 0;
-  virtual void SetPhase(int phase) = 0;
+  virtual void SetPhase(SP_PhaseValue phase) = 0;
 };

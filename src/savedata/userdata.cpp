@@ -71,7 +71,8 @@ int CUserData::SaveSystemData() {
     data = ar.data();
   }
   const auto rawLength = static_cast<std::int32_t>(std::min<std::size_t>(ar.data().size(), INT32_MAX));
-  return platform::WriteFileReplacing(SystemDataPath(context_.author), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
+  const std::string file = EncodeSystemFile(compressed, rawLength, data);
+  return platform::WriteFileReplacing(SystemDataPath(context_.author), file) ? 0 : -1;
 }
 
 std::string CUserData::SnapshotPath() {
@@ -130,7 +131,8 @@ int CUserData::SaveGame(std::string_view name) {
   header.dwDataLength = static_cast<std::uint32_t>(data.size());
   header.bAnotherStory = context_.another.AnotherStoryActive != 0 ? 1 : 0;
   header.dwSaveTime = static_cast<std::uint32_t>(context_.backend.clock().UnixSeconds());
-  return platform::WriteFileReplacing(UserDataPath(context_.author.SaveDir, name), EncodeSlotFile(header, data)) ? 0 : -2;
+  const std::string file = EncodeSlotFile(header, data);
+  return platform::WriteFileReplacing(UserDataPath(context_.author.SaveDir, name), file) ? 0 : -2;
 }
 
 int CUserData::Fail(int result, std::string reason) {
@@ -143,7 +145,9 @@ int CUserData::LoadGame(std::string_view name) {
   host_.ResetStory();
   slots_.clear();
   std::string file;
-  if (!platform::ReadWholeFile(UserDataPath(context_.author.SaveDir, name), file)) return Fail(-1, "the file cannot be read");
+  if (!platform::ReadWholeFile(UserDataPath(context_.author.SaveDir, name), file)) {
+    return Fail(-1, "the file cannot be read");
+  }
   if (const int r = ReadUserDataHeader(file, header_); r != 0) {
     return Fail(-2, "the header is refused (" + std::to_string(r) + ")");
   }
@@ -165,14 +169,15 @@ int CUserData::LoadGame(std::string_view name) {
     return Fail(kLoadOutside, outside);
   }
 
-  context_.another.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
-  context_.another.AnotherGraphicsDir = std::move(story.another[0]);
-  context_.another.AnotherCharacterDir = std::move(story.another[1]);
-  context_.another.AnotherBGDir = std::move(story.another[2]);
-  context_.another.AnotherEventDir = std::move(story.another[3]);
-  context_.another.AnotherInitialFile = std::move(story.another[4]);
-  context_.another.AnotherScenarioDir = std::move(story.another[5]);
-  context_.another.AnotherMacroFile = std::move(story.another[6]);
+  AnotherStorySettings& another = context_.another;
+  another.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
+  another.AnotherGraphicsDir = std::move(story.another[0]);
+  another.AnotherCharacterDir = std::move(story.another[1]);
+  another.AnotherBGDir = std::move(story.another[2]);
+  another.AnotherEventDir = std::move(story.another[3]);
+  another.AnotherInitialFile = std::move(story.another[4]);
+  another.AnotherScenarioDir = std::move(story.another[5]);
+  another.AnotherMacroFile = std::move(story.another[6]);
   host_.SetPassedLabels(std::move(story.passedLabels));
   host_.SetEventPictureName(std::move(story.eventPictureName));
   host_.Params().Assign(std::move(story.params));

@@ -61,7 +61,7 @@ void CScenarioProcessor::Log(const char* format, ...) {
   va_end(args);
 }
 
-int CScenarioProcessor::displayPhase() const { return display_ ? display_->GetVCPhase() : 0; }
+VC_PhaseValue CScenarioProcessor::displayPhase() const { return display_ ? display_->GetVCPhase() : VC_PHASE_IDLE; }
 
 void CScenarioProcessor::ShowBox(const std::string& text) {
   context_.backend.boxes().Show(text, context_.author.SubSystemName, platform::MB_OK);

@@ -201,7 +201,7 @@ int CScenarioProcessor::CmdLd(const Tokens& t, CmdErr&) {
 }
 
 int CScenarioProcessor::CmdLd2(const Tokens& t, CmdErr&) {
-  display_->SetSceneKind(3);
+  display_->SetSceneKind(CDisplayOperations::SCENE_BACKGROUND);
   display_->LoadLayerPicture(1, macros_.ResolveAlias(t[1]));
   return CR_CONTINUE;
 }
@@ -369,9 +369,9 @@ int CScenarioProcessor::CmdTextMode(const Tokens& t, CmdErr& err) {
   if (context_.author.MessageNoWait) return CR_CONTINUE;
   if (t.size() < 2) RaiseTooFew(err, 2);
   if (t[1] == "SLOW") {
-    display_->SetOutputMode(2);
+    display_->SetOutputMode(CDisplayOperations::OUTPUT_SLOW);
   } else if (t[1] == "NORMAL") {
-    display_->SetOutputMode(0);
+    display_->SetOutputMode(CDisplayOperations::OUTPUT_NORMAL);
   } else {
     Raise(err, CMDERR_MESSAGE, SJIS("パラメータに認識できない文字列が指定されています。"));
   }

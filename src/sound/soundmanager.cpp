@@ -42,11 +42,12 @@ int CSoundManager::Create() {
   musicDevice_ = 0;
   movieDevice_ = 0;
   ListDevices();
-  if (!context_.author.MusicTrackList.empty()) LoadTrackList(context_.author.SoundDir + context_.author.MusicTrackList);
+  const AuthorSettings& author = context_.author;
+  if (!author.MusicTrackList.empty()) LoadTrackList(author.SoundDir + author.MusicTrackList);
   mixer_ = std::make_unique<CMixerVolume>(devices_->driver());
   if (mixer_->usable()) startupVolume_ = mixer_->GetVolume();
   // The status line is the developer panel's; only debug mode shows the panel.
-  if (context_.author.IsDebugMode()) {
+  if (author.IsDebugMode()) {
     SetTimer(kStatusTimerId, kStatusTimerMs);
     statusTimer_ = true;
   }

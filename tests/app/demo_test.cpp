@@ -21,6 +21,7 @@
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
 #include "sound/soundmanager.h"
 #include "support/testgame.h"
 
@@ -34,14 +35,13 @@ std::string Utf8(std::string_view sjis) { return cp932::ToUtf8(sjis); }
 
 // Stands in for the display window: shows nothing, but answers the processor the way the real
 // window does (text done at once; Enter ends a click wait; a click on a choice line picks it).
-class DemoDisplay final : public CDisplayOperations {
+class DemoDisplay final : public CSilentDisplay {
  public:
-  explicit DemoDisplay(MessageQueue& queue) : window_(*this, queue) {}
+  explicit DemoDisplay(MessageQueue& queue) : CSilentDisplay(queue), window_(*this, queue) {}
   void SetProcessor(Window* processor) { processor_ = processor; }
 
   Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return vcPhase_; }
-  void ResetScene() override {}
+  VC_PhaseValue GetVCPhase() const override { return vcPhase_; }
   int ShowBackground(const std::string& name, const std::string&) override { return Note("BG " + name); }
   int ShowCharacter(const std::string& name, const std::string& pose, const std::string& costume,
                     const std::string&) override {
@@ -52,31 +52,20 @@ class DemoDisplay final : public CDisplayOperations {
   int ClearAllCharacters(const std::string&) override { return Note("CHARCLEAR"); }
   int ClearCharacter(const std::string& name, const std::string&) override { return Note("CHARCLEAR " + name); }
   int ShowEventCG(const std::string& name, const std::string& effect) override { return Note("CG " + name + " " + effect); }
-  int LoadLayerPicture(int, const std::string&) override { return 0; }
-  void SetSceneKind(int) override {}
-  int FadeIn() override { return 0; }
   int FadeOut() override { return Note("FO"); }
-  int FadeOutWhite() override { return 0; }
-  int Overlap() override { return 0; }
-  int Flip() override { return 0; }
   void StartText(const std::string& text, const std::string& speaker, int, int) override {
     Note(Utf8(speaker) + "|" + Utf8(text));
     processor_->PostMessage(WM_SP_TEXT_DONE);
   }
-  void WaitClick() override { vcPhase_ = 2; }
+  void WaitClick() override { vcPhase_ = VC_PHASE_WAIT_CLICK; }
   void ClearChoices() override { choices_.clear(); }
   void AddChoice(const std::string& text) override { choices_.push_back(Utf8(text)); }
   void ShowChoices() override {
     std::string line = "CHOICES";
     for (const std::string& c : choices_) line += " " + c;
     Note(line);
-    vcPhase_ = 3;
+    vcPhase_ = VC_PHASE_CHOICE;
   }
-  void SetOutputMode(int) override {}
-  void SetSpeedOverride(int, bool) override {}
-  int PlayMovie(const std::string&) override { return -1; }
-  void StopMovie() override {}
-  void RestoreScreenAfterMovie() override {}
 
   std::vector<std::string> seen;  // what the player saw, in order, UTF-8
   std::vector<WPARAM> phases;
@@ -87,14 +76,14 @@ class DemoDisplay final : public CDisplayOperations {
     Input(DemoDisplay& d, MessageQueue& q) : Window(q), d_(d) {}
     LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
       if (msg == WM_VC_SET_PHASE) d_.phases.push_back(wParam);
-      if (msg == WM_KEYDOWN && wParam == VK_RETURN && d_.vcPhase_ == 2) {
-        d_.vcPhase_ = 0;
+      if (msg == WM_KEYDOWN && wParam == VK_RETURN && d_.vcPhase_ == VC_PHASE_WAIT_CLICK) {
+        d_.vcPhase_ = VC_PHASE_IDLE;
         d_.processor_->PostMessage(WM_SP_WAIT_DONE);
       }
-      if (msg == WM_LBUTTONUP && d_.vcPhase_ == 3) {
+      if (msg == WM_LBUTTONUP && d_.vcPhase_ == VC_PHASE_CHOICE) {
         const int line = (HiWord(lParam) - 310) / 25;
         if (line >= 0 && line < static_cast<int>(d_.choices_.size())) {
-          d_.vcPhase_ = 0;
+          d_.vcPhase_ = VC_PHASE_IDLE;
           d_.Note("PICK " + d_.choices_[static_cast<std::size_t>(line)]);
           d_.processor_->PostMessage(WM_SP_CHOICE_SELECTED, static_cast<WPARAM>(line));
         }
@@ -113,7 +102,7 @@ class DemoDisplay final : public CDisplayOperations {
 
   Input window_;
   Window* processor_ = nullptr;
-  int vcPhase_ = 0;
+  VC_PhaseValue vcPhase_ = VC_PHASE_IDLE;
   std::vector<std::string> choices_;
   std::map<std::string, std::string> costumes_;
 };

@@ -2,20 +2,11 @@
 // by the player's own input on virtual time.
 #include "common/sjis.h"
 #include "platform/cp932.h"
-#include "scenario/musiccontrol.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
 #include "videocontrollertest.h"
 
 namespace {
-
-class SilentMusic final : public CMusicControl {
- public:
-  int PlayTrack(int, int) override { return 0; }
-  int StopMusic() override { return 0; }
-  int GetLoopFlag() const override { return 1; }
-  void SetLoopFlag(int) override {}
-  int PlayMovieFile(const std::string&) override { return -2; }
-};
 
 class StoryTest : public ::testing::Test {
  protected:
@@ -45,7 +36,7 @@ class StoryTest : public ::testing::Test {
   }
 
   testing_support::TestGame game;
-  SilentMusic music;
+  CSilentMusic music;
   CScenarioProcessor processor{game.context()};
   CVideoController vc{game.context()};
 };

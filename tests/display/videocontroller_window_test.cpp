@@ -133,7 +133,7 @@ TEST_F(WindowTest, ChoiceLineUnderThePointerIsInvertedAndClickedOnce) {
 }
 
 TEST_F(WindowTest, MovieClickSkipsAndBlanks) {
-  vc.SendMessage(WM_VC_SET_PHASE, CVideoController::kMoviePhase);
+  vc.SendMessage(WM_VC_SET_PHASE, SP_PHASE_OPENING_MOVIE);
   Input(platform::WM_LBUTTONDOWN, 5, 5);
   EXPECT_EQ(processor.Count(WM_SP_MOVIE_SKIP), 1);
   EXPECT_EQ(ScreenAt(5, 5), (Px{0, 0, 0}));

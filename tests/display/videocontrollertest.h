@@ -55,7 +55,7 @@ class DisplayWindowTest : public ::testing::Test {
     queue().PumpPending();
   }
   void Key(int virtualKey) { Input(platform::WM_KEYDOWN, 0, 0, static_cast<platform::WPARAM>(virtualKey)); }
-  void EnterStory() { vc.SendMessage(WM_VC_SET_PHASE, CVideoController::kStoryPhase); }
+  void EnterStory() { vc.SendMessage(WM_VC_SET_PHASE, SP_PHASE_SCENARIO); }
   // Reveals the running block to its end; returns (time ms, pen x, pen y) of every character.
   struct Tick {
     std::int64_t ms;

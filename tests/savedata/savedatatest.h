@@ -76,7 +76,7 @@ class FakeHost : public CStoryHost {
     return 0;
   }
   void ClearButtons() override { calls.push_back("ClearButtons"); }
-  void SetPhase(int phase) override { calls.push_back("SetPhase(" + std::to_string(phase) + ")"); }
+  void SetPhase(SP_PhaseValue phase) override { calls.push_back("SetPhase(" + std::to_string(phase) + ")"); }
 
   std::vector<std::string> passedLabels;
   std::string eventPicture;

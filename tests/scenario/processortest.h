@@ -12,7 +12,7 @@
 #include "common/log.h"
 #include "platform/cp932.h"
 #include "platform/messagequeue.h"
-#include "scenario/displayoperations.h"
+#include "scenario/silentdisplay.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
@@ -49,12 +49,12 @@ class PhaseWindow : public platform::Window {
   CallLog& log_;
 };
 
-class RecordingDisplay : public CDisplayOperations {
+class RecordingDisplay : public CSilentDisplay {
  public:
-  RecordingDisplay(platform::MessageQueue& queue, CallLog& log) : window_(queue, log), log_(log) {}
+  RecordingDisplay(platform::MessageQueue& queue, CallLog& log) : CSilentDisplay(queue), window_(queue, log), log_(log) {}
 
   platform::Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return vcPhase; }
+  VC_PhaseValue GetVCPhase() const override { return vcPhase; }
   void ResetScene() override { log_.Add("ResetScene"); }
   int ShowBackground(const std::string& name, const std::string& effect) override {
     return Call("ShowBackground", {name, effect});
@@ -72,7 +72,7 @@ class RecordingDisplay : public CDisplayOperations {
   int LoadLayerPicture(int slot, const std::string& name) override {
     return Call("LoadLayerPicture", {std::to_string(slot), name});
   }
-  void SetSceneKind(int kind) override { Call("SetSceneKind", {std::to_string(kind)}); }
+  void SetSceneKind(SceneKind kind) override { Call("SetSceneKind", {std::to_string(kind)}); }
   int FadeIn() override { return Call("FadeIn", {}); }
   int FadeOut() override { return Call("FadeOut", {}); }
   int FadeOutWhite() override { return Call("FadeOutWhite", {}); }
@@ -85,7 +85,7 @@ class RecordingDisplay : public CDisplayOperations {
   void ClearChoices() override { Call("ClearChoices", {}); }
   void AddChoice(const std::string& text) override { Call("AddChoice", {text}); }
   void ShowChoices() override { Call("ShowChoices", {}); }
-  void SetOutputMode(int mode) override { Call("SetOutputMode", {std::to_string(mode)}); }
+  void SetOutputMode(OutputMode mode) override { Call("SetOutputMode", {std::to_string(mode)}); }
   void SetSpeedOverride(int periodMs, bool enabled) override {
     Call("SetSpeedOverride", {std::to_string(periodMs), enabled ? "on" : "off"});
   }
@@ -96,7 +96,7 @@ class RecordingDisplay : public CDisplayOperations {
   void StopMovie() override { Call("StopMovie", {}); }
   void RestoreScreenAfterMovie() override { Call("RestoreScreenAfterMovie", {}); }
 
-  int vcPhase = 0;
+  VC_PhaseValue vcPhase = VC_PHASE_IDLE;
   int characterResult = 0;
   int movieResult = -1;
 
