@@ -4,7 +4,9 @@
 // Each sprite figure is the median and 99th percentile over 30 or more repetitions of the ratio
 // (sprite time / memcpy time), both timed in the same repetition: median_x against the inline
 // copy of a constant row length (a string copy, which writes whole cache lines without fetching
-// them), libc_median_x against the C library's memcpy of the same rows.
+// them), libc_median_x against the C library's memcpy of the same rows; cpu_ figures are the
+// same ratios in this thread's CPU time. Every path the processor has is measured, and each
+// figure's label names its path and marks the one the program picks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "common/settings.h"
@@ -59,8 +62,14 @@ CDib Sprite(int bits, int edge = 5) {
   return pic;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+const char* PathName(SpritePath path) {
+  switch (path) {
+    case SpritePath::Avx512: return "AVX-512";
+    case SpritePath::Avx2: return "AVX2";
+    case SpritePath::Ssse3: return "SSSE3";
+    case SpritePath::Plain: break;
+  }
+  return "plain";
 }
 
 // The picture's rows copied onto the scene at x = left; with a constant rowBytes the compiler
@@ -71,15 +80,15 @@ inline void CopyRows(CDib& scene, const CDib& picture, int left, std::size_t row
   }
 }
 
-// Seconds for kDrawsPerRepetition calls of draw.
+// Real and CPU seconds for kDrawsPerRepetition calls of draw.
 template <typename Draw>
-double TimeDraws(Draw draw) {
-  const auto t = std::chrono::steady_clock::now();
+bench::Times TimeDraws(Draw draw) {
+  const bench::Stopwatch watch;
   for (int i = 0; i < kDrawsPerRepetition; ++i) {
     draw();
     benchmark::ClobberMemory();
   }
-  return SecondsSince(t);
+  return watch.Elapsed();
 }
 
 template <int bits, int edge>
@@ -90,6 +99,8 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
     state.SkipWithError("this processor has no such path");
     return;
   }
+  // The label says which path the figure used and whether the program picks it here.
+  state.SetLabel(std::string(PathName(path)) + (path == paths.front() ? " (the program's path)" : ""));
   const CDib sprite = Sprite(bits, edge);
   CDib opaque = Sprite(24);
   CDib scene;
@@ -100,27 +111,28 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
   // copy of a run-time length does, instead of the inline string copy a constant length becomes.
   volatile std::size_t hiddenRowBytes = kSpriteWidth * 3;
   const std::size_t rowBytes = hiddenRowBytes;
-  std::vector<double> ratios;
-  std::vector<double> libraryRatios;
-  std::vector<double> copies;
+  std::vector<double> ratios, cpuRatios, libraryRatios, libraryCpuRatios, copies;
   for (auto _ : state) {
-    ratios.clear();
     for (int rep = 0; rep < kRepetitions; ++rep) {
       // Each copy is followed by the draw it is compared with, so both start from the state the
       // other leaves; the inline pair first, as the figure was always measured.
-      const double copy = TimeDraws([&] { CopyRows(scene, opaque, left, kSpriteWidth * 3); });
-      const double draw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
-      const double libraryCopy = TimeDraws([&] { CopyRows(scene, opaque, left, rowBytes); });
-      const double libraryDraw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
-      ratios.push_back(draw / copy);
-      libraryRatios.push_back(libraryDraw / libraryCopy);
-      copies.push_back(copy / kDrawsPerRepetition * 1e6);
+      const bench::Times copy = TimeDraws([&] { CopyRows(scene, opaque, left, kSpriteWidth * 3); });
+      const bench::Times draw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
+      const bench::Times libraryCopy = TimeDraws([&] { CopyRows(scene, opaque, left, rowBytes); });
+      const bench::Times libraryDraw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
+      ratios.push_back(draw.real / copy.real);
+      cpuRatios.push_back(draw.cpu / copy.cpu);
+      libraryRatios.push_back(libraryDraw.real / libraryCopy.real);
+      libraryCpuRatios.push_back(libraryDraw.cpu / libraryCopy.cpu);
+      copies.push_back(copy.real / kDrawsPerRepetition * 1e6);
     }
   }
   state.counters["median_x"] = bench::Percentile(ratios, 0.5);
   state.counters["p99_x"] = bench::Percentile(ratios, 0.99);
+  state.counters["cpu_median_x"] = bench::Percentile(cpuRatios, 0.5);
   state.counters["libc_median_x"] = bench::Percentile(libraryRatios, 0.5);
   state.counters["libc_p99_x"] = bench::Percentile(libraryRatios, 0.99);
+  state.counters["libc_cpu_median_x"] = bench::Percentile(libraryCpuRatios, 0.5);
   state.counters["memcpy_us"] = bench::Percentile(copies, 0.5);
   state.counters["limit_x"] = bits == 32 ? 2.0 : 1.5;
 }

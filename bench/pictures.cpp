@@ -62,26 +62,52 @@ Pictures& Shared() {
 }
 
 // Each iteration times the baseline and then the subject, so both see the same machine load;
-// the "ratio" counter is subject / divisor over baseline, and its median and p99 over the
-// repetitions are the figures. The reported time is the subject's.
+// the "ratio" counter is subject / divisor over baseline in real time, "cpu_ratio" the same in
+// this thread's CPU time, and their medians and p99s over the repetitions are the figures. The
+// reported time is the subject's.
 template <typename Baseline, typename Subject>
 void Paired(benchmark::State& state, double divisor, Baseline baseline, Subject subject) {
-  using Steady = std::chrono::steady_clock;
-  double baselineSeconds = 0, subjectSeconds = 0;
+  bench::Times baselineTimes, subjectTimes;
+  bench::Stopwatch watch;
   for (auto _ : state) {
-    const auto t0 = Steady::now();
+    watch.Restart();
     baseline();
     benchmark::ClobberMemory();
-    const auto t1 = Steady::now();
+    baselineTimes += watch.Lap();
     subject();
     benchmark::ClobberMemory();
-    const auto t2 = Steady::now();
-    baselineSeconds += std::chrono::duration<double>(t1 - t0).count();
-    const double s = std::chrono::duration<double>(t2 - t1).count();
-    subjectSeconds += s;
-    state.SetIterationTime(s);
+    const bench::Times t = watch.Lap();
+    subjectTimes += t;
+    state.SetIterationTime(t.real);
   }
-  state.counters["ratio"] = subjectSeconds / divisor / baselineSeconds;
+  state.counters["ratio"] = subjectTimes.real / divisor / baselineTimes.real;
+  state.counters["cpu_ratio"] = subjectTimes.cpu / divisor / baselineTimes.cpu;
+}
+
+// The blend kernels of every path this processor has; the argument picks one.
+struct BlendPath {
+  const char* name;
+  const BlendKernels* kernels;
+};
+
+std::vector<BlendPath> BlendPaths() {
+  std::vector<BlendPath> paths{{"plain", &PlainBlendKernels()}, {"SSE2", &Sse2BlendKernels()}};
+  if (Avx2BlendKernels()) paths.push_back({"AVX2", Avx2BlendKernels()});
+  return paths;
+}
+
+// The path of the argument, labelled with its name and whether the program picks it; null when
+// this processor lacks it.
+const BlendKernels* LabelledBlendPath(benchmark::State& state) {
+  const std::vector<BlendPath> paths = BlendPaths();
+  const auto index = static_cast<std::size_t>(state.range(0));
+  if (index >= paths.size()) {
+    state.SkipWithError("this processor has no such path");
+    return nullptr;
+  }
+  const BlendPath& path = paths[index];
+  state.SetLabel(std::string(path.name) + (path.kernels->crossFade == BestBlendKernels().crossFade ? " (the program's path)" : ""));
+  return path.kernels;
 }
 
 void MemcpyFrame() {
@@ -99,17 +125,19 @@ void BM_ShowFrame(benchmark::State& state) {
 }
 
 void BM_CrossFadeFrame(benchmark::State& state) {
+  const BlendKernels* kernels = LabelledBlendPath(state);
+  if (!kernels) return;
   Pictures& p = Shared();
   AlignedBytes saved = AllocateAligned(kFrameBytes);
   std::memcpy(saved.get(), p.destination.pixels(), kFrameBytes);
-  Paired(state, 1, MemcpyFrame, [&] {
-    BestBlendKernels().crossFade(p.destination.pixels(), saved.get(), p.source.pixels(), kFrameBytes, 136, 8);
-  });
+  Paired(state, 1, MemcpyFrame, [&] { kernels->crossFade(p.destination.pixels(), saved.get(), p.source.pixels(), kFrameBytes, 136, 8); });
 }
 
 void BM_FadeOutFrame(benchmark::State& state) {
+  const BlendKernels* kernels = LabelledBlendPath(state);
+  if (!kernels) return;
   Pictures& p = Shared();
-  Paired(state, 1, MemcpyFrame, [&] { BestBlendKernels().scale(p.destination.pixels(), p.destination.pixels(), kFrameBytes, 31, 5); });
+  Paired(state, 1, MemcpyFrame, [&] { kernels->scale(p.destination.pixels(), p.destination.pixels(), kFrameBytes, 31, 5); });
 }
 
 // A whole wipe on virtual time (its waits take no time), divided by its steps: each step with
@@ -197,20 +225,25 @@ void BM_Schedule(benchmark::State& state) {
   state.counters["schedule_ms"] = frames * periodMs;
 }
 
-// Prints each figure's median and p99 ratio and whole-effect timings after the usual table.
+// Prints each figure's median and p99 ratio (real time, and the median in CPU time) with the
+// path it used, and whole-effect timings, after the usual table.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Aggregate) continue;
-      Figures& f = figures_[run.run_name.function_name];
+      const std::string key = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      if (figures_.find(key) == figures_.end()) order_.push_back(key);
+      Figures& f = figures_[key];
+      f.function = run.run_name.function_name;
+      f.label = run.report_label;
       const auto counter = [&](const char* name) {
         const auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : it->second.value;
       };
       const double seconds = run.GetAdjustedRealTime() / 1e9;
-      if (run.aggregate_name == "median") f.ratioMedian = counter("ratio"), f.timeMedian = seconds;
+      if (run.aggregate_name == "median") f.ratioMedian = counter("ratio"), f.cpuMedian = counter("cpu_ratio"), f.timeMedian = seconds;
       if (run.aggregate_name == "p99") f.ratioP99 = counter("ratio"), f.timeP99 = seconds;
       if (run.aggregate_name == "mean") f.timeMean = seconds, f.late = counter("late_frames");
       f.schedule = counter("schedule_ms") / 1000;
@@ -218,7 +251,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    const std::pair<const char*, double> limits[] = {
+    const std::map<std::string, double> limits = {
         {"BM_ShowFrame", 0},  // no limit: what every wipe step pays to show its frame
         {"BM_CrossFadeFrame", 2.0},
         {"BM_FadeOutFrame", 1.25},
@@ -228,16 +261,19 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         {"BM_WipeStep<EffectWipeStripe2Step, 32>", 1.5},
         {"BM_LoadOgf", 1.1},
     };
-    std::printf("\n%-44s %9s %9s %7s   (baseline: a memcpy of the frame; libpng for LoadOgf)\n", "figure", "median x", "p99 x", "limit");
-    for (const auto& [name, limit] : limits) {
-      const auto it = figures_.find(name);
-      if (it == figures_.end()) continue;
-      const Figures& f = it->second;
-      if (limit == 0) {
-        std::printf("%-44s %9.3f %9.3f %7s\n", name, f.ratioMedian, f.ratioP99, "-");
+    std::printf("\n%-44s %9s %9s %9s %7s   (baseline: a memcpy of the frame; libpng for LoadOgf)\n", "figure", "median x", "p99 x",
+                "cpu med x", "limit");
+    for (const std::string& key : order_) {
+      const Figures& f = figures_.at(key);
+      const auto limit = limits.find(f.function);
+      if (limit == limits.end()) continue;
+      std::printf("%-44s %9.3f %9.3f %9.3f ", key.c_str(), f.ratioMedian, f.ratioP99, f.cpuMedian);
+      if (limit->second == 0) {
+        std::printf("%7s", "-");
       } else {
-        std::printf("%-44s %9.3f %9.3f %7.2f %s\n", name, f.ratioMedian, f.ratioP99, limit, f.ratioMedian <= limit ? "ok" : "OVER");
+        std::printf("%7.2f %s", limit->second, f.ratioMedian <= limit->second ? "ok" : "OVER");
       }
+      std::printf("  %s\n", f.label.c_str());
     }
     std::printf("\n%-44s %9s %9s %9s %6s   (baseline: the schedule)\n", "whole effect on the real clock", "mean x", "median x", "p99 x", "late");
     for (const char* name : {"BM_Schedule<EffectOverlapScreen, 33, 40>", "BM_Schedule<EffectWipeStripeProgLR, 56, 18>"}) {
@@ -252,9 +288,11 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
  private:
   struct Figures {
-    double ratioMedian = 0, ratioP99 = 0, timeMean = 0, timeMedian = 0, timeP99 = 0, late = 0, schedule = 0;
+    std::string function, label;
+    double ratioMedian = 0, ratioP99 = 0, cpuMedian = 0, timeMean = 0, timeMedian = 0, timeP99 = 0, late = 0, schedule = 0;
   };
   std::map<std::string, Figures> figures_;
+  std::vector<std::string> order_;
 };
 
 }  // namespace
@@ -262,8 +300,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 #define ORVEX_FIGURE(registration) registration->Repetitions(kRepetitions)->ComputeStatistics("p99", bench::Percentile99)->ReportAggregatesOnly(true)
 
 ORVEX_FIGURE(BENCHMARK(BM_ShowFrame))->UseManualTime()->MinTime(0.1);
-ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->UseManualTime()->MinTime(0.1);
-ORVEX_FIGURE(BENCHMARK(BM_FadeOutFrame))->UseManualTime()->MinTime(0.1);
+// The argument picks the blend path: 0 plain, 1 SSE2, 2 AVX2.
+ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->DenseRange(0, 2)->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK(BM_FadeOutFrame))->DenseRange(0, 2)->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe, 16))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripeProgLR, 56))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeGrid, 16))->UseManualTime()->MinTime(0.1);

@@ -1,5 +1,6 @@
 // Saved state of a long game (10,000 labels passed, 200 parameters): the snapshot taken at every
-// label, a save and a load, each against the plain file and zlib work it cannot avoid.
+// label (kept in memory, its label strings encoded once), a save and a load, each against the
+// plain file and zlib work it cannot avoid.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -38,14 +39,14 @@ class BenchScene final : public CSceneRecord {
 class BenchHost final : public CStoryHost {
  public:
   BenchHost() {
-    for (int i = 0; i < 10000; ++i) labels.push_back("SCENARIO" + std::to_string(i % 40) + ".OLS/LABEL" + std::to_string(i));
+    for (int i = 0; i < 10000; ++i) labels.Add("SCENARIO" + std::to_string(i % 40) + ".OLS/LABEL" + std::to_string(i));
     for (int i = 0; i < 200; ++i) params.SetParam("PARAM" + std::to_string(i), i * 7);
     scene.scene.sceneName = "BG01";
     scene.scene.costumes = {{"YUKI", "SEIFUKU"}, {"AOI", "SHIFUKU"}};
     scene.scene.characters = {{"YUKI", "EGAO", "SEIFUKU", 0, 160}, {"AOI", "NORMAL", "SHIFUKU", 0, 480}};
   }
-  const std::vector<std::string>& PassedLabels() const override { return labels; }
-  void SetPassedLabels(std::vector<std::string> l) override { labels = std::move(l); }
+  const CLabelHistory& PassedLabels() const override { return labels; }
+  void SetPassedLabels(std::vector<std::string> l) override { labels.Assign(std::move(l)); }
   const std::string& EventPictureName() const override { return eventPicture; }
   void SetEventPictureName(std::string name) override { eventPicture = std::move(name); }
   CScenarioParams& Params() override { return params; }
@@ -58,14 +59,14 @@ class BenchHost final : public CStoryHost {
   CMusicControl* Music() override { return nullptr; }
   void ResetStory() override {
     params.Clear();
-    labels.clear();
+    labels.Clear();
   }
   void SetReloadMacros() override {}
   int OpenScenario(const std::string&, const std::string&) override { return 0; }
   void ClearButtons() override {}
   void SetPhase(SP_PhaseValue) override {}
 
-  std::vector<std::string> labels;
+  CLabelHistory labels;
   std::string eventPicture = "EV01";
   CScenarioParams params;
   std::int32_t track = 3;

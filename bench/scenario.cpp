@@ -1,6 +1,8 @@
 // OpenScenario of a 4 MiB container (inflate, a few hundred macros, 20,000 labels) and reading it
-// to its end, against inflating it plus one lead-byte pass over the text.
+// to its end, against zlib's inflate of it plus one lead-byte pass over the text; ratios in real
+// and CPU time (the temporary files are on the disk, so real time may wait on it).
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/processorstoryhost.h"
 #include "common/enginecontext.h"
 #include "common/settings.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
+#include "savedata/archive.h"
+#include "savedata/scenerecord.h"
+#include "savedata/userdata.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/silentdisplay.h"
@@ -81,14 +87,25 @@ Game& TheGame() {
   return game;
 }
 
+// The floor: zlib's own inflate of the container into a file and one lead-byte pass over it.
 void BM_InflateAndClassify(benchmark::State& state) {
   Game& game = TheGame();
-  CZStream z;
+  std::vector<unsigned char> out(CZStream::kBufferSize);
   for (auto _ : state) {
-    platform::FilePtr source(fmemopen(game.container.data(), game.container.size(), "rb"));
-    std::fseek(source.get(), 13, SEEK_SET);
     platform::FilePtr sink = platform::OpenFile(game.folder + "~baseline.tmp", "w+b");
-    if (z.DecompressFile(source.get(), sink.get()) != CZStream::kOk) state.SkipWithError("inflate failed");
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(game.container.data() + kContainerMagic.size());
+    z.avail_in = static_cast<uInt>(game.container.size() - kContainerMagic.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      std::fwrite(out.data(), 1, out.size() - z.avail_out, sink.get());
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) state.SkipWithError("inflate failed");
     std::rewind(sink.get());
     std::size_t leads = 0;
     for (int c; (c = getc_unlocked(sink.get())) != EOF;) {
@@ -130,40 +147,76 @@ void BM_OpenAndReadToEnd(benchmark::State& state) { OpenScenarioLoop(state, true
 // The share of the whole that opening alone takes (inflate, macros, label index, the copy).
 void BM_OpenOnly(benchmark::State& state) { OpenScenarioLoop(state, false); }
 
-void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
-
-// The console report, then the medians and p99s as ratios to the baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// A display with a scene record, so the snapshot at every label has the display's part too.
+class SceneDisplay final : public CSilentDisplay, public CSceneRecord {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate) times_[run.run_name.function_name][run.aggregate_name] = run.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto& base = times_["BM_InflateAndClassify"];
-    if (base["median"] <= 0 || base["p99"] <= 0) return;
-    for (const char* name : {"BM_OpenAndReadToEnd", "BM_OpenOnly"}) {
-      auto& ours = times_[name];
-      std::printf("%s / BM_InflateAndClassify: median %.2fx, p99 %.2fx\n", name, ours["median"] / base["median"],
-                  ours["p99"] / base["p99"]);
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
+  using CSilentDisplay::CSilentDisplay;
+  void SerializeScene(CArchiveWriter& ar) override { scene.Write(ar); }
+  void SerializeScene(CArchiveReader& ar) override { scene = SavedScene::Read(ar); }
+  SavedScene scene;
 };
+
+// A script of `labels` labels, each with a command and a comment, played to its end with the
+// user data taking the snapshot at every label; real and CPU seconds per label.
+bench::Times LabelDenseRun(Game& game, int labels) {
+  const std::string name = "dense" + std::to_string(labels);
+  std::string script;
+  for (int i = 0; i < labels; ++i) script += "LABEL" + std::to_string(i) + ":\n&PARAMATER(P" + std::to_string(i % 50) + "+1)\n;c\n";
+  game.WriteFile(name + ".txt", script);
+  platform::NullBackend backend;
+  GameSettings settings(game.folder);
+  settings.ReadConfiguration();
+  settings.author.ScenarioDir = game.folder;
+  const EngineContext context = MakeEngineContext(settings, backend);
+  SceneDisplay display(backend.queue());
+  CSilentMusic music;
+  CScenarioProcessor sp(context);
+  CProcessorStoryHost host(sp, display, &music, [] {});
+  CUserData userData(context, host);
+  sp.SetDisplay(&display);
+  sp.SetMusicControl(&music);
+  sp.SetUserData(&userData);
+  sp.Create();
+  bench::Stopwatch watch;
+  sp.OpenScenario(name);
+  while (sp.scriptOpen()) sp.ReadStep();
+  bench::Times t = watch.Elapsed();
+  backend.queue().Remove(&sp, 0, 0xFFFF);
+  if (sp.passedLabels().names().size() != static_cast<std::size_t>(labels)) t.real = t.cpu = 0;
+  t.real /= labels, t.cpu /= labels;
+  return t;
+}
+
+// The time per label of a 32,000-label script over that of a 1,000-label one, both run in each
+// repetition: a snapshot whose cost grew with the history would make it grow with the script.
+void BM_LabelDenseRun(benchmark::State& state) {
+  Game& game = TheGame();
+  std::vector<double> real, cpu;
+  for (auto _ : state) {
+    const bench::Times small = LabelDenseRun(game, 1000);
+    const bench::Times large = LabelDenseRun(game, 32000);
+    if (small.real <= 0 || large.real <= 0) state.SkipWithError("a label was not passed");
+    real.push_back(large.real / small.real);
+    cpu.push_back(large.cpu / small.cpu);
+    state.counters["us_per_label_1k"] = small.cpu * 1e6;
+    state.counters["us_per_label_32k"] = large.cpu * 1e6;
+  }
+  state.counters["per_label_32k_over_1k_x"] = bench::Percentile(real, 0.5);
+  state.counters["cpu_per_label_32k_over_1k_x"] = bench::Percentile(cpu, 0.5);
+  state.counters["limit_x"] = 2;
+}
+
+void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
 }  // namespace
 
 BENCHMARK(BM_InflateAndClassify)->Apply(Configure);
 BENCHMARK(BM_OpenAndReadToEnd)->Apply(Configure);
 BENCHMARK(BM_OpenOnly)->Apply(Configure);
+BENCHMARK(BM_LabelDenseRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {
-  RatioReporter reporter;
+  bench::RatioReporter reporter({{"BM_OpenAndReadToEnd", "BM_InflateAndClassify", 2.5}, {"BM_OpenOnly", "BM_InflateAndClassify", 0}});
   return bench::RunInterleaved(argc, argv, &reporter);
 }

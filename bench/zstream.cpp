@@ -1,5 +1,5 @@
 // CZStream against zlib's one-call functions on a 4 MiB script: inflate and deflate speed, and
-// deflate output that is byte for byte zlib's default level.
+// deflate output that is byte for byte zlib's default level; ratios in real and CPU time.
 #include "scenario/zstream.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +84,7 @@ void BM_DecompressFile(benchmark::State& state) {
     platform::FilePtr source = MemoryFile(Compressed());
     if (z.DecompressFile(source.get(), sink.get()) != CZStream::kOk) state.SkipWithError("DecompressFile failed");
   }
+  state.counters["compressed_to"] = static_cast<double>(Compressed().size()) / static_cast<double>(Script().size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Script().size()));
 }
 
@@ -129,4 +130,7 @@ BENCHMARK(BM_CompressFile)->Apply(Configure);
 
 // Repetitions of the four run interleaved, so that load from elsewhere on the machine falls on
 // our loops and zlib's alike and the ratios stay fair.
-int main(int argc, char** argv) { return bench::RunInterleaved(argc, argv); }
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter({{"BM_DecompressFile", "BM_ZlibUncompress", 0.4}, {"BM_CompressFile", "BM_ZlibCompress2", 0}});
+  return bench::RunInterleaved(argc, argv, &reporter);
+}

@@ -13,11 +13,10 @@
 #include <string>
 #include <utility>
 
-#include "app/autoplayer.h"
 #include "app/commandline.h"
 #include "app/engineapp.h"
 #include "app/inputscript.h"
-#include "app/storystart.h"
+#include "common/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
@@ -171,39 +170,36 @@ int main(int argc, char** argv) {
   }
   CEngineApp app(*backend, platform::EnginePath(resolved));
   if (cl.debug) app.ForceDebugMode();
-  if (!app.InitInstance()) return 0;
-  bool startFailed = false;
-  std::unique_ptr<CAutoPlayer> autoplayer;
-  if (cl.autoplay) {
-    CDisplayOperations* display = app.processor()->display();
-    if (display == nullptr) {
-      std::fprintf(stderr, "orvex: --autoplay: this program has no display to play\n");
-      startFailed = true;
-    } else {
-      autoplayer = std::make_unique<CAutoPlayer>(*display, *app.processor(), cl.autoplaySeed);
-      app.processor()->SetDisplay(autoplayer.get());
-    }
-  }
-  if (!cl.scenario.empty() && !startFailed) {
-    const int result = StartStoryAtOnce(*app.processor(), app.settings().another, cl.scenario, cl.scenarioLabel);
-    if (result != 0) {
-      std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(), result);
-      startFailed = true;
-    }
-  }
-  if (startFailed) app.processor()->PostMessage(platform::WM_CLOSE);
-  std::unique_ptr<RunForTimer> runFor;
-  if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
+  if (!cl.scenario.empty()) app.StartStoryAtOnce(cl.scenario, cl.scenarioLabel);
+  if (cl.autoplay) app.Autoplay(cl.autoplaySeed);
+  // The replay runs from the program's first moment: input during the logo meets the logo.
   std::unique_ptr<CInputReplay> replay;
   if (!input.events.empty()) {
     ProgramBackend* program = backend.get();
-    replay = std::make_unique<CInputReplay>(backend->queue(), std::move(input.events),
-                                            [program] { return program->inputWindow(); }, *app.processor());
+    replay = std::make_unique<CInputReplay>(
+        backend->queue(), std::move(input.events), [program] { return program->inputWindow(); },
+        [&app]() -> platform::Window* { return app.processor(); });
   }
+  if (!app.InitInstance()) {
+    if (!app.AnotherCopyRunning()) return 1;
+    std::fprintf(stderr, "orvex: another copy is playing '%s'; this one ends\n", resolved);
+    return cl.screenshot.empty() ? 0 : 1;
+  }
+  bool startFailed = false;
+  if (!cl.scenario.empty() && app.startResult() != 0) {
+    std::fprintf(stderr, "orvex: the scenario '%s' could not be started (error %d)\n", cl.scenario.c_str(),
+                 app.startResult());
+    startFailed = true;
+    app.processor()->PostMessage(platform::WM_CLOSE);
+  } else if (!cl.scenarioLabel.empty() && !app.processor()->labelIndex().Find(TrimUpperCopy(cl.scenarioLabel))) {
+    // The engine only logs a missing label and reads from the top; the author is told here.
+    std::fprintf(stderr, "orvex: the scenario '%s' has no label '%s'; it starts at its top\n", cl.scenario.c_str(),
+                 cl.scenarioLabel.c_str());
+  }
+  std::unique_ptr<RunForTimer> runFor;
+  if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
   backend->queue().Run();
-  replay.reset();
   runFor.reset();
-  autoplayer.reset();
   backend->CaptureLiveWindow();
   const int exitStatus = app.ExitInstance();
   const int status = startFailed && exitStatus == 0 ? 1 : exitStatus;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "savedata/scenerecord.h"
 #include "savedata/userdatafile.h"
 #include "scenario/namelist.h"
+#include "tooloptions.h"
 
 namespace {
 
@@ -157,13 +159,15 @@ void PrintSystem(std::string_view file) {
   }
 }
 
+constexpr const char* kUsage =
+    "usage: orvex-odt FILE              print a save slot, the snapshot or System.ODT as text\n"
+    "       orvex-odt --help | --version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: orvex-odt FILE\n");
-    return 2;
-  }
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, "orvex-odt", kUsage)) return *answered;
+  if (argc != 2) return UsageError(kUsage);
   const char* path = argv[1];
   std::string file;
   if (std::FILE* f = std::fopen(path, "rb")) {

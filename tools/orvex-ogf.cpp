@@ -3,23 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
+#include "tooloptions.h"
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: orvex-ogf [--pos X,Y] IN.png OUT.OGF   PNG to OGF, the placement offset in POSn (default 0,0)\n"
-      "       orvex-ogf --to-png IN.OGF OUT.png      OGF to PNG, the offset kept in pHYs\n"
-      "       orvex-ogf --info FILE                  width, height, bits per pixel and offset\n",
-      stderr);
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: orvex-ogf [--pos X,Y] IN.png OUT.OGF   PNG to OGF, the placement offset in POSn (default 0,0)\n"
+    "       orvex-ogf --to-png IN.OGF OUT.png      OGF to PNG, the offset kept in pHYs\n"
+    "       orvex-ogf --info FILE                  width, height, bits per pixel and offset\n"
+    "       orvex-ogf --help | --version\n";
 
 bool ParsePos(const char* text, int& x, int& y) {
   char* end = nullptr;
@@ -59,6 +58,7 @@ int Write(const CDib& picture, const char* path, PictureFileFormat format) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, "orvex-ogf", kUsage)) return *answered;
   if (argc == 3 && std::strcmp(argv[1], "--info") == 0) {
     CDib picture;
     if (!Load(picture, argv[2], &CDib::Load)) return 1;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     first = 3;
   } else if (argc != 3 || argv[1][0] == '-') {
-    return Usage();
+    return UsageError(kUsage);
   }
   CDib picture;
   if (!Load(picture, argv[first], &CDib::LoadPng)) return 1;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/filesystem.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/zstream.h"
+#include "tooloptions.h"
 
 namespace {
 
@@ -28,12 +30,10 @@ struct Failure {
   std::string reason;
 };
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: orvex-pack [--from-utf8] IN OUT.OLS\n"
-               "       orvex-pack --unpack IN.OLS OUT\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: orvex-pack [--from-utf8] IN OUT.OLS   pack a script (--from-utf8: IN is UTF-8, stored as Shift-JIS)\n"
+    "       orvex-pack --unpack IN.OLS OUT        unpack a container\n"
+    "       orvex-pack --help | --version\n";
 
 std::string SystemError() { return std::strerror(errno); }
 
@@ -133,23 +133,28 @@ bool WriteReplacing(const std::string& out, const Write& write, const std::strin
   return true;
 }
 
+// Text that reads as UTF-8 and not as Shift-JIS was most likely meant for --from-utf8.
+bool LooksLikeUtf8Only(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && platform::cp932::IsValidUtf8(text) && !platform::cp932::IsValid(text);
+}
+
 bool Pack(const std::string& in, const std::string& out, bool fromUtf8, Failure& failure) {
-  platform::FilePtr source;
+  std::optional<std::string> text = ReadAll(in, failure);
+  if (!text) return false;
   if (fromUtf8) {
-    std::optional<std::string> text = ReadAll(in, failure);
-    if (!text || !(text = ConvertFromUtf8(in, *text, failure))) return false;
-    source.reset(std::tmpfile());
-    if (!source || std::fwrite(text->data(), 1, text->size(), source.get()) != text->size() ||
-        std::fseek(source.get(), 0, SEEK_SET) != 0) {
-      failure = {in, "cannot hold the converted text: " + SystemError()};
-      return false;
-    }
-  } else {
-    source.reset(std::fopen(in.c_str(), "rb"));
-    if (!source) {
-      failure = {in, SystemError()};
-      return false;
-    }
+    if (!(text = ConvertFromUtf8(in, *text, failure))) return false;
+  } else if (LooksLikeUtf8Only(*text)) {
+    std::fprintf(stderr,
+                 "orvex-pack: %s: warning: the text is UTF-8, not Shift-JIS, and will not show in the game; "
+                 "pack it with --from-utf8\n",
+                 in.c_str());
+  }
+  platform::FilePtr source(std::tmpfile());
+  if (!source || std::fwrite(text->data(), 1, text->size(), source.get()) != text->size() ||
+      std::fseek(source.get(), 0, SEEK_SET) != 0) {
+    failure = {in, "cannot hold the text: " + SystemError()};
+    return false;
   }
   return WriteReplacing(
       out, [&](std::FILE* container) { return WriteContainer(source.get(), container); }, in, failure);
@@ -168,6 +173,7 @@ bool Unpack(const std::string& in, const std::string& out, Failure& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, "orvex-pack", kUsage)) return *answered;
   bool unpack = false;
   bool fromUtf8 = false;
   int first = 1;
@@ -178,10 +184,10 @@ int main(int argc, char** argv) {
     } else if (option == "--from-utf8") {
       fromUtf8 = true;
     } else {
-      return Usage();
+      return UsageError(kUsage);
     }
   }
-  if (argc - first != 2 || (unpack && fromUtf8)) return Usage();
+  if (argc - first != 2 || (unpack && fromUtf8)) return UsageError(kUsage);
   std::string in = argv[first], out = argv[first + 1];
 
   Failure failure;

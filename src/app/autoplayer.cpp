@@ -2,6 +2,7 @@
 #include "app/autoplayer.h"
 
 #include "display/videocontroller.h"
+#include "screens/screendispatcher.h"
 #include "platform/messagequeue.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
@@ -67,6 +68,9 @@ LRESULT CAutoPlayer::PhaseWatch::WindowProc(std::uint32_t msg, WPARAM wParam, LP
     if (wParam == SP_PHASE_TITLE && owner_.storySeen_ && !owner_.closeSent_) {
       owner_.closeSent_ = true;
       owner_.processor_.PostMessage(WM_CLOSE);
+    } else if (wParam == SP_PHASE_TITLE && !owner_.storySeen_) {
+      // The title's start, as a click on it would send it.
+      owner_.display_.DisplayWindow().PostMessage(WM_COMMAND, CScreenDispatcher::CMD_TITLE_START, 0);
     }
   }
   return result;

@@ -12,8 +12,8 @@
 // Sits between the processor and the real display: every operation is forwarded, and after a
 // click wait or a choice list it posts to the display window the input a player would give
 // (Enter for the wait; pointing at a choice line and clicking it). Phase announcements reach
-// the display through this object's window, so it sees the story return to the title and then
-// sends the processor its close request.
+// the display through this object's window, so it chooses start on the title, and when the
+// story returns to the title it sends the processor its close request.
 class CAutoPlayer final : public CDisplayOperations {
  public:
   // Without a seed the first choice is always taken; with one, a choice at random.

@@ -1,6 +1,9 @@
 // Start-up, shutdown and the engine objects of the run.
 #include "app/engineapp.h"
 
+#include <functional>
+
+#include "app/autoplayer.h"
 #include "app/processorstoryhost.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -8,7 +11,9 @@
 #include "display/videocontroller.h"
 #include "platform/messages.h"
 #include "savedata/userdata.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
+#include "screens/screendispatcher.h"
 #include "sound/soundmanager.h"
 
 CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder)
@@ -37,28 +42,64 @@ bool CEngineApp::InitInstance() {
 
 int CEngineApp::CreateWindows() {
   processor_ = std::make_unique<CScenarioProcessor>(context_);
-  // The display and the sound manager exist before the processor enters its first phase, which
-  // it announces to the display.
-  display_ = std::make_unique<CVideoController>(context_);
-  if (display_->Create(*processor_) != 1) return 0;
-  sound_ = std::make_unique<CSoundManager>(context_, processor_.get(), display_.get());
-  if (sound_->Create() != 1) return 0;
-  storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [] {});
-  userData_ = std::make_unique<CUserData>(context_, *storyHost_);
-  display_->SetAliasTable(&processor_->macros());
-  processor_->SetDisplay(display_.get());
-  processor_->SetMusicControl(sound_.get());
-  processor_->SetUserData(userData_.get());
-  if (processor_->Create() != 1) return 0;
+  // The processor makes the display and the sound manager while it is created: after its version
+  // line opens the log, before it enters its first phase, which it announces to the display.
+  const auto createWindows = [this] {
+    display_ = std::make_unique<CVideoController>(context_);
+    if (display_->Create(*processor_) != 1) return 0;
+    sound_ = std::make_unique<CSoundManager>(context_, processor_.get(), display_.get());
+    if (sound_->Create() != 1) return 0;
+    storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [this] {
+      if (screens_) screens_->ClearButtons();
+    });
+    userData_ = std::make_unique<CUserData>(context_, *storyHost_);
+    screens_ = std::make_unique<CScreenDispatcher>(context_, *display_, *processor_, *userData_);
+    gameFlow_ = std::make_unique<CGameFlowHandler>(context_, *processor_, *screens_, *userData_);
+    display_->SetAliasTable(&processor_->macros());
+    processor_->SetDisplay(display_.get());
+    if (autoplay_) {
+      autoplayer_ = std::make_unique<CAutoPlayer>(*display_, *processor_, autoplaySeed_);
+      processor_->SetDisplay(autoplayer_.get());
+    }
+    processor_->SetMusicControl(sound_.get());
+    processor_->SetUserData(userData_.get());
+    processor_->SetGameFlow(gameFlow_.get());
+    return 1;
+  };
+  std::function<void()> enterFirstPhase;
+  if (startStory_) {
+    enterFirstPhase = [this] {
+      startResult_ = CGameFlowHandler::StartStory(*processor_, settings_.another, startStory_->first,
+                                                  startStory_->second);
+      processor_->SetPhase(SP_PHASE_SCENARIO);
+    };
+  }
+  if (processor_->Create(createWindows, enterFirstPhase) != 1) return 0;
   CScenarioProcessor* processor = processor_.get();
   viewerWindow_ = std::make_unique<CParamaterViewerWindow>(backend_.queue(), IsDebugMode(),
                                                            [processor] { return processor->paramViewer(); });
   return 1;
 }
 
+void CEngineApp::StartStoryAtOnce(std::string name, std::string label) {
+  startStory_.emplace(std::move(name), std::move(label));
+}
+
+void CEngineApp::Autoplay(std::optional<std::uint32_t> seed) {
+  autoplay_ = true;
+  autoplaySeed_ = seed;
+}
+
 void CEngineApp::DestroyWindows() {
   // The processor has saved the system data by now; its windows go before it.
   viewerWindow_.reset();
+  if (processor_) {
+    processor_->SetGameFlow(nullptr);
+    processor_->SetDisplay(nullptr);
+  }
+  gameFlow_.reset();
+  screens_.reset();
+  autoplayer_.reset();
   sound_.reset();
   display_.reset();
   userData_.reset();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,10 @@
 #include "platform/backend.h"
 #include "platform/singleinstance.h"
 
+class CAutoPlayer;
+class CGameFlowHandler;
 class CScenarioProcessor;
+class CScreenDispatcher;
 class CVideoController;
 class CSoundManager;
 class CParamaterViewerWindow;
@@ -29,6 +34,8 @@ class CEngineApp {
 
   // Start-up in its order; false ends the program at once (a second copy, or no main window).
   bool InitInstance();
+  // After a false InitInstance: whether another copy already plays this game folder.
+  bool AnotherCopyRunning() const { return instance_ && !instance_->IsFirst(); }
   // Shutdown after the main window is gone: preferences back to Orvex.cfg. Returns the exit code.
   int ExitInstance();
 
@@ -39,11 +46,22 @@ class CEngineApp {
   bool IsDebugMode() const { return settings_.author.IsDebugMode(); }
   // --debug: DebugMode is on whatever Orvex.cfg says (the other [Debug] keys are then read).
   void ForceDebugMode() { debugOverride_ = true; }
+  // --scenario: the story starts at once in that file and label instead of at the logo or title,
+  // as the title's start would. Given before InitInstance; startResult() then holds the opener's
+  // result (0 started).
+  void StartStoryAtOnce(std::string name, std::string label);
+  int startResult() const { return startResult_; }
+  // --autoplay: a self-playing display stands between the processor and the real one from the
+  // first phase on (the seed picks choices at random). Given before InitInstance.
+  void Autoplay(std::optional<std::uint32_t> seed);
 
   platform::Backend& backend() const { return backend_; }
   CScenarioProcessor* processor() const { return processor_.get(); }
   CVideoController* display() const { return display_.get(); }
   CSoundManager* soundManager() const { return sound_.get(); }
+  CScreenDispatcher* screens() const { return screens_.get(); }
+  CGameFlowHandler* gameFlow() const { return gameFlow_.get(); }
+  CAutoPlayer* autoplayer() const { return autoplayer_.get(); }
 
   // The settings of this run, and the context every engine object is made with.
   Settings& settings() { return settings_; }
@@ -59,6 +77,10 @@ class CEngineApp {
   GameSettings settings_;
   const EngineContext context_;
   bool debugOverride_ = false;
+  std::optional<std::pair<std::string, std::string>> startStory_;
+  int startResult_ = 0;
+  bool autoplay_ = false;
+  std::optional<std::uint32_t> autoplaySeed_;
   std::unique_ptr<platform::SingleInstance> instance_;
   // The processor and the windows it works with, made in the order the processor expects them
   // and destroyed in reverse after the loop.
@@ -67,5 +89,8 @@ class CEngineApp {
   std::unique_ptr<CSoundManager> sound_;
   std::unique_ptr<CProcessorStoryHost> storyHost_;
   std::unique_ptr<CUserData> userData_;
+  std::unique_ptr<CScreenDispatcher> screens_;
+  std::unique_ptr<CGameFlowHandler> gameFlow_;
+  std::unique_ptr<CAutoPlayer> autoplayer_;
   std::unique_ptr<CParamaterViewerWindow> viewerWindow_;
 };

@@ -1,7 +1,10 @@
 // Reading and replaying --input files.
 #include "app/inputscript.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -142,9 +145,37 @@ InputScript ParseInputScript(std::string_view text) {
 }
 
 CInputReplay::CInputReplay(MessageQueue& queue, std::vector<InputEvent> events,
-                           std::function<Window*()> inputWindow, Window& program)
-    : Window(queue), events_(std::move(events)), inputWindow_(std::move(inputWindow)), program_(program) {
+                           std::function<Window*()> inputWindow, std::function<Window*()> program)
+    : Window(queue),
+      events_(std::move(events)),
+      inputWindow_(std::move(inputWindow)),
+      program_(std::move(program)),
+      inner_(queue.eventSource()) {
   PostDue();
+  if (!finished() && !posting_ && events_[next_].timeMs > queue.clock().TimeGetTime()) {
+    SetTimer(kReplayTimer, events_[next_].timeMs - queue.clock().TimeGetTime());
+  }
+  queue.SetEventSource(this);
+}
+
+CInputReplay::~CInputReplay() { queue().SetEventSource(inner_); }
+
+void CInputReplay::PollEvents() {
+  if (inner_) inner_->PollEvents();
+  PostDue();
+}
+
+void CInputReplay::WaitEvents(int timeoutMs) {
+  // The replay's own timer bounds the wait; without a system source a post is seen within 10 ms.
+  if (inner_) {
+    inner_->WaitEvents(timeoutMs);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 10 : std::min(timeoutMs, 10)));
+  }
+}
+
+void CInputReplay::Wake() {
+  if (inner_) inner_->Wake();
 }
 
 LRESULT CInputReplay::WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM) {
@@ -153,11 +184,14 @@ LRESULT CInputReplay::WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM) {
 }
 
 void CInputReplay::PostDue() {
-  KillTimer(kReplayTimer);
+  if (posting_ || finished()) return;
   const std::uint32_t now = queue().clock().TimeGetTime();
+  if (events_[next_].timeMs > now) return;
+  posting_ = true;
+  KillTimer(kReplayTimer);
   for (; next_ < events_.size() && events_[next_].timeMs <= now; ++next_) {
     const InputEvent& e = events_[next_];
-    Window* target = e.toProgram ? &program_ : inputWindow_();
+    Window* target = e.toProgram ? program_() : inputWindow_();
     if (target == nullptr) {
       std::fprintf(stderr, "orvex: input at %u ms dropped: no window takes input yet\n", e.timeMs);
       continue;
@@ -165,4 +199,5 @@ void CInputReplay::PostDue() {
     target->PostMessage(e.msg, e.wParam, e.lParam);
   }
   if (next_ < events_.size()) SetTimer(kReplayTimer, events_[next_].timeMs - now);
+  posting_ = false;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/messagequeue.h"
 #include "platform/window.h"
 
 // One message of a replay, due at `timeMs` on the program's clock.
@@ -30,14 +31,21 @@ struct InputScript {
 // list. A line that cannot be read stops the reading with `error` set.
 InputScript ParseInputScript(std::string_view text);
 
-// Posts the events of a script when their time comes. The input window is asked for at each
-// event, since the display window that takes the input is made after the replay starts.
-class CInputReplay final : public platform::Window {
+// Posts the events of a script when their time comes. Both windows are asked for at each event,
+// since the program's windows are made after the replay starts. The replay stands before the
+// backend's event source, so an event that is due enters the queue whenever the engine looks at
+// its input, also inside a busy wait, as a player's input would.
+class CInputReplay final : public platform::Window, public platform::EventSource {
  public:
   CInputReplay(platform::MessageQueue& queue, std::vector<InputEvent> events,
-               std::function<platform::Window*()> inputWindow, platform::Window& program);
+               std::function<platform::Window*()> inputWindow, std::function<platform::Window*()> program);
+  ~CInputReplay() override;
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   bool finished() const { return next_ >= events_.size(); }
+
+  void PollEvents() override;
+  void WaitEvents(int timeoutMs) override;
+  void Wake() override;
 
  private:
   void PostDue();
@@ -45,5 +53,7 @@ class CInputReplay final : public platform::Window {
   std::vector<InputEvent> events_;
   std::size_t next_ = 0;
   std::function<platform::Window*()> inputWindow_;
-  platform::Window& program_;
+  std::function<platform::Window*()> program_;
+  platform::EventSource* inner_;
+  bool posting_ = false;
 };

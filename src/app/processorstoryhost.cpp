@@ -7,7 +7,7 @@ CProcessorStoryHost::CProcessorStoryHost(CScenarioProcessor& processor, CSceneRe
                                          std::function<void()> clearButtons)
     : processor_(processor), scene_(scene), music_(music), clearButtons_(std::move(clearButtons)) {}
 
-const std::vector<std::string>& CProcessorStoryHost::PassedLabels() const { return processor_.passedLabels(); }
+const CLabelHistory& CProcessorStoryHost::PassedLabels() const { return processor_.passedLabels(); }
 void CProcessorStoryHost::SetPassedLabels(std::vector<std::string> labels) {
   processor_.SetPassedLabels(std::move(labels));
 }

@@ -13,7 +13,7 @@ class CProcessorStoryHost final : public CStoryHost {
   CProcessorStoryHost(CScenarioProcessor& processor, CSceneRecord& scene, CMusicControl* music,
                       std::function<void()> clearButtons);
 
-  const std::vector<std::string>& PassedLabels() const override;
+  const CLabelHistory& PassedLabels() const override;
   void SetPassedLabels(std::vector<std::string> labels) override;
   const std::string& EventPictureName() const override;
   void SetEventPictureName(std::string name) override;

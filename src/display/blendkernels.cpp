@@ -83,6 +83,8 @@ __attribute__((target("avx2"))) void CrossFadeAvx2(std::uint8_t* out, const std:
                           _mm256_packus_epi16(_mm256_srl_epi16(lo, count), _mm256_srl_epi16(hi, count)));
     }
   }
+  // The tail is legacy-SSE code, which would wait on dirty upper halves at every instruction.
+  _mm256_zeroupper();
   CrossFadeSse2(out + i, a + i, b + i, n - i, w, shift);
 }
 
@@ -97,6 +99,7 @@ __attribute__((target("avx2"))) void ScaleAvx2(std::uint8_t* out, const std::uin
     const __m256i hi = _mm256_srl_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), vw), count);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
   }
+  _mm256_zeroupper();
   ScaleSse2(out + i, in + i, n - i, w, shift);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
@@ -41,6 +42,12 @@ struct PrivateChunks {
 
 [[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void QuietWarning(png_structp, png_const_charp) {}
+// A PNG file's problems are the author's to read in the log, not the player's on the terminal.
+[[noreturn]] void LoggedError(png_structp png, png_const_charp message) {
+  Log("libpng error: %s\n", message);
+  png_longjmp(png, 1);
+}
+void LoggedWarning(png_structp, png_const_charp message) { Log("libpng warning: %s\n", message); }
 
 void ReadFromFile(png_structp png, png_bytep out, std::size_t bytes) {
   auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
@@ -158,9 +165,9 @@ int LoadWithLibpng(CDib& dib, std::string_view path, Flavour flavour) {
   if (!file) return kOpenFailed;
   dib.Destroy();
   Decoder d;
-  // PNG files keep libpng's own messages; OGF files are decoded quietly.
+  // PNG files keep libpng's own messages, in the log; OGF files are decoded quietly.
   d.png = flavour == Flavour::Ogf ? png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning)
-                                  : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+                                  : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, LoggedError, LoggedWarning);
   if (!d.png) return kDecodeFailed;
   d.info = png_create_info_struct(d.png);
   if (!d.info) return kDecodeFailed;

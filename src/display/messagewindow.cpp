@@ -85,6 +85,10 @@ void CVideoController::DrawShadowedText(int x, int y, std::string_view text) {
   if (font_ && Drawable24(screen_)) font_->DrawTextShadowed(Buffer(screen_), x, y, text, kTextColour, kShadowColour, kShadowOffset);
 }
 
+void CVideoController::DrawText(CDib& picture, int x, int y, std::string_view text, platform::ColorRef colour) {
+  if (font_ && Drawable24(picture)) font_->DrawText(Buffer(picture), x, y, text, colour);
+}
+
 void CVideoController::RevealTick() {
   if (remaining_.empty()) {
     StopReveal();

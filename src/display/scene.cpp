@@ -81,12 +81,18 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(const SpriteRows& r, const KeyPattern& pattern)
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
     const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-    const std::uint64_t eq = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, k0)))) |
-                             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, k1)))) << 16 |
-                             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, k2)))) << 32;
-    const std::uint64_t keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBits;
-    if (keyed == kFirstBits) continue;
+    const __m128i e0 = _mm_cmpeq_epi8(v0, k0), e1 = _mm_cmpeq_epi8(v1, k1), e2 = _mm_cmpeq_epi8(v2, k2);
     auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
+    // No byte matches: an opaque block, the common case inside a figure, needs no bit work.
+    std::uint64_t keyed = 0;
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), e2)) != 0) {
+      if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), e2)) == 0xFFFF) continue;
+      const std::uint64_t eq = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(e0))) |
+                               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(e1))) << 16 |
+                               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(e2))) << 32;
+      keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBits;
+      if (keyed == kFirstBits) continue;
+    }
     if (keyed == 0) {
       _mm_storeu_si128(d, v0);
       _mm_storeu_si128(d + 1, v1);
@@ -187,6 +193,9 @@ ORVEX_AVX2 void KeyedRow24Avx2(const SpriteRows& r, const KeyPattern& pattern) {
     _mm256_storeu_si256(d + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(d + 1), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 32))));
     _mm256_storeu_si256(d + 2, _mm256_blendv_epi8(v2, _mm256_loadu_si256(d + 2), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 64))));
   }
+  // The tail runs legacy-SSE code: with the upper halves dirty every one of its instructions
+  // would wait on them.
+  _mm256_zeroupper();
   KeyedRow24Ssse3({r.picture + 3 * i, r.destination + 3 * i, r.count - i}, pattern);
 }
 
@@ -246,6 +255,7 @@ ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
     const __m256i dx23 = _mm256_set_m128i(_mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread));
     StorePacked(d, Blend8(s01, dx01, keys), Blend8(s23, dx23, keys));
   }
+  _mm256_zeroupper();
   AlphaRowPlain(r, key, i);
 }
 

@@ -15,7 +15,7 @@ class CSystemScreen {
 
   // Draws every button of the current screen in its present state over the screen picture.
   virtual void PaintButtons(platform::WindowSurface& surface) = 0;
-  virtual void OnMouseMove(int x, int y) = 0;
+  virtual void OnMouseMove(int x, int y, bool leftHeld) = 0;
   virtual void OnLButtonDown(int x, int y) = 0;
   // True when a button was under the pointer (it has posted its WM_COMMAND to the window).
   virtual bool OnLButtonUp(int x, int y) = 0;

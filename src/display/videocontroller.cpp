@@ -16,6 +16,8 @@
 namespace {
 
 constexpr const char* kWindowName = "VideoController";
+// The keyboard messages a phase change drops: key down to the last input-method key message.
+constexpr std::uint32_t kLastKeyMessage = 0x108;
 
 // Mode words of ChangeDisplayMode: depth in bits 0..3, 640x480 in bits 4..15, then the flags.
 constexpr std::uint32_t kMode640x480 = 1u << 4;
@@ -175,15 +177,29 @@ int CVideoController::ScreenUpdate(int destinationSlot, int sourceSlot, std::str
   params.simd = UseSimdEffects(context_.author);
   params.boxes = &context_.backend.boxes();
   params.boxTitle = context_.author.SubSystemName;
-  if (!cursorHidden_) surface_->ShowCursor(false);
+  if (!cursorHidden_) ShowCursor(false);
   entry.function(params);
-  if (!cursorHidden_) surface_->ShowCursor(true);
+  if (!cursorHidden_) ShowCursor(true);
   return 0;
 }
 
-void CVideoController::SetCursorHidden(bool hidden) {
-  cursorHidden_ = hidden;
-  if (surface_) surface_->ShowCursor(!hidden);
+int CVideoController::ShowCursor(bool show) {
+  cursorCount_ += show ? 1 : -1;
+  if (surface_) surface_->ShowCursor(cursorCount_ >= 0);
+  return cursorCount_;
+}
+
+void CVideoController::CaptureWindow() {
+  if (!surface_) return;
+  const platform::PixelView window = surface_->Pixels();
+  const std::size_t bytes = std::min<std::size_t>(screen_.pixelSize(), static_cast<std::size_t>(window.stride) * window.height);
+  std::copy(window.bits, window.bits + bytes, screen_.pixels());
+  Repaint();
+}
+
+void CVideoController::CloseWithoutAsking() {
+  closing_ = true;
+  DestroyWindow();
 }
 
 void CVideoController::Advance() {
@@ -287,7 +303,7 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
       }
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(x, y);
+      OnMouseMove(x, y, (wParam & MK_LBUTTON) != 0);
       return 0;
     case WM_LBUTTONDOWN:
       OnLButtonDown(x, y);
@@ -325,6 +341,9 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
     case WM_VC_SET_PHASE:
       VCfrmSP_Phase = static_cast<int>(wParam);
       if (systemScreen_) systemScreen_->EnterPhase(VCfrmSP_Phase);
+      // Clicks and keys made while the screen was built are dropped.
+      queue().Remove(this, WM_MOUSEMOVE, WM_MBUTTONDBLCLK);
+      queue().Remove(this, WM_KEYDOWN, kLastKeyMessage);
       return 0;
     default:
       return Window::WindowProc(msg, wParam, lParam);

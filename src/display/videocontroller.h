@@ -75,8 +75,17 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void ShowScreenRect(int x, int y, int w, int h);
   // The current system screen (the screen dispatcher), or none.
   void SetSystemScreen(CSystemScreen* screen) { systemScreen_ = screen; }
-  // The system screens hide the mouse pointer for a while; transitions then leave it hidden.
-  void SetCursorHidden(bool hidden);
+  // The pointer's show count, as the system keeps it: visible while it is 0 or more. Returns the
+  // new count.
+  int ShowCursor(bool show);
+  int cursorCount() const { return cursorCount_; }
+  // Set while the system screens keep the pointer hidden; transitions then leave it alone.
+  void SetCursorHiddenFlag(bool hidden) { cursorHidden_ = hidden; }
+  bool cursorHiddenFlag() const { return cursorHidden_; }
+  // What the window shows now (the screen with the buttons over it) becomes the screen picture.
+  void CaptureWindow();
+  // The end button of the title: the window goes without asking the player.
+  void CloseWithoutAsking();
   // The script's aliases, which name the character pictures; none means names stand as they are.
   void SetAliasTable(const CAliasTable* table) { aliasTable_ = table; }
 
@@ -88,6 +97,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Loads a picture below the game folder into target; the result of CDib::Load, logged.
   int LoadPicture(CDib& target, std::string_view relativePath);
   int LoadLayerPicture(int slot, std::string_view relativePath);
+  // A path as the game's files are opened: relative ones below the game folder.
+  static std::string GameFilePath(std::string_view path);
 
   CDib& Picture(int slot);
   CDibSection& screen() { return screen_; }
@@ -124,6 +135,12 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void DrawMessageBackground(CDib* destination, const CDib* scenePicture);
   // Shifts the colour bytes of a rectangle (bounds included) right by `shift` bits.
   void DimRect(CDib* picture, const CRect& rect, int shift);
+  // One line of text with the display font, transparent background, into a picture.
+  void DrawText(CDib& picture, int x, int y, std::string_view text, platform::ColorRef colour);
+  // The width of a text as one line of the display font.
+  int TextWidth(std::string_view text) const { return static_cast<int>(text.size()) * charStep_; }
+  int lineHeight() const { return lineHeight_; }
+  int averageCharWidth() const { return charStep_; }
   // The tick period the present settings give.
   std::uint32_t TickPeriod() const;
   // The message window's text rectangle for the present block (room for the speaker's name).
@@ -145,7 +162,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Set once a movie has ended: the screen shows the white picture.
   bool movieBackground() const { return movieBackground_; }
   platform::WindowSurface& surface() const { return *surface_; }
-  const platform::TextRenderer* font() const { return font_.get(); }
+  platform::TextRenderer* font() const { return font_.get(); }
 
   // ---- CDisplayOperations ----
   platform::Window& DisplayWindow() override { return *this; }
@@ -188,7 +205,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnLButtonDown(int x, int y);
   void OnLButtonUp(int x, int y);
   void OnRButtonUp(int x, int y);
-  void OnMouseMove(int x, int y);
+  void OnMouseMove(int x, int y, bool leftHeld);
   void OnKeyDown(int key);
   void OnSysKeyDown(int key);
   void OnChar(platform::WPARAM ch, platform::LPARAM lParam);
@@ -224,6 +241,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   int screenMode_ = 0;
   bool movieBackground_ = false;
   bool cursorHidden_ = false;
+  int cursorCount_ = 0;
   bool closing_ = false;
   bool active_ = false;
   CEffectRegistry effects_;

@@ -48,9 +48,11 @@ void CVideoController::OnLButtonDown(int x, int y) {
 
 void CVideoController::OnLButtonUp(int x, int y) {
   const bool onButton = systemScreen_ && systemScreen_->OnLButtonUp(x, y);
+  bool choiceTaken = false;
   switch (VC_Phase) {
     case VC_PHASE_CHOICE:
       if (selectedChoice_ >= 0) {
+        choiceTaken = true;
         if (processor_) processor_->PostMessage(WM_SP_CHOICE_SELECTED, static_cast<platform::WPARAM>(selectedChoice_));
         selectedChoice_ = -1;
         VC_Phase = VC_PHASE_IDLE;
@@ -70,7 +72,7 @@ void CVideoController::OnLButtonUp(int x, int y) {
     default:
       break;
   }
-  if (!onButton) PostMessage(platform::WM_COMMAND, kLeftClickCommand, platform::MakeLParam(x, y));
+  if (!onButton && !choiceTaken) PostMessage(platform::WM_COMMAND, kLeftClickCommand, platform::MakeLParam(x, y));
 }
 
 void CVideoController::OnRButtonUp(int x, int y) {
@@ -101,8 +103,8 @@ void CVideoController::OnRButtonUp(int x, int y) {
   }
 }
 
-void CVideoController::OnMouseMove(int x, int y) {
-  if (systemScreen_) systemScreen_->OnMouseMove(x, y);
+void CVideoController::OnMouseMove(int x, int y, bool leftHeld) {
+  if (systemScreen_) systemScreen_->OnMouseMove(x, y, leftHeld);
   if (VC_Phase != VC_PHASE_CHOICE) return;
   bool changed = false;
   if (selectedChoice_ >= 0 && !Contains(choices_[static_cast<std::size_t>(selectedChoice_)].rect, x, y)) {

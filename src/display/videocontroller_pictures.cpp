@@ -39,6 +39,8 @@ std::vector<std::string> FolderOrder(const EngineContext& context, int kind) {
 
 }  // namespace
 
+std::string CVideoController::GameFilePath(std::string_view path) { return BelowGameFolder(path); }
+
 CVideoController::CVideoController(const EngineContext& context)
     : platform::Window(context.backend.queue()), context_(context) {
   effects_.AddStandardEffects();

@@ -68,6 +68,18 @@ std::optional<std::string> FromUtf8(std::string_view utf8) {
   return out;
 }
 
+bool IsValid(std::string_view sjis) {
+  thread_local Converter converter("UTF-8", "CP932");
+  std::string out;
+  return converter.Run(sjis, out, [](std::string&) { return false; });
+}
+
+bool IsValidUtf8(std::string_view utf8) {
+  thread_local Converter converter("UTF-32LE", "UTF-8");
+  std::string out;
+  return converter.Run(utf8, out, [](std::string&) { return false; });
+}
+
 void ToUpper(std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);

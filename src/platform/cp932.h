@@ -15,6 +15,10 @@ std::string ToUtf8(std::string_view sjis);
 // Shift-JIS of UTF-8 text, or nothing when the text is not valid UTF-8 or holds a character
 // code page 932 lacks.
 std::optional<std::string> FromUtf8(std::string_view utf8);
+// Whether every byte belongs to a Shift-JIS character that code page 932 assigns.
+bool IsValid(std::string_view sjis);
+// Whether the bytes are well-formed UTF-8 (any character, with or without a Shift-JIS form).
+bool IsValidUtf8(std::string_view utf8);
 // a..z and the full-width ａ..ｚ become capitals; every other byte, trail bytes included, stays.
 void ToUpper(std::string& s);
 std::string Upper(std::string_view s);

@@ -30,6 +30,11 @@ void MessageQueue::SetEventSource(EventSource* source) {
   source_ = source;
 }
 
+EventSource* MessageQueue::eventSource() const {
+  std::lock_guard lock(mutex_);
+  return source_;
+}
+
 void MessageQueue::Post(Window* window, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
   EventSource* source;
   {
@@ -49,7 +54,18 @@ LRESULT MessageQueue::Send(Window* window, std::uint32_t msg, WPARAM wParam, LPA
   return window ? window->WindowProc(msg, wParam, lParam) : 0;
 }
 
+void MessageQueue::PollSource() {
+  EventSource* source;
+  {
+    std::lock_guard lock(mutex_);
+    source = source_;
+  }
+  if (source) source->PollEvents();
+}
+
 std::size_t MessageQueue::Remove(Window* window, std::uint32_t first, std::uint32_t last) {
+  // Input that has happened is in the queue before anything is taken out of it.
+  PollSource();
   std::lock_guard lock(mutex_);
   const auto matches = [&](const Message& m) {
     return (window == nullptr || m.window == window) && m.msg >= first && m.msg <= last && m.msg != WM_QUIT;
@@ -64,6 +80,7 @@ std::size_t MessageQueue::Remove(Window* window, std::uint32_t first, std::uint3
 }
 
 bool MessageQueue::Peek(Message* out, Window* window, std::uint32_t first, std::uint32_t last, bool remove) {
+  PollSource();
   std::lock_guard lock(mutex_);
   QueueDueTimers();
   const bool anyNumber = first == 0 && last == 0;
@@ -98,7 +115,7 @@ void MessageQueue::Dispatch(const Message& m) {
 }
 
 bool MessageQueue::PumpOne() {
-  if (EventSource* source = source_) source->PollEvents();
+  PollSource();
   Message m;
   {
     std::lock_guard lock(mutex_);

@@ -44,12 +44,14 @@ class MessageQueue {
 
   Clock& clock() const { return clock_; }
   void SetEventSource(EventSource* source);
+  EventSource* eventSource() const;
 
   // Any thread: appends a message. A null window is a thread message (WM_QUIT).
   void Post(Window* window, std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // UI thread: calls the window's WindowProc at once, ahead of everything queued.
   LRESULT Send(Window* window, std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
-  // Removes every queued message of `window` (null: of any window) numbered first..last.
+  // Removes every queued message of `window` (null: of any window) numbered first..last. Like
+  // Peek, it first turns the system events that have happened into messages.
   std::size_t Remove(Window* window, std::uint32_t first, std::uint32_t last);
   // Looks at (and with remove, takes) the first queued message that matches, as PeekMessage does;
   // first = last = 0 matches every number. Due timers are queued first.
@@ -88,6 +90,7 @@ class MessageQueue {
   };
 
   void QueueDueTimers();  // mutex held
+  void PollSource();      // mutex not held
   // One turn of the loop: dispatch one message, or wait until something can be dispatched.
   // Returns false when WM_QUIT has been taken or `deadline` (clock micros, -1 none) is reached.
   bool Step(std::int64_t deadline);

@@ -40,8 +40,16 @@ const std::array<const char*, 7> kAnotherSettingNames = {"AnotherGraphicsDir", "
                                                          "AnotherMacroFile"};
 
 void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host, const AnotherStorySettings& another) {
+  WriteProcessorSettings(ar, another);
+  ar.WriteStringList(host.PassedLabels().names());
+  WriteProcessorState(ar, host);
+}
+
+void WriteProcessorSettings(CArchiveWriter& ar, const AnotherStorySettings& another) {
   for (Setting s : kAnotherSettings) ar.WriteString(another.*s);
-  ar.WriteStringList(host.PassedLabels());
+}
+
+void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host) {
   ar.WriteString(host.EventPictureName());
   const auto& params = host.Params().params();
   ar.WriteCount(params.size());

@@ -36,6 +36,10 @@ extern const std::array<const char*, 7> kAnotherSettingNames;
 
 // Appends the processor archive of the current state, with the seven settings of `another`.
 void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host, const AnotherStorySettings& another);
+// Its parts before and after the label history's string list: the seven settings; the event
+// picture, parameters, scene record and music track.
+void WriteProcessorSettings(CArchiveWriter& ar, const AnotherStorySettings& another);
+void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host);
 // Reads one processor archive; bytes after it are ignored. Throws CArchiveError.
 SavedStory ReadProcessorArchive(CArchiveReader& ar);
 

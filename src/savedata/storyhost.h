@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/labelhistory.h"
 #include "scenario/phases.h"
 
 class CMusicControl;
@@ -21,7 +22,7 @@ class CStoryHost {
 
   // ---- the state a save carries ----
   // "file/label" of every label passed since the game started.
-  virtual const std::vector<std::string>& PassedLabels() const = 0;
+  virtual const CLabelHistory& PassedLabels() const = 0;
   virtual void SetPassedLabels(std::vector<std::string> labels) = 0;
   virtual const std::string& EventPictureName() const = 0;
   virtual void SetEventPictureName(std::string name) = 0;

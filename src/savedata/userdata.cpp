@@ -83,33 +83,61 @@ std::string CUserData::SnapshotPath() {
   return snapshotPath_;
 }
 
+void CUserData::EncodeLabels() {
+  const CLabelHistory& history = host_.PassedLabels();
+  if (history.epoch() != labelEpoch_) {
+    // The snapshot's labels are about to go: it keeps a copy of its own.
+    if (snapshot_.fromParts) KeepSnapshot(SnapshotArchive());
+    labelStrings_ = CArchiveWriter();
+    labelsEncoded_ = 0;
+    labelEpoch_ = history.epoch();
+  }
+  for (; labelsEncoded_ < history.names().size(); ++labelsEncoded_) labelStrings_.WriteString(history.names()[labelsEncoded_]);
+}
+
 void CUserData::TakeSnapshot() {
   try {
-    CArchiveWriter ar;
-    WriteProcessorArchive(ar, host_, context_.another);
-    host_.Scene().SerializeScene(ar);
-    WriteSnapshot(ar.data());
+    EncodeLabels();
+    CArchiveWriter head, tail;
+    WriteProcessorSettings(head, context_.another);
+    head.WriteCount(labelsEncoded_);
+    WriteProcessorState(tail, host_);
+    host_.Scene().SerializeScene(tail);
+    snapshot_ = Snapshot{true, true, head.Take(), labelStrings_.data().size(), tail.Take(), {}};
+    SnapshotPath();
   } catch (const CArchiveError&) {
     // A later save then uses the older snapshot or the current state.
   }
 }
 
-void CUserData::WriteSnapshot(std::string_view archive) {
-  // A snapshot that failed half-way would be saved as it is; the old one is kept instead.
-  platform::WriteFileReplacing(SnapshotPath(), archive, false);
+void CUserData::KeepSnapshot(std::string archive) {
+  snapshot_ = Snapshot{true, false, {}, 0, {}, std::move(archive)};
+  SnapshotPath();
+}
+
+std::string CUserData::SnapshotArchive() const {
+  if (!snapshot_.fromParts) return snapshot_.whole;
+  std::string archive;
+  archive.reserve(snapshot_.head.size() + snapshot_.labelBytes + snapshot_.tail.size());
+  archive.append(snapshot_.head).append(labelStrings_.data(), 0, snapshot_.labelBytes).append(snapshot_.tail);
+  return archive;
 }
 
 bool CUserData::ReadSnapshot(std::string& archive) {
-  // Only a snapshot of this game counts: one left behind by an earlier run is another story's.
-  if (snapshotPath_.empty()) return false;
+  // Only a snapshot of this game counts: a game that ended took its temporary files along.
+  if (!snapshot_.taken || snapshotPath_.empty()) return false;
   const auto& recorded = host_.TempFiles().paths();
   if (std::find(recorded.begin(), recorded.end(), snapshotPath_) == recorded.end()) return false;
-  return platform::ReadWholeFile(snapshotPath_, archive);
+  archive = SnapshotArchive();
+  return true;
 }
 
 int CUserData::SaveGame(std::string_view name) {
   std::string archive;
-  if (!ReadSnapshot(archive)) {
+  if (ReadSnapshot(archive)) {
+    // The snapshot's file, as a save has always left it; a failure there does not stop the save.
+    platform::WriteFileReplacing(snapshotPath_, archive, false);
+  } else {
     try {
       CArchiveWriter ar;
       WriteProcessorArchive(ar, host_, context_.another);
@@ -190,7 +218,7 @@ int CUserData::LoadGame(std::string_view name) {
   host_.SetMusicTrack(story.musicTrack);
   if (story.musicTrack != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(story.musicTrack, 2);
   // A save before the next label must carry this game, not the one that was running.
-  WriteSnapshot(archive);
+  KeepSnapshot(std::move(archive));
   return 0;
 }
 
@@ -207,14 +235,16 @@ int CUserData::BuildSlotList() {
   return 0;
 }
 
+bool CUserData::SlotInUse(int slot) const {
+  return slot >= 1 && static_cast<std::size_t>(slot) <= slots_.size() && slots_[static_cast<std::size_t>(slot - 1)].IsOccupied();
+}
+
 bool CUserData::LoadSlot(int slot) {
   if (slot < 1 || slot > kSlotCount) {
     Log(SJIS("スロット%dは存在しないため読み込みません\n"), slot);
     return false;
   }
-  if (static_cast<std::size_t>(slot) > slots_.size() || !slots_[static_cast<std::size_t>(slot - 1)].IsOccupied()) {
-    return false;
-  }
+  if (!SlotInUse(slot)) return false;
   host_.ClearButtons();
   const std::string name = SlotName("SAVE", slot);
   const std::string fileName = name + ".ODT";
@@ -229,7 +259,7 @@ bool CUserData::LoadSlot(int slot) {
     BuildSlotList();
     return false;
   }
-  const std::vector<std::string>& labels = host_.PassedLabels();
+  const std::vector<std::string>& labels = host_.PassedLabels().names();
   const std::size_t slash = labels.empty() ? std::string::npos : labels.back().find('/');
   if (slash == std::string::npos) {
     Tell(context_, SJIS("セーブデータ異常"), platform::MB_ICONWARNING);

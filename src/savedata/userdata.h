@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/enginecontext.h"
+#include "savedata/archive.h"
 #include "savedata/userdatafile.h"
 #include "scenario/userdataoperations.h"
 
@@ -31,7 +32,8 @@ class CUserData final : public CUserDataOperations {
   int LoadSystemData() override;
   // 0, or -1 when the file cannot be written (the old one stays as it was).
   int SaveSystemData() override;
-  // The state at the label just passed, into ~odt_snap.tmp; failures are ignored.
+  // The state at the label just passed, kept for the next save (which also writes it to
+  // ~odt_snap.tmp); failures are ignored. Its cost does not grow with the label history.
   void TakeSnapshot() override;
   // Saves into save folder + file title of name + ".ODT": 0, or -2 when it cannot be written.
   int SaveGame(std::string_view name);
@@ -39,25 +41,37 @@ class CUserData final : public CUserDataOperations {
   // or kLoadOutside; on failure nothing but the reset has changed. lastError() says why.
   int LoadGame(std::string_view name);
   // Reads the headers of slots 1-10; a slot without a readable file gets an all-zero record.
-  int BuildSlotList();
-
-  // The load screen's pick of slot n: load it and resume at the last label passed. Tells the
-  // player why when it fails. True when the story resumed.
-  bool LoadSlot(int slot);
-  // The save screen's confirmation for slot n (1-10; others are refused): 0 or -2, the player is
-  // told when the file could not be written.
-  int SaveSlot(int slot);
+  int BuildSlotList() override;
+  bool SlotInUse(int slot) const override;
+  // Slots outside 1-10 are refused (logged).
+  bool LoadSlot(int slot) override;
+  int SaveSlot(int slot) override;
 
   const std::vector<SlotHeader>& slots() const { return slots_; }
   const SlotHeader& currentHeader() const { return header_; }
   const std::string& lastError() const { return lastError_; }
 
  private:
+  // The archive at the last label. Taken at a label it is made of parts around the label
+  // strings, which are the first labelBytes of labelStrings_; after a load it is whole.
+  struct Snapshot {
+    bool taken = false;
+    bool fromParts = false;
+    std::string head;  // the settings and the label count
+    std::size_t labelBytes = 0;
+    std::string tail;  // the rest of the processor archive and the scene record once more
+    std::string whole;
+  };
+
   // The snapshot's path, entered in the processor's temporary files when it is not there.
   std::string SnapshotPath();
-  // The snapshot's archive, when one was taken in this game and can be read.
+  // The snapshot's archive, when one was taken in this game (its temporary file is still
+  // recorded: the end of a game forgets it).
   bool ReadSnapshot(std::string& archive);
-  void WriteSnapshot(std::string_view archive);
+  void KeepSnapshot(std::string archive);
+  std::string SnapshotArchive() const;
+  // Brings labelStrings_ up to the host's label history; a new epoch of it starts them anew.
+  void EncodeLabels();
   int Fail(int result, std::string reason);
 
   const EngineContext context_;
@@ -66,4 +80,9 @@ class CUserData final : public CUserDataOperations {
   SlotHeader header_;
   std::string snapshotPath_;
   std::string lastError_;
+  Snapshot snapshot_;
+  // The archive strings of the first labelsEncoded_ labels of the history's epoch labelEpoch_.
+  CArchiveWriter labelStrings_;
+  std::size_t labelsEncoded_ = 0;
+  std::uint64_t labelEpoch_ = 0;
 };

@@ -81,20 +81,7 @@ bool DecodeDataPart(std::string_view dataPart, bool compressed, std::string& arc
     archive.assign(dataPart);
     return true;
   }
-  archive.clear();
-  std::size_t offset = 0;
-  const CZStream::Source blocks = [&](unsigned char* buffer, std::size_t size) -> long {
-    const std::size_t n = std::min(size, dataPart.size() - offset);
-    std::copy_n(dataPart.data() + offset, n, buffer);
-    offset += n;
-    return static_cast<long>(n);
-  };
-  const CZStream::Sink sink = [&](const unsigned char* data, std::size_t size) {
-    if (archive.size() + size > kMaxArchiveLength) return false;
-    archive.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  };
-  return CZStream().Decompress(blocks, sink) == CZStream::kOk;
+  return CZStream().InflateWhole(dataPart, archive, kMaxArchiveLength) == CZStream::kOk;
 }
 
 std::string SlotName(std::string_view prefix, int slot) {

@@ -20,7 +20,7 @@ CScenarioProcessor::CScenarioProcessor(const EngineContext& context)
 
 CScenarioProcessor::~CScenarioProcessor() { DestroyWindow(); }
 
-int CScenarioProcessor::Create() {
+int CScenarioProcessor::Create(const std::function<int()>& createWindows, const std::function<void()>& enterFirstPhase) {
   RegisterEngineWindowClass("ScenarioProcessor");
   created_ = true;
   Log("ORVEX Ver.%s  -  Initialized...\n", VersionNumber(3).c_str());
@@ -29,10 +29,15 @@ int CScenarioProcessor::Create() {
   } catch (const std::bad_alloc&) {
     ShowBox(SJIS("パラメータビューアウィンドウが作成出来ませんでした"));
   }
+  if (createWindows && createWindows() != 1) return 0;
   if (userData_) userData_->LoadSystemData();
   ResetStory();
   SP_Phase = SP_PHASE_INIT;
-  SetPhase(context_.author.IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
+  if (enterFirstPhase) {
+    enterFirstPhase();
+  } else {
+    SetPhase(context_.author.IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
+  }
   return 1;
 }
 
@@ -80,7 +85,7 @@ void CScenarioProcessor::ResetStory() {
   params_.Clear();
   labelIndex_.Clear();
   choices_.clear();
-  passedLabels_.clear();
+  passedLabels_.Clear();
   musicTrack_ = -1;
   if (paramViewer_) paramViewer_->SendMessage(WM_PV_REFRESH);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "platform/filesystem.h"
 #include "platform/window.h"
 #include "scenario/displayoperations.h"
+#include "scenario/labelhistory.h"
 #include "scenario/labelindex.h"
 #include "scenario/macros.h"
 #include "scenario/namelist.h"
@@ -74,8 +76,10 @@ class CScenarioProcessor : public platform::Window {
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
 
   // Creates the window and the windows it owns, loads the system data and enters the first
-  // phase; 1 on success.
-  int Create();
+  // phase (the title in debug mode, else the logo), or has `enterFirstPhase` do that; 1 on
+  // success. `createWindows` makes the display and the sound manager and hands them over, after
+  // the version line and the parameter viewer; a result other than 1 fails creation.
+  int Create(const std::function<int()>& createWindows = {}, const std::function<void()>& enterFirstPhase = {});
   // The destruction sequence; afterwards the message loop ends.
   void DestroyWindow();
   bool IsWindow() const { return created_; }
@@ -113,9 +117,9 @@ class CScenarioProcessor : public platform::Window {
   const std::string& eventPictureName() const { return eventPictureName_; }
   int musicTrack() const { return musicTrack_; }
   const std::vector<ChoiceTarget>& choices() const { return choices_; }
-  const std::vector<std::string>& passedLabels() const { return passedLabels_; }
+  const CLabelHistory& passedLabels() const { return passedLabels_; }
   // A saved game being restored or a new story starting.
-  void SetPassedLabels(std::vector<std::string> labels) { passedLabels_ = std::move(labels); }
+  void SetPassedLabels(std::vector<std::string> labels) { passedLabels_.Assign(std::move(labels)); }
   void SetEventPictureName(std::string name) { eventPictureName_ = std::move(name); }
   void SetMusicTrack(int track) { musicTrack_ = track; }
   CScenarioParams& params() { return params_; }
@@ -189,7 +193,7 @@ class CScenarioProcessor : public platform::Window {
   std::vector<ChoiceTarget> choices_;
   CScenarioParams params_;
   int commandPending_ = 0;
-  std::vector<std::string> passedLabels_;
+  CLabelHistory passedLabels_;
   int musicTrack_ = -1;
   CNameList seenCGList_{true};
   CNameList endingList_{true};

@@ -210,7 +210,7 @@ void CScenarioProcessor::ReadStep() {
             TrimRightText(word);
             if (!word.empty()) {
               Log("Label:%s\n", word.c_str());
-              passedLabels_.push_back(scenarioName_ + "/" + word);
+              passedLabels_.Add(scenarioName_ + "/" + word);
               if (userData_) userData_->TakeSnapshot();
             } else {
               Log(SJIS("ラベルエラー\n"));

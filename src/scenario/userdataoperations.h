@@ -12,4 +12,14 @@ class CUserDataOperations {
   virtual int LoadSystemData() = 0;
   // Writes System.ODT at every game end and when the processor window is destroyed: 0, or -1.
   virtual int SaveSystemData() = 0;
+  // Reads the headers of the ten save slots again (the slot list).
+  virtual int BuildSlotList() = 0;
+  // Whether slot n (1-10) of the slot list holds a saved game.
+  virtual bool SlotInUse(int slot) const = 0;
+  // The load screen's pick of slot n: an occupied slot is loaded and the story resumes at the
+  // last label passed; the player is told when the save cannot be used. True when it resumed.
+  virtual bool LoadSlot(int slot) = 0;
+  // The save screen's confirmation for slot n (1-10): 0, or -2 when it could not be written (the
+  // old file stays and the player is told).
+  virtual int SaveSlot(int slot) = 0;
 };

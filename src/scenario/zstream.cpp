@@ -1,8 +1,11 @@
-// CZStream: the deflate and inflate loops over 64 KiB input and output buffers.
+// CZStream: the deflate and inflate loops over 64 KiB input and output buffers, and inflate of
+// whole buffers through libdeflate.
 #include "scenario/zstream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,18 +35,34 @@ CZStream::Source MemorySource(std::string_view in) {
   };
 }
 
-CZStream::Sink MemorySink(std::string& out) {
+// Refuses what would take `out` past `limit` bytes.
+CZStream::Sink MemorySink(std::string& out, std::size_t limit = std::string::npos) {
   out.clear();
-  return [&out](const unsigned char* data, std::size_t size) {
+  return [&out, limit](const unsigned char* data, std::size_t size) {
+    if (size > limit - std::min(limit, out.size())) return false;
     out.append(reinterpret_cast<const char*>(data), size);
     return true;
   };
 }
 
+// The rest of the file from its current position; false on a read error.
+bool ReadRest(std::FILE* file, std::string& bytes) {
+  bytes.clear();
+  char block[65536];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
+  return !std::ferror(file);
+}
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
 }  // namespace
 
 struct CZStream::Stream {
   z_stream z;
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> whole;
 };
 
 CZStream::CZStream()
@@ -123,13 +142,42 @@ int CZStream::CompressFile(std::FILE* source, std::FILE* destination) {
 }
 
 int CZStream::DecompressFile(std::FILE* source, std::FILE* destination) {
-  return Decompress(FileSource(source), FileSink(destination));
+  std::string in, out;
+  if (!ReadRest(source, in)) return kFileError;
+  const int result = InflateWhole(in, out);
+  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), destination) != out.size()) return kFileError;
+  return result;
 }
 
 int CZStream::CompressBytes(std::string_view in, std::string& out) {
   return Compress(MemorySource(in), MemorySink(out));
 }
 
-int CZStream::DecompressBytes(std::string_view in, std::string& out) {
-  return Decompress(MemorySource(in), MemorySink(out));
+int CZStream::DecompressBytes(std::string_view in, std::string& out) { return InflateWhole(in, out); }
+
+int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t limit) {
+  if (!stream_->whole) stream_->whole.reset(libdeflate_alloc_decompressor());
+  if (!stream_->whole) return kInitFailed;
+  // Scripts shrink to a fifth or so: room for eight times the input mostly fits at the first try,
+  // and the room doubles until the output fits (each try inflates again from the start).
+  std::size_t room = std::min(limit, std::max<std::size_t>(in.size() * 8, kBufferSize));
+  for (;;) {
+    out.resize(room);
+    std::size_t used = 0, produced = 0;
+    const libdeflate_result r =
+        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), out.data(), out.size(), &used, &produced);
+    if (r == LIBDEFLATE_SUCCESS) {
+      out.resize(produced);
+      return kOk;
+    }
+    if (r != LIBDEFLATE_INSUFFICIENT_SPACE) break;
+    if (room == limit) {
+      out.clear();
+      return kFileError;
+    }
+    room = room > limit / 2 ? limit : room * 2;
+  }
+  // Damaged or cut short: the streaming loop gives the same result code and the part that
+  // inflated before the damage, which a caller may still use.
+  return Decompress(MemorySource(in), MemorySink(out, limit));
 }

@@ -1,5 +1,6 @@
-// Whole-file zlib compression and decompression through two 64 KiB buffers (script containers
-// and save files).
+// Whole-file zlib compression and decompression (script containers and save files): deflate
+// through two 64 KiB buffers with zlib, so written files stay as they always were; inflate of
+// the whole input at once.
 #pragma once
 
 #include <cstddef>
@@ -35,15 +36,20 @@ class CZStream {
   // byte for byte what compress2(..., Z_DEFAULT_COMPRESSION) gives for the same bytes.
   int CompressFile(std::FILE* source, std::FILE* destination);
   // Inflates one zlib stream that starts at the source's current position into the destination.
-  // The source is read in 64 KiB blocks, so it may be left past the stream's end. A stream that
-  // ends before its trailer (truncated file) is kStreamError. Whatever was inflated before a
-  // failure has been written to the destination.
+  // The source is read to its end; bytes after the stream are ignored. A stream that ends before
+  // its trailer (truncated file) is kStreamError. Whatever was inflated before a failure has been
+  // written to the destination.
   int DecompressFile(std::FILE* source, std::FILE* destination);
 
   // The same loops over bytes in memory (save files read their data part into memory first).
   // `out` is replaced by the result; on failure it holds what was produced before it.
   int CompressBytes(std::string_view in, std::string& out);
   int DecompressBytes(std::string_view in, std::string& out);
+  // Inflates the zlib stream at the start of `in` into `out` as one piece (bytes after the stream
+  // are ignored). An output beyond `limit` bytes is kFileError, as from a sink that takes no more.
+  // Damaged or truncated data gives what Decompress gives: kStreamError, and in `out` what
+  // inflated before the damage.
+  int InflateWhole(std::string_view in, std::string& out, std::size_t limit = std::string::npos);
 
   // A source fills `buffer` with up to `size` bytes and returns how many, or -1 on a read error.
   // A sink takes `size` bytes and returns false on a write error.

@@ -171,10 +171,16 @@ TEST_F(AutoPlay, ClosesOnceWhenTheStoryReturnsToTheTitle) {
   CAutoPlayer a(display, processor, std::nullopt);
   Window& shown = a.DisplayWindow();
   EXPECT_NE(&shown, &display.window);
-  // The logo and the title before any story are passed through without an end.
+  // The logo and the title before any story are passed through without an end; on the title
+  // the autoplayer chooses start.
   EXPECT_EQ(shown.SendMessage(WM_VC_SET_PHASE, 21), 77);
-  shown.SendMessage(WM_VC_SET_PHASE, 23);
   EXPECT_TRUE(Drain().empty());
+  shown.SendMessage(WM_VC_SET_PHASE, 23);
+  const std::vector<Message> start = Drain();
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].window, &display.window);
+  EXPECT_EQ(start[0].msg, WM_COMMAND);
+  EXPECT_EQ(start[0].wParam, 12289u);
   shown.SendMessage(WM_VC_SET_PHASE, 11);
   shown.SendMessage(WM_VC_SET_PHASE, 23);
   shown.PostMessage(WM_VC_SET_PHASE, 23);

@@ -9,7 +9,7 @@
 
 #include "app/autoplayer.h"
 #include "app/engineapp.h"
-#include "app/storystart.h"
+#include "app/processorstoryhost.h"
 #include "common/log.h"
 #include "display/dib.h"
 #include "display/videocontroller.h"
@@ -17,9 +17,10 @@
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "savedata/anotherstory.h"
-#include "app/processorstoryhost.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
+#include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/silentdisplay.h"
 #include "sound/soundmanager.h"
@@ -128,7 +129,8 @@ bool Autoplay(CScenarioProcessor& processor, AnotherStorySettings& another, CAut
   processor.SetDisplay(&autoplayer);
   processor.SetMusicControl(&music);
   processor.Create();
-  EXPECT_EQ(StartStoryAtOnce(processor, another, "START", ""), 0);
+  EXPECT_EQ(CGameFlowHandler::StartStory(processor, another, "START", ""), 0);
+  processor.SetPhase(SP_PHASE_SCENARIO);
   processor.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
   return processor.queue().QuitPosted();
 }
@@ -212,6 +214,31 @@ TEST(DemoGame, HasItsPicturesMusicAndScripts) {
   }
 }
 
+// Every packed script of the game folder, the another story's too: a line spoken by a named
+// speaker (after "#1" to "#9") begins with its words, never with a bracket of its own.
+TEST(DemoGame, SpokenLinesLeaveTheOpeningBracketToTheWindow) {
+  int spoken = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kDemo)) {
+    if (entry.path().extension() != ".OLS" || entry.path().stem() == "MACRO") continue;
+    FilePtr container(std::fopen(entry.path().c_str(), "rb"));
+    FilePtr text(std::tmpfile());
+    ASSERT_TRUE(container && text);
+    ASSERT_EQ(ReadContainer(container.get(), text.get()), 0) << entry.path();
+    std::rewind(text.get());
+    std::string line, previous;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, text.get()) != nullptr) {
+      line = Utf8(buffer);
+      if (previous.size() > 1 && previous[0] == '#' && previous[1] >= '1' && previous[1] <= '9') {
+        ++spoken;
+        EXPECT_NE(line.rfind("「", 0), 0u) << entry.path() << ": " << line;
+      }
+      previous = line;
+    }
+  }
+  EXPECT_GT(spoken, 15);  // both files of the story and the another story
+}
+
 TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   const Playthrough p = Play(std::nullopt);
   ASSERT_TRUE(p.ended) << "the story did not come back to the title";
@@ -219,15 +246,22 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   EXPECT_EQ(p.seen.front(), "BG BG_SCHOOL");
   EXPECT_TRUE(Contains(p.seen, "|放課後の校舎に、春の終わりの風が吹いていた。"));
   EXPECT_TRUE(Contains(p.seen, "CHAR AOI/UNIFORM/SMILE"));
-  EXPECT_TRUE(Contains(p.seen, "葵|「蓮くん！　ちょっと待って！」"));
+  EXPECT_TRUE(Contains(p.seen, "葵|蓮くん！　ちょっと待って！」"));
   EXPECT_TRUE(Contains(p.seen, "CHOICES 川沿いの道 商店街を抜ける道"));
   EXPECT_TRUE(Contains(p.seen, "PICK 川沿いの道"));
   EXPECT_TRUE(Contains(p.seen, "BG BG_RIVER"));
   EXPECT_TRUE(Contains(p.seen, "CG EV01_A "));
   EXPECT_TRUE(Contains(p.seen, "CG EV01_B ORVEX_DEF_OVERLAP_SCREEN"));
   EXPECT_TRUE(Contains(p.seen, "PICK 本当にきれいだね"));
-  EXPECT_TRUE(Contains(p.seen, "蓮|「葵、来年もいっしょに見に行こう」"));
+  EXPECT_TRUE(Contains(p.seen, "蓮|葵、来年もいっしょに見に行こう」"));
   EXPECT_EQ(p.seen.back(), "|おしまい");
+  // The window writes the opening bracket after the speaker's name; the lines bring only the close.
+  for (const std::string& line : p.seen) {
+    const std::size_t bar = line.find('|');
+    if (bar != std::string::npos && bar > 0) {
+      EXPECT_NE(line.compare(bar + 1, 3, "「"), 0) << line;
+    }
+  }
   EXPECT_EQ(p.tracks, (std::vector<int>{1, 2}));
   EXPECT_EQ(p.friendship, 2);
   EXPECT_EQ(p.endings, (std::vector<std::string>{"GOOD_END"}));
@@ -319,7 +353,8 @@ class RealDemo : public testing::Test {
 };
 
 TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
-  ASSERT_EQ(StartStoryAtOnce(processor_, app_.settings().another, "START", ""), 0);
+  ASSERT_EQ(CGameFlowHandler::StartStory(processor_, app_.settings().another, "START", ""), 0);
+  processor_.SetPhase(SP_PHASE_SCENARIO);
   ASSERT_TRUE(PlayToTheEnd()) << "the story did not come back to the title";
   EXPECT_EQ(autoplayer_.choicesPicked(), 2);
   EXPECT_GT(autoplayer_.waitsAnswered(), 10);

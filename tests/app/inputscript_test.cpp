@@ -91,7 +91,7 @@ TEST(InputReplay, DeliversEachEventAtItsTime) {
   Window* target = nullptr;  // the display appears only after the first event
   InputScript s = ParseInputScript("0 key space\n1500 key return\n+2500 char x\n5000 close\n");
   ASSERT_EQ(s.error, "");
-  CInputReplay replay(backend.queue(), s.events, [&] { return target; }, program);
+  CInputReplay replay(backend.queue(), s.events, [&] { return target; }, [&] { return &program; });
   target = &display;
   EXPECT_EQ(backend.queue().Run(), 0);
   EXPECT_TRUE(replay.finished());

@@ -54,6 +54,21 @@ TEST(Program, HelpVersionAndBadArguments) {
   EXPECT_EQ(RunCommand(kOrvex + " --run-for abc /tmp", &out), 2);
 }
 
+// Every program answers --help and --version with status 0 and reads no file of that name.
+TEST(Program, EveryToolAnswersHelpAndVersion) {
+  TempFolder dir;
+  dir.Write("--help", "not a save file");
+  dir.Write("--version", "not a save file");
+  for (const char* tool : {"orvex", "orvex-pack", "orvex-ogf", "orvex-odt"}) {
+    const std::string program = "cd '" + dir.native() + "' && '" ORVEX_BINARY_DIR "/" + tool + "'";
+    std::string out;
+    EXPECT_EQ(RunCommand(program + " --help", &out), 0) << tool << ": " << out;
+    EXPECT_EQ(out.rfind("usage: ", 0), 0u) << tool << ": " << out;
+    EXPECT_EQ(RunCommand(program + " --version", &out), 0) << tool << ": " << out;
+    EXPECT_EQ(out, std::string(tool) + " " ORVEX_VERSION "\n") << tool;
+  }
+}
+
 TEST(Program, HeadlessRunLogsAndWritesBackOnlyThePreferences) {
   TempFolder dir;
   const std::string cfg =
@@ -65,7 +80,10 @@ TEST(Program, HeadlessRunLogsAndWritesBackOnlyThePreferences) {
   ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 5 " + dir.native(), &out), 0) << out;
   // Five seconds of virtual time take a moment.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-  EXPECT_EQ(LogFiles(dir).size(), 1u);
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  // The version line opens the log, before the lines of the display and the sound manager.
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  EXPECT_EQ(log.substr(0, log.find('\n') + 1), "ORVEX Ver." ORVEX_VERSION "  -  Initialized...\r\n") << log;
   EXPECT_EQ(dir.Read("Orvex.cfg"),
             "[System]\r\nSubSystemName=Test\r\nMessageSpeedSetting=5\r\n"
             "[Debug]\r\nDebugLog2File=logs\\trace.txt\r\n; keep me\r\n"
@@ -83,8 +101,15 @@ TEST(Program, ASecondCopyEndsAtOnceWithoutTouchingTheConfiguration) {
   ASSERT_EQ(LogFiles(dir).size(), 1u);
   const std::string before = dir.Read("Orvex.cfg");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 " + dir.native()), 0);
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 " + dir.native(), &out), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(out.rfind("orvex: another copy is playing '", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  // A screenshot asked for and not made is a failure.
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 60 --screenshot " + dir.native() + "/shot.png " + dir.native(), &out), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_FALSE(dir.Exists("shot.png"));
   EXPECT_EQ(dir.Read("Orvex.cfg"), before);
   first.join();
   EXPECT_NE(dir.Read("Orvex.cfg"), before);  // the first copy wrote its preferences at the end
@@ -110,6 +135,19 @@ TEST(Program, AScenarioThatCannotStartEndsTheProgramWithStatusOne) {
   std::string out;
   EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 600 --scenario MISSING:L1 " + dir.native(), &out), 1);
   EXPECT_NE(out.find("the scenario 'MISSING' could not be started"), std::string::npos) << out;
+}
+
+TEST(Program, AMissingLabelIsToldAndTheStoryStartsAtItsTop) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n");
+  dir.Write("scn/story.txt", "S:\r\nL1:\r\n&FIN\r\n");
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 1 --scenario STORY:nope " + dir.native(), &out), 0);
+  EXPECT_EQ(out, "orvex: the scenario 'STORY' has no label 'nope'; it starts at its top\n");
+  for (const char* found : {"STORY:l1", "STORY", "STORY:S"}) {
+    EXPECT_EQ(RunCommand(kOrvex + " --headless --run-for 1 --scenario " + found + " " + dir.native(), &out), 0);
+    EXPECT_EQ(out, "") << found;
+  }
 }
 
 // Plays the demo to its end with the given options and returns its last picture.

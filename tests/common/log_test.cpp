@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engineapp.h"
 #include "support/testgame.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The message window: character positions, line breaks, brackets, tick periods, clicks, Control.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "displaytest.h"
 #include "videocontrollertest.h"
 

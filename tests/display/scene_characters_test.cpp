@@ -2,7 +2,6 @@
 // and the scene record of the save files.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "display/imagefiles.h"
 #include "displaytest.h"

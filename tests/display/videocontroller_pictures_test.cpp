@@ -74,6 +74,21 @@ TEST_F(PictureLookup, AnotherStoryFoldersComeFirst) {
   EXPECT_EQ(vc.FindPictureFile("face", 1), "another\\s1\\e\\FACE.png");
 }
 
+// libpng's complaints about a PNG file are logged; the terminal stays quiet.
+TEST_F(PictureLookup, LibpngMessagesGoToTheLog) {
+  std::string badText = display_test::Chunk("tEXt", std::string("Comment\0hello", 13));
+  badText.back() ^= 1;  // a damaged ancillary chunk is dropped with a warning
+  CDib dib;
+  testing::internal::CaptureStderr();
+  game.folder.Write("warn.png", std::string(display_test::kPngSignature) + display_test::SmallRgbStream(badText));
+  game.folder.Write("error.png", std::string(display_test::kPngSignature) + "not a picture");
+  EXPECT_EQ(dib.LoadPng(game.folder.engine() + "warn.png"), 0);
+  EXPECT_EQ(dib.LoadPng(game.folder.engine() + "error.png"), -2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(CLogPane::Instance().text().find("libpng warning: tEXt: CRC error"), std::string::npos) << CLogPane::Instance().text();
+  EXPECT_NE(CLogPane::Instance().text().find("libpng error: "), std::string::npos) << CLogPane::Instance().text();
+}
+
 TEST_F(PictureLookup, MissingPicturesAndLoadsAreLogged) {
   EXPECT_EQ(vc.FindPictureFile("  nothing.bmp ", 0), "NOTHING.BMP");
   EXPECT_NE(CLogPane::Instance().text().find(SJIS("指定の画像ファイル 'NOTHING.BMP' が見つかりませんでした")), std::string::npos);

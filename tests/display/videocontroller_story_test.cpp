@@ -59,6 +59,6 @@ TEST_F(StoryTest, TextClickAndChoiceTravelBetweenProcessorAndDisplay) {
   Input(platform::WM_LBUTTONUP, 300, 340);
   ASSERT_TRUE(RunUntil([&] { return vc.GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
   EXPECT_EQ(vc.penX(), 20);
-  ASSERT_FALSE(processor.passedLabels().empty());
-  EXPECT_EQ(processor.passedLabels().back(), "story/B");
+  ASSERT_FALSE(processor.passedLabels().names().empty());
+  EXPECT_EQ(processor.passedLabels().names().back(), "story/B");
 }

@@ -1,7 +1,6 @@
 // The display window: creation, the right button, choices, screen modes, placement, activation, close.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/systemscreen.h"
@@ -19,7 +18,7 @@ using Px = std::array<std::uint8_t, 3>;
 class RecordingScreen final : public CSystemScreen {
  public:
   void PaintButtons(platform::WindowSurface&) override { ++paints; }
-  void OnMouseMove(int, int) override {}
+  void OnMouseMove(int, int, bool) override {}
   void OnLButtonDown(int, int) override {}
   bool OnLButtonUp(int, int) override { return onButton; }
   void OnCommand(int id, platform::LPARAM lParam) override { commands.emplace_back(id, lParam); }

@@ -30,6 +30,24 @@ TEST(Cp932, BadBytesBecomeReplacementAndUnmappableTextFails) {
   EXPECT_FALSE(FromUtf8("\xC3").has_value());              // broken UTF-8
 }
 
+TEST(Cp932, TellsValidShiftJisAndValidUtf8Apart) {
+  const struct {
+    const char* bytes;
+    bool sjis, utf8;
+  } cases[] = {
+      {"plain", true, true},
+      {"\x82\xA0\x87\x40", true, false},              // あ① in Shift-JIS
+      {"\xEF\xBC\x81", false, true},                   // ！ in UTF-8: 0xEFBC is unassigned
+      {"\xF0\x9F\x98\x80", false, true},               // an emoji
+      {"a\x82", false, false},                          // a lead byte cut off
+      {"\xA0", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValid(c.bytes), c.sjis) << c.bytes;
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.utf8) << c.bytes;
+  }
+}
+
 TEST(Cp932, UpperCasesAsciiAndFullWidthLettersOnly) {
   // ａ (0x8281) and ｚ (0x829A) become Ａ (0x8260) and Ｚ (0x8279); the trail byte 0x61 of 0x8361
   // (ャ) must not be taken for 'a'; Greek α (0x83BF) stays.

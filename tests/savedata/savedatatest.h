@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -52,8 +53,21 @@ class FakeMusic : public CMusicControl {
 
 class FakeHost : public CStoryHost {
  public:
-  const std::vector<std::string>& PassedLabels() const override { return passedLabels; }
-  void SetPassedLabels(std::vector<std::string> labels) override { passedLabels = std::move(labels); }
+  // Tests change passedLabels as they like; the history the code sees follows it, growing at its
+  // end while the test only adds labels.
+  const CLabelHistory& PassedLabels() const override {
+    const std::vector<std::string>& seen = history.names();
+    if (seen.size() <= passedLabels.size() && std::equal(seen.begin(), seen.end(), passedLabels.begin())) {
+      for (std::size_t i = seen.size(); i < passedLabels.size(); ++i) history.Add(passedLabels[i]);
+    } else {
+      history.Assign(passedLabels);
+    }
+    return history;
+  }
+  void SetPassedLabels(std::vector<std::string> labels) override {
+    passedLabels = std::move(labels);
+    history.Assign(passedLabels);
+  }
   const std::string& EventPictureName() const override { return eventPicture; }
   void SetEventPictureName(std::string name) override { eventPicture = std::move(name); }
   CScenarioParams& Params() override { return params; }
@@ -68,6 +82,7 @@ class FakeHost : public CStoryHost {
     calls.push_back("ResetStory");
     params.Clear();
     passedLabels.clear();
+    history.Clear();
     musicTrack = -1;
   }
   void SetReloadMacros() override { calls.push_back("SetReloadMacros"); }
@@ -79,6 +94,7 @@ class FakeHost : public CStoryHost {
   void SetPhase(SP_PhaseValue phase) override { calls.push_back("SetPhase(" + std::to_string(phase) + ")"); }
 
   std::vector<std::string> passedLabels;
+  mutable CLabelHistory history;
   std::string eventPicture;
   CScenarioParams params;
   std::int32_t musicTrack = -1;

@@ -151,13 +151,40 @@ TEST_F(SavedStory, ResumesInAFreshEngineAtTheLastLabel) {
   second.calls.Take();
   ASSERT_TRUE(second.userData->LoadSlot(1));
   EXPECT_EQ(second.display->rebuiltWith, "BG01");
-  EXPECT_EQ(second.processor->passedLabels(), (std::vector<std::string>{"story/S", "story/DAY2"}));
+  EXPECT_EQ(second.processor->passedLabels().names(), (std::vector<std::string>{"story/S", "story/DAY2"}));
   EXPECT_EQ(second.processor->params().GetParam("LOVE"), 3);
   EXPECT_EQ(second.calls.Take(), (std::vector<std::string>{"ClearButtons", "PlayTrack(5|2)", "ResetScene"}));
   ASSERT_TRUE(second.RunUntilText("二"));
   EXPECT_EQ(second.processor->params().GetParam("LOVE"), 5);
-  EXPECT_EQ(second.processor->passedLabels().size(), 3u);  // DAY2 passed once more on the way
+  EXPECT_EQ(second.processor->passedLabels().names().size(), 3u);  // DAY2 passed once more on the way
   EXPECT_TRUE(game.backend.recordedBoxes().shown().empty());
+}
+
+// Saves after tens of thousands of labels (past the count that needs the long form) hold every
+// label passed: the one made half-way and the one at the end, the history having grown between.
+TEST_F(SavedStory, SavesAfterManyLabelsHoldThemAll) {
+  constexpr int kLabels = 70000;
+  std::string script;
+  for (int i = 0; i < kLabels; ++i) script += "L" + std::to_string(i) + (i == kLabels / 2 ? ":\n中\n" : ":\n");
+  script += "終\n";
+  testing_support::TestGame game;
+  WriteGame(game.folder, script);
+  Engine<SceneDisplay> engine(game);
+  ASSERT_EQ(engine.processor->OpenScenario("story"), 0);
+  ASSERT_TRUE(engine.RunUntilText("中"));
+  ASSERT_EQ(engine.userData->SaveSlot(1), 0);
+  engine.processor->PostMessage(WM_SP_TEXT_DONE);
+  ASSERT_TRUE(engine.RunUntilText("終"));
+  ASSERT_EQ(engine.userData->SaveSlot(2), 0);
+  for (const auto& [slot, count] : {std::pair{"SAVE01", kLabels / 2 + 1}, std::pair{"SAVE02", kLabels}}) {
+    SCOPED_TRACE(slot);
+    ASSERT_EQ(engine.userData->LoadGame(slot), 0);
+    const std::vector<std::string>& labels = engine.processor->passedLabels().names();
+    ASSERT_EQ(labels.size(), static_cast<std::size_t>(count));
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) wrong += labels[static_cast<std::size_t>(i)] != "story/L" + std::to_string(i);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // The same round on the real display window: its scene record goes into the save and rebuilds

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,6 +159,23 @@ class RecordingUserData : public CUserDataOperations {
     log_.Add("SaveSystemData");
     return 0;
   }
+  int BuildSlotList() override {
+    log_.Add("BuildSlotList");
+    return 0;
+  }
+  bool SlotInUse(int slot) const override { return slot >= 1 && slot <= 10 && inUse[static_cast<std::size_t>(slot)]; }
+  bool LoadSlot(int slot) override {
+    log_.Add("LoadSlot(" + std::to_string(slot) + ")");
+    return SlotInUse(slot) && loadResumes;
+  }
+  int SaveSlot(int slot) override {
+    log_.Add("SaveSlot(" + std::to_string(slot) + ")");
+    return saveResult;
+  }
+
+  std::array<bool, 11> inUse{};
+  bool loadResumes = true;
+  int saveResult = 0;
 
  private:
   CallLog& log_;

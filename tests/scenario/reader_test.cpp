@@ -148,7 +148,7 @@ TEST_F(ReaderTest, EndOfFileReturnsToTheTitle) {
 TEST_F(ReaderTest, LabelsAreRecordedAsScenarioAndName) {
   Open("A:\nB :\n本文\n", "first");
   Step();
-  EXPECT_EQ(sp().passedLabels(), (std::vector<std::string>{"first/A", "first/B"}));
+  EXPECT_EQ(sp().passedLabels().names(), (std::vector<std::string>{"first/A", "first/B"}));
 }
 
 TEST_F(ReaderTest, ProcTextOutputLogsEveryBlock) {

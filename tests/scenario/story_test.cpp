@@ -104,7 +104,7 @@ TEST_F(StoryTest, HappyRoute) {
                        "StopMusic", "SaveSystemData", "SetPhase(23)",
                    }));
   EXPECT_EQ(sp().params().GetParam("LOVE"), 3);
-  EXPECT_EQ(sp().passedLabels(), (std::vector<std::string>{"start/S", "start/GOING", "start/CHECK", "start/HAPPY",
+  EXPECT_EQ(sp().passedLabels().names(), (std::vector<std::string>{"start/S", "start/GOING", "start/CHECK", "start/HAPPY",
                                                            "SECOND/ROUTE"}));
   EXPECT_EQ(sp().seenCGList().names, (std::vector<std::string>{"EV01_A", "EV01_B"}));
   EXPECT_EQ(sp().endingList().names, std::vector<std::string>{"END_A"});

@@ -2,7 +2,6 @@
 // Python's zlib and the orvex-pack tool.
 #include <gtest/gtest.h>
 
-#include "app/engineapp.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/zstream.h"
 #include "scenariotestgame.h"
@@ -200,6 +199,27 @@ TEST_F(OrvexPack, PacksUnpacksAndConvertsFromUtf8) {
   ASSERT_EQ(Run("--unpack empty.OLS empty.out"), 0);
   EXPECT_TRUE(game.folder.Exists("empty.out"));
   EXPECT_EQ(game.folder.Read("empty.out"), "");
+}
+
+// A UTF-8 script packed as it is keeps its bytes, with a warning; Shift-JIS and ASCII pack quietly.
+TEST_F(OrvexPack, WarnsWhenTheTextIsUtf8AndNotShiftJis) {
+  const std::pair<std::string, bool> cases[] = {
+      {"S:\r\n\xE8\x93\xAE\xE3\x81\x8F\xE3\x82\x93\xEF\xBC\x81\r\n", true},  // 蓮くん！ in UTF-8
+      {"S:\r\n" + Sjis("蓮くん！") + "\r\n", false},
+      {"S:\r\n&WAIT(10)\r\n", false},
+      {"\xFF\xFE broken\r\n", false},  // neither: a binary file is not taken for UTF-8
+  };
+  for (const auto& [text, warned] : cases) {
+    game.folder.Write("story.txt", text);
+    std::string errors;
+    ASSERT_EQ(Run("story.txt story.OLS", &errors), 0) << text;
+    EXPECT_EQ(errors, warned ? "orvex-pack: story.txt: warning: the text is UTF-8, not Shift-JIS, and will not show in "
+                               "the game; pack it with --from-utf8\n"
+                             : "")
+        << text;
+    ASSERT_EQ(Run("--unpack story.OLS story.out"), 0);
+    EXPECT_EQ(game.folder.Read("story.out"), text);
+  }
 }
 
 TEST_F(OrvexPack, DamagedInputNamesTheFileAndLeavesNoOutput) {

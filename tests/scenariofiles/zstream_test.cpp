@@ -143,4 +143,24 @@ TEST(CZStream, MemoryOverloadsMatchTheFileLoops) {
   }
 }
 
+TEST(CZStream, WholeInflateGrowsItsOutputAndKeepsToTheLimit) {
+  CZStream z;
+  // A run of one byte shrinks a thousandfold: the output room has to grow several times.
+  const std::string run(3 << 20, 'a');
+  const std::string packed = ZlibCompress(run);
+  std::string out;
+  ASSERT_EQ(z.InflateWhole(packed, out), CZStream::kOk);
+  EXPECT_TRUE(out == run);
+  ASSERT_EQ(z.InflateWhole(packed, out, run.size()), CZStream::kOk);
+  EXPECT_TRUE(out == run);
+  // One byte over the limit is refused as a sink that takes no more would refuse it, and so is
+  // a damaged stream that would pass the limit before its damage.
+  EXPECT_EQ(z.InflateWhole(packed, out, run.size() - 1), CZStream::kFileError);
+  std::string damaged = packed;
+  damaged.back() ^= 1;
+  EXPECT_EQ(z.InflateWhole(damaged, out, run.size() - 1), CZStream::kFileError);
+  EXPECT_EQ(z.InflateWhole(damaged, out), CZStream::kStreamError);
+  EXPECT_TRUE(out == run);
+}
+
 }  // namespace

@@ -1,0 +1,107 @@
+// The game-flow handler: the transition table of the screens' requests and the game operations.
+#include "scenario/gameflowhandler.h"
+
+#include <cstdio>
+
+#include "common/sjis.h"
+#include "scenario/displayoperations.h"
+#include "scenario/scenarioprocessor.h"
+#include "scenario/screenoperations.h"
+#include "scenario/userdataoperations.h"
+
+CGameFlowHandler::CGameFlowHandler(const EngineContext& context, CScenarioProcessor& processor, CScreenOperations& screens,
+                                   CUserDataOperations& userData)
+    : context_(context), processor_(processor), screens_(screens), userData_(userData) {}
+
+int CGameFlowHandler::StartStory(CScenarioProcessor& processor, AnotherStorySettings& another, std::string_view name,
+                                 std::string_view label) {
+  processor.SetPassedLabels({});
+  processor.SetReloadMacros(1);
+  another.AnotherStoryActive = 0;
+  // The parameters stay: values of an earlier game live on until the script sets them.
+  return processor.OpenScenario(name, label);
+}
+
+int CGameFlowHandler::StartNewGame() {
+  return StartStory(processor_, context_.another, context_.author.InitialFile, {});
+}
+
+void CGameFlowHandler::HandleUIRequest(std::uintptr_t code, std::intptr_t) {
+  switch (processor_.phase()) {
+    case SP_PHASE_SCENARIO:
+      OnStoryRequest(code);
+      break;
+    case SP_PHASE_LOGO:
+      screens_.ClearButtons();
+      processor_.SetPhase(SP_PHASE_OPENING_MOVIE);
+      break;
+    case SP_PHASE_TITLE:
+      OnTitleRequest(code);
+      break;
+    case SP_PHASE_LOAD:
+      OnLoadScreenRequest(code);
+      break;
+    default:
+      // The album and another-story phases answer with their screens; the others expect nothing.
+      break;
+  }
+}
+
+void CGameFlowHandler::OnStoryRequest(std::uintptr_t code) {
+  if (code == REQ_MENU_TITLE) {
+    processor_.EndGame();
+    processor_.SetPhase(SP_PHASE_TITLE);
+  } else if (code == REQ_MENU_END) {
+    screens_.WipeToBlack();
+    processor_.PostMessage(platform::WM_CLOSE);
+  } else if (code >= REQ_LOAD_SLOT_1 && code <= REQ_LOAD_SLOT_11) {
+    userData_.LoadSlot(static_cast<int>(code - REQ_LOAD_BACK));
+  } else if (code >= REQ_SAVE_SLOT_1 && code <= REQ_SAVE_SLOT_11) {
+    selectedSaveSlot_ = static_cast<int>(code - (REQ_SAVE_SLOT_1 - 1));
+  } else if (code == REQ_SAVE_CONFIRM) {
+    // Whatever the save's result (a failure is told), the menu closes and the story returns.
+    userData_.SaveSlot(selectedSaveSlot_);
+    screens_.ClearButtons();
+    screens_.CloseSaveScreen();
+  }
+}
+
+void CGameFlowHandler::OnTitleRequest(std::uintptr_t code) {
+  switch (code) {
+    case REQ_TITLE_START: {
+      screens_.ClearButtons();
+      if (const int result = StartNewGame(); result != 0) {
+        char text[512];
+        std::snprintf(text, sizeof text, SJIS("シナリオファイル '%s' が開始できませんでした。(ErrCode=%d)"),
+                      context_.author.InitialFile.c_str(), result);
+        context_.backend.boxes().Show(text, context_.author.SubSystemName, platform::MB_OK);
+      }
+      if (CDisplayOperations* display = processor_.display()) display->FadeOut();
+      screens_.BlackNextScreen();
+      processor_.SetPhase(SP_PHASE_SCENARIO);
+      break;
+    }
+    case REQ_TITLE_CONTINUE:
+      processor_.SetPhase(SP_PHASE_LOAD);
+      break;
+    case REQ_TITLE_ANOTHER:
+      processor_.SetPhase(SP_PHASE_ANOTHER_SELECT);
+      break;
+    case REQ_TITLE_ALBUM:
+      processor_.SetPhase(SP_PHASE_ALBUM);
+      break;
+    default:
+      break;
+  }
+}
+
+void CGameFlowHandler::OnLoadScreenRequest(std::uintptr_t code) {
+  if (code == REQ_LOAD_BACK) {
+    screens_.CaptureWindow();
+    processor_.SetPhase(SP_PHASE_TITLE);
+  } else if (code >= REQ_LOAD_SLOT_1 && code <= REQ_LOAD_SLOT_11) {
+    if (userData_.LoadSlot(static_cast<int>(code - REQ_LOAD_BACK))) processor_.SetPhase(SP_PHASE_SCENARIO);
+  } else {
+    processor_.Log(SJIS("謎ボタンが押されました！=%d\n"), static_cast<int>(code));
+  }
+}

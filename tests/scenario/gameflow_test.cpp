@@ -1,0 +1,131 @@
+// The game-flow handler: every row of the request table for the story, logo, title and load phases.
+#include <gtest/gtest.h>
+
+#include "processortest.h"
+#include "scenario/gameflowhandler.h"
+#include "scenario/screenoperations.h"
+
+namespace scenario_test {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class RecordingScreens final : public CScreenOperations {
+ public:
+  explicit RecordingScreens(CallLog& log) : log_(log) {}
+  void ClearButtons() override { log_.Add("ClearButtons"); }
+  void CaptureWindow() override { log_.Add("CaptureWindow"); }
+  int SelectRadio(int id) override {
+    log_.Add("SelectRadio(" + std::to_string(id) + ")");
+    return 0;
+  }
+  void BlackNextScreen() override { log_.Add("BlackNextScreen"); }
+  void WipeToBlack() override { log_.Add("WipeToBlack"); }
+  void CloseSaveScreen() override { log_.Add("CloseSaveScreen"); }
+
+ private:
+  CallLog& log_;
+};
+
+class GameFlowTest : public ProcessorTest {
+ protected:
+  GameFlowTest() : ProcessorTest("[Scenario]\nInitialFile=START\n") {
+    settings().author.InitialFile = "START";
+    sp().SetGameFlow(&flow);
+    WriteScenario("START.txt", "*S\n本文です。\n\n");
+  }
+  ~GameFlowTest() override { sp().SetGameFlow(nullptr); }
+  // Delivers a request in the given phase; returns what it caused, the steps it posted run.
+  Calls Request(int phase, std::uintptr_t code) {
+    sp().SetPhase(phase);
+    TakeCalls();
+    TakeLog();
+    sp().PostMessage(WM_SP_UI_REQUEST, code);
+    queue().PumpOne();
+    return TakeCalls();
+  }
+  // Whether the processor has a close request queued.
+  bool CloseQueued() {
+    platform::Message m;
+    return queue().Peek(&m, &sp(), platform::WM_CLOSE, platform::WM_CLOSE, false);
+  }
+
+  RecordingScreens screens{calls_};
+  CGameFlowHandler flow{game_.context(), sp(), screens, userData_};
+};
+
+TEST_F(GameFlowTest, StartOpensTheInitialFileFadesOutAndEntersTheStory) {
+  sp().params().SetParam("LOVE", 3);
+  sp().SetPassedLabels({"OLD/X"});
+  const Calls calls = Request(SP_PHASE_TITLE, 0x3001);
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls.front(), "ClearButtons");
+  EXPECT_EQ(calls[calls.size() - 3], "FadeOut");
+  EXPECT_EQ(calls[calls.size() - 2], "BlackNextScreen");
+  EXPECT_EQ(calls.back(), "SetPhase(11)");
+  EXPECT_EQ(sp().phase(), SP_PHASE_SCENARIO);
+  EXPECT_TRUE(sp().scriptOpen());
+  EXPECT_EQ(sp().scenarioName(), "START");
+  EXPECT_TRUE(sp().passedLabels().names().empty());
+  EXPECT_EQ(sp().params().GetParam("LOVE"), 3);  // a new game keeps the old values
+  EXPECT_NE(TakeLog().find("マクロファイルの設定がされていない"), std::string::npos);  // the macros are reloaded
+  EXPECT_TRUE(game_.backend.recordedBoxes().shown().empty());
+}
+
+TEST_F(GameFlowTest, AStartThatFailsIsToldAndStillEntersTheStory) {
+  settings().author.InitialFile = "NOWHERE";
+  Request(SP_PHASE_TITLE, 0x3001);
+  EXPECT_EQ(sp().phase(), SP_PHASE_SCENARIO);
+  const auto& boxes = game_.backend.recordedBoxes().shown();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(Utf8(boxes.back().text), "シナリオファイル 'NOWHERE' が開始できませんでした。(ErrCode=-1)");
+}
+
+TEST_F(GameFlowTest, EachPhaseAnswersItsOwnRequests) {
+  struct Row {
+    int phase;
+    std::uintptr_t code;
+    Calls calls;
+    int phaseAfter;
+  };
+  userData_.inUse[2] = true;
+  const std::vector<Row> rows = {
+      {SP_PHASE_TITLE, 0x3002, {"SetPhase(24)"}, SP_PHASE_LOAD},
+      {SP_PHASE_TITLE, 0x3003, {"SetPhase(26)"}, SP_PHASE_ANOTHER_SELECT},
+      {SP_PHASE_TITLE, 0x3004, {"SetPhase(25)"}, SP_PHASE_ALBUM},
+      {SP_PHASE_TITLE, 0x11, {}, SP_PHASE_TITLE},
+      {SP_PHASE_TITLE, 0x12, {}, SP_PHASE_TITLE},
+      {SP_PHASE_LOAD, 0x201, {"CaptureWindow", "SetPhase(23)"}, SP_PHASE_TITLE},
+      {SP_PHASE_LOAD, 0x203, {"LoadSlot(2)", "SetPhase(11)"}, SP_PHASE_SCENARIO},
+      {SP_PHASE_LOAD, 0x204, {"LoadSlot(3)"}, SP_PHASE_LOAD},  // empty slot: nothing
+      {SP_PHASE_LOAD, 0x20C, {"LoadSlot(11)"}, SP_PHASE_LOAD},  // refused by the slot list
+      {SP_PHASE_SCENARIO, 0x203, {"LoadSlot(2)"}, SP_PHASE_SCENARIO},
+      {SP_PHASE_SCENARIO, 0x3001, {}, SP_PHASE_SCENARIO},
+      {SP_PHASE_SCENARIO, 0x4003, {"StopMusic", "SaveSystemData", "SetPhase(23)"}, SP_PHASE_TITLE},
+      {SP_PHASE_LOGO, 0x15, {"ClearButtons", "SetPhase(22)", "PlayMovie(open.avi)", "SetPhase(23)"}, SP_PHASE_TITLE},
+      {SP_PHASE_ALBUM, 0x11, {}, SP_PHASE_ALBUM},  // answered with the album's screens
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Request(row.phase, row.code), row.calls) << row.phase << " / " << std::hex << row.code;
+    EXPECT_EQ(sp().phase(), row.phaseAfter) << row.phase << " / " << std::hex << row.code;
+  }
+  Request(SP_PHASE_LOAD, 0x777);
+  EXPECT_NE(TakeLog().find("謎ボタンが押されました！=1911"), std::string::npos);
+}
+
+TEST_F(GameFlowTest, TheSaveScreenNotesTheSlotAndTheConfirmationSavesAndCloses) {
+  EXPECT_EQ(Request(SP_PHASE_SCENARIO, 0x223), Calls{});
+  EXPECT_EQ(flow.selectedSaveSlot(), 3);
+  EXPECT_EQ(Request(SP_PHASE_SCENARIO, 0x241), (Calls{"SaveSlot(3)", "ClearButtons", "CloseSaveScreen"}));
+  // A save that fails still closes the menu.
+  userData_.saveResult = -2;
+  EXPECT_EQ(Request(SP_PHASE_SCENARIO, 0x241), (Calls{"SaveSlot(3)", "ClearButtons", "CloseSaveScreen"}));
+}
+
+TEST_F(GameFlowTest, EndGameWipesToBlackAndAsksTheProgramToClose) {
+  EXPECT_EQ(Request(SP_PHASE_SCENARIO, 0x4006), Calls{"WipeToBlack"});
+  EXPECT_TRUE(CloseQueued());
+}
+
+}  // namespace
+}  // namespace scenario_test
