@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/messagequeue.h"
+#include "platform/movie/movieplayback.h"
 #include "platform/null/nullmedia.h"
 #include "platform/null/nullwindowsurface.h"
 
@@ -22,6 +23,9 @@ class RealTimeBackend final : public platform::Backend {
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return std::make_unique<platform::NullWindowSurface>(); }
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings&) override {
     return std::make_unique<platform::MediaDevices>(media_.CreateDriver());
+  }
+  std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
+    return platform::CreateSurfaceMoviePlayer(queue_, surface);
   }
 
  private:

@@ -1,6 +1,6 @@
 // orvex-demo-generate OUT_DIR SRC_DIR: paints, synthesises and converts the bundled demo game.
 //
-// Writes every picture and piece of music into OUT_DIR, the track list and the another story's
+// Writes every picture, the opening movie and every piece of music into OUT_DIR, the track list and the another story's
 // files converted to Shift-JIS, and Orvex.cfg (converted likewise) when OUT_DIR has none or its
 // source changed, so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "artwork.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
+#include "movie.h"
 #include "music.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvex-demo-generate: cannot write %s (%d)\n", path.c_str(), result);
       return 1;
     }
+  }
+  std::string why;
+  if (!WriteOpeningMovie((out / "graphics/open.mpg").string(), &why)) {
+    std::fprintf(stderr, "orvex-demo-generate: cannot write the opening movie: %s\n", why.c_str());
+    return 1;
   }
   fs::create_directories(out / "scenario");
   fs::create_directories(out / "another/hanabi/scenario");

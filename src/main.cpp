@@ -70,6 +70,9 @@ class ProgramBackend final : public platform::Backend {
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
     return inner_->CreateMediaDevices(settings);
   }
+  std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
+    return inner_->CreateMoviePlayer(surface);
+  }
 
   platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
   // Writes the screenshot of a window that is still open (the program ends without closing it).

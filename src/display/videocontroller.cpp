@@ -268,21 +268,6 @@ void CVideoController::OnSysCommand(platform::WPARAM id) {
   }
 }
 
-int CVideoController::PlayMovie(const std::string& fileName) {
-  // The movie player is not part of this build yet: the title follows at once.
-  Log("PlayMovie: %s\n", fileName.c_str());
-  movieBackground_ = false;
-  return -1;
-}
-
-void CVideoController::StopMovie() {}
-
-void CVideoController::RestoreScreenAfterMovie() {
-  movieBackground_ = true;
-  screen_.CopyPixelsFrom(white_);
-  Repaint();
-}
-
 platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
   using namespace platform;
   if (!created_) return Window::WindowProc(msg, wParam, lParam);
@@ -337,6 +322,9 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
       return 0;
     case WM_COMMAND:
       if (systemScreen_) systemScreen_->OnCommand(static_cast<int>(wParam & 0xFFFF), lParam);
+      return 0;
+    case WM_VC_GRAPH_EVENT:
+      OnGraphEvent();
       return 0;
     case WM_VC_SET_PHASE:
       VCfrmSP_Phase = static_cast<int>(wParam);

@@ -20,6 +20,7 @@
 #include "display/effects.h"
 #include "display/scene.h"
 #include "platform/textrenderer.h"
+#include "platform/movie.h"
 #include "platform/window.h"
 #include "platform/windowsurface.h"
 #include "savedata/scenerecord.h"
@@ -200,6 +201,10 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
     CRect rect;
   };
 
+  // ---- the movie (videocontroller_movie.cpp) ----
+  // The movie's graph has news: a completion ends the movie on the white picture.
+  void OnGraphEvent();
+
   // ---- handlers (videocontroller_input.cpp) ----
   void OnBlinkTimer();
   void OnLButtonDown(int x, int y);
@@ -240,6 +245,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool created_ = false;
   int screenMode_ = 0;
   bool movieBackground_ = false;
+  // The movie player while a movie plays, and whether it has reported its end.
+  std::unique_ptr<platform::MoviePlayer> movie_;
+  bool movieComplete_ = false;
   bool cursorHidden_ = false;
   int cursorCount_ = 0;
   bool closing_ = false;

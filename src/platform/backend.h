@@ -8,6 +8,7 @@
 #include "platform/mediadevice.h"
 #include "platform/messagebox.h"
 #include "platform/messagequeue.h"
+#include "platform/movie.h"
 #include "platform/windowsurface.h"
 
 namespace platform {
@@ -29,6 +30,9 @@ class Backend {
   virtual std::unique_ptr<WindowSurface> CreateWindowSurface() = 0;
   // The music and movie devices; the sound manager makes one table for the program's life.
   virtual std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) = 0;
+  // A movie player showing into `surface` (which outlives it), with its sound on the program's
+  // audio device.
+  virtual std::unique_ptr<MoviePlayer> CreateMoviePlayer(WindowSurface& surface) = 0;
 };
 
 }  // namespace platform

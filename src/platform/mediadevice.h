@@ -21,6 +21,7 @@
 namespace platform {
 
 class Window;
+class WindowSurface;
 
 // What a device is opened as; the numbers are the engine's device types.
 enum class MediaType : int { Wave = 1, CdAudio = 2, Midi = 3, Movie = 4 };
@@ -96,6 +97,7 @@ struct MediaOpenParams {
   // (empty: the default drive).
   std::string element;
   Window* parent = nullptr;  // movie: the window it is shown in
+  WindowSurface* surface = nullptr;  // movie: that window's picture
 };
 
 // One open device, as a backend implements it. Called on the UI thread.

@@ -35,6 +35,9 @@ class SdlMediaBackend final : public platform::Backend {
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
     return std::make_unique<platform::MediaDevices>(platform::CreateSdlMediaDriver(settings, soundFontFolders));
   }
+  std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
+    return null.CreateMoviePlayer(surface);
+  }
   platform::NullBackend null;
   std::vector<std::string> soundFontFolders = platform::DefaultSoundFontFolders();
 };

@@ -1,6 +1,7 @@
 // The headless backend.
 #include "platform/null/nullbackend.h"
 
+#include "platform/movie/movieplayback.h"
 #include "platform/null/nullwindowsurface.h"
 
 namespace platform {
@@ -13,5 +14,9 @@ bool NullBackend::ChangeDisplayMode(std::uint32_t modeWord) {
 }
 
 std::unique_ptr<WindowSurface> NullBackend::CreateWindowSurface() { return std::make_unique<NullWindowSurface>(); }
+
+std::unique_ptr<MoviePlayer> NullBackend::CreateMoviePlayer(WindowSurface& surface) {
+  return CreateSurfaceMoviePlayer(queue_, surface);
+}
 
 }  // namespace platform

@@ -22,6 +22,8 @@ class NullBackend final : public Backend {
   std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings&) override {
     return std::make_unique<MediaDevices>(media_.CreateDriver());
   }
+  // Every picture is decoded and written into the surface at its time on the virtual clock.
+  std::unique_ptr<MoviePlayer> CreateMoviePlayer(WindowSurface& surface) override;
 
   VirtualClock& virtualClock() { return clock_; }
   RecordingMessageBoxes& recordedBoxes() { return boxes_; }

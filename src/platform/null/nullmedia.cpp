@@ -3,6 +3,10 @@
 
 #include <utility>
 
+#include "platform/movie/moviedevice.h"
+#include "platform/movie/movieplayback.h"
+#include "platform/window.h"
+
 namespace platform {
 
 namespace {
@@ -21,8 +25,10 @@ const char* TypeName(MediaType type) {
 
 class NullMedia::Device final : public MediaDevice {
  public:
-  Device(NullMedia& media, int serial, MediaType type) : media_(media), serial_(serial), type_(type) {}
+  Device(NullMedia& media, int serial, MediaType type, std::unique_ptr<MediaDevice> movie)
+      : media_(media), serial_(serial), type_(type), movie_(std::move(movie)) {}
   ~Device() override {
+    movie_.reset();
     media_.Record("close " + std::to_string(serial_));
     std::lock_guard lock(media_.mutex_);
     media_.devices_.erase(serial_);
@@ -35,13 +41,24 @@ class NullMedia::Device final : public MediaDevice {
       std::uint32_t length;
       if (TrackLength(static_cast<int>(from & 0xFF), &length) != MEDIAERR_NONE) return MEDIAERR_OUTOFRANGE;
     }
-    std::lock_guard lock(media_.mutex_);
-    ended_ = std::move(ended);
-    playing_ = true;
-    return MEDIAERR_NONE;
+    {
+      std::lock_guard lock(media_.mutex_);
+      ended_ = std::move(ended);
+      playing_ = true;
+    }
+    // A real movie ends by itself on the virtual clock, as a test's Complete would end it.
+    if (!movie_) return MEDIAERR_NONE;
+    const std::uint32_t error = movie_->Play(from, to, [this] { media_.Complete(serial_); });
+    if (error != MEDIAERR_NONE) {
+      std::lock_guard lock(media_.mutex_);
+      playing_ = false;
+      ended_ = nullptr;
+    }
+    return error;
   }
   std::uint32_t Stop() override {
     media_.Record("stop " + std::to_string(serial_));
+    if (movie_) movie_->Stop();
     std::lock_guard lock(media_.mutex_);
     playing_ = false;
     ended_ = nullptr;
@@ -93,6 +110,7 @@ class NullMedia::Device final : public MediaDevice {
   NullMedia& media_;
   int serial_;
   MediaType type_;
+  std::unique_ptr<MediaDevice> movie_;  // a movie shown in a window surface
   MediaTimeFormat format_ = type_ == MediaType::CdAudio ? MediaTimeFormat::Msf : MediaTimeFormat::Milliseconds;
   bool playing_ = false;
   EndHandler ended_;
@@ -108,11 +126,21 @@ class NullMedia::Driver final : public MediaDriver {
       std::lock_guard lock(media_.mutex_);
       if (params.type == MediaType::CdAudio && !media_.cdPresent_) return MEDIAERR_DEVICE_NOT_READY;
       if (media_.failing_.count(params.element) != 0) return MEDIAERR_FILE_NOT_FOUND;
+    }
+    // A movie for a window is played for real; without one the device only records.
+    std::unique_ptr<MediaDevice> movie;
+    if (params.type == MediaType::Movie && params.parent != nullptr && params.surface != nullptr) {
+      const std::uint32_t error =
+          OpenMovieDevice(CreateSurfaceMoviePlayer(params.parent->queue(), *params.surface), params.element, &movie);
+      if (error != MEDIAERR_NONE) return error;
+    }
+    {
+      std::lock_guard lock(media_.mutex_);
       serial = ++media_.lastSerial_;
     }
     media_.Record("open " + std::to_string(serial) + " " + TypeName(params.type) +
                   (params.element.empty() ? "" : " " + params.element));
-    auto created = std::make_unique<Device>(media_, serial, params.type);
+    auto created = std::make_unique<Device>(media_, serial, params.type, std::move(movie));
     {
       std::lock_guard lock(media_.mutex_);
       media_.devices_[serial] = created.get();

@@ -4,10 +4,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+std::int64_t SteadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 std::atomic<SdlAudio*> SdlAudio::instance_{nullptr};
 
@@ -15,6 +24,7 @@ SdlAudio::SdlAudio() { instance_ = this; }
 
 SdlAudio::~SdlAudio() {
   if (opened_) {
+    StopMovieSound();
     HaltCurrent();
     Mix_HookMusicFinished(nullptr);
     Mix_CloseAudio();
@@ -166,6 +176,61 @@ void SdlAudio::MixStream(void* data, Uint8* out, int bytes) {
     }
     self->Ended(token);
   }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool SdlAudio::StartMovieSound(MovieOutput::Sound* sound) {
+  StopMovieSound();
+  if (!Open()) return false;
+  {
+    std::lock_guard lock(movieMutex_);
+    movieSound_ = sound;
+    movieDelivered_ = 0;
+    movieBufferFrames_ = 0;
+    movieHandedAt_ = SteadyMicros();
+  }
+  Mix_SetPostMix(&SdlAudio::MixMovie, this);
+  return true;
+}
+
+void SdlAudio::StopMovieSound() {
+  {
+    std::lock_guard lock(movieMutex_);
+    if (movieSound_ == nullptr) return;
+  }
+  // Takes the audio lock: once it returns the hook runs no more.
+  Mix_SetPostMix(nullptr, nullptr);
+  std::lock_guard lock(movieMutex_);
+  movieSound_ = nullptr;
+}
+
+std::int64_t SdlAudio::MovieSoundHeardMicros() const {
+  std::lock_guard lock(movieMutex_);
+  // While the device asks for a buffer it plays the one handed over before.
+  const std::int64_t playing = std::max<std::int64_t>(movieDelivered_ - movieBufferFrames_, 0);
+  const std::int64_t into = std::clamp<std::int64_t>((SteadyMicros() - movieHandedAt_) * kRate / 1000000, 0, movieBufferFrames_);
+  return (playing + into) * 1000000 / kRate;
+}
+
+void SdlAudio::MixMovie(void* data, Uint8* out, int bytes) {
+  auto* self = static_cast<SdlAudio*>(data);
+  const auto frames = static_cast<std::size_t>(bytes) / (kChannels * sizeof(std::int16_t));
+  std::lock_guard lock(self->movieMutex_);
+  if (self->movieSound_ == nullptr) return;
+  if (self->movieBuffer_.size() < frames * kChannels) self->movieBuffer_.resize(frames * kChannels);
+  const std::size_t got = self->movieSound_->Read(self->movieBuffer_.data(), frames);
+  const std::int32_t volume = self->volume_.load();
+  auto* samples = reinterpret_cast<std::int16_t*>(out);
+  for (std::size_t i = 0; i < got * kChannels; ++i) {
+    const std::int32_t mixed = samples[i] + self->movieBuffer_[i] * volume / 0xFFFF;
+    samples[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mixed, -32768, 32767));
+  }
+  self->movieDelivered_ += self->movieBufferFrames_;
+  self->movieBufferFrames_ = static_cast<std::int64_t>(got);
+  self->movieHandedAt_ = SteadyMicros();
 }
 
 }  // namespace platform

@@ -9,6 +9,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/movie/movieplayback.h"
 
 namespace platform {
 
@@ -48,6 +51,15 @@ class SdlAudio {
   void Halt(Token token);
   bool IsPlaying(Token token) const;
 
+  // A movie's sound, mixed over the music through the mixer's post-mix hook; opens the device if
+  // need be. False when there is no device.
+  bool StartMovieSound(MovieOutput::Sound* sound);
+  // Once it returns the sound is not read any more.
+  void StopMovieSound();
+  // Microseconds of the movie's sound heard so far: the buffer the device plays now, and how far
+  // into it the time since it was handed over reaches.
+  std::int64_t MovieSoundHeardMicros() const;
+
   // The engine's music volume 0..65535; any thread.
   std::uint16_t Volume() const { return volume_.load(); }
   void SetVolume(std::uint16_t value);
@@ -55,6 +67,7 @@ class SdlAudio {
  private:
   static void MusicFinished();
   static void MixStream(void* self, Uint8* out, int bytes);
+  static void MixMovie(void* self, Uint8* out, int bytes);
   void Ended(Token token);
   // Makes nothing current and silences both paths, without running any end handler.
   void HaltCurrent();
@@ -70,6 +83,14 @@ class SdlAudio {
   EndHandler ended_;
   Stream* stream_ = nullptr;  // read only on the audio thread while hooked
   bool streamEnded_ = false;
+
+  // The movie's sound: read and counted on the audio thread.
+  mutable std::mutex movieMutex_;
+  MovieOutput::Sound* movieSound_ = nullptr;
+  std::vector<std::int16_t> movieBuffer_;
+  std::int64_t movieDelivered_ = 0;     // frames handed to the device before the last buffer
+  std::int64_t movieBufferFrames_ = 0;  // frames of the last buffer
+  std::int64_t movieHandedAt_ = 0;      // steady clock micros when it was asked for
 };
 
 }  // namespace platform

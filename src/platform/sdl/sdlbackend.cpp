@@ -8,7 +8,9 @@
 
 #include "platform/cp932.h"
 #include "platform/messages.h"
+#include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlmediadriver.h"
+#include "platform/sdl/sdlmovie.h"
 #include "platform/sdl/sdlwindowsurface.h"
 
 namespace platform {
@@ -106,6 +108,8 @@ struct SdlBackend::Impl {
   MessageQueue queue{clock};
   SdlEventSource events;
   SdlMessageBoxes boxes;
+  // The one mixer device: music, CD audio and the sound of movies.
+  std::shared_ptr<SdlAudio> audio = std::make_shared<SdlAudio>();
 };
 
 SdlBackend::SdlBackend() {
@@ -143,7 +147,11 @@ void SdlBackend::BringToFront() {
 }
 
 std::unique_ptr<MediaDevices> SdlBackend::CreateMediaDevices(const MediaSettings& settings) {
-  return std::make_unique<MediaDevices>(CreateSdlMediaDriver(settings));
+  return std::make_unique<MediaDevices>(CreateSdlMediaDriver(settings, DefaultSoundFontFolders(), impl_->audio));
+}
+
+std::unique_ptr<MoviePlayer> SdlBackend::CreateMoviePlayer(WindowSurface& surface) {
+  return CreateSdlMoviePlayer(impl_->queue, surface, *impl_->audio);
 }
 
 std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {

@@ -18,6 +18,7 @@ class SdlBackend final : public Backend {
   void BringToFront() override;
   std::unique_ptr<WindowSurface> CreateWindowSurface() override;
   std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) override;
+  std::unique_ptr<MoviePlayer> CreateMoviePlayer(WindowSurface& surface) override;
 
  private:
   struct Impl;

@@ -1,4 +1,4 @@
-// SDL2_mixer media devices: files as the music stream, CDs through cdaudio, movies not yet.
+// SDL2_mixer media devices: files as the music stream, CDs through cdaudio, movies on FFmpeg.
 #include "platform/sdl/sdlmediadriver.h"
 
 #include <algorithm>
@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "platform/filesystem.h"
+#include "platform/movie/moviedevice.h"
 #include "platform/sdl/cdaudio.h"
 #include "platform/sdl/sdlaudio.h"
+#include "platform/sdl/sdlmovie.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -44,8 +47,9 @@ class MusicFileDevice final : public MediaDevice {
 
 class SdlMediaDriver final : public MediaDriver {
  public:
-  SdlMediaDriver(const MediaSettings& settings, std::vector<std::string> folders)
-      : settings_(settings), folders_(std::move(folders)) {}
+  SdlMediaDriver(const MediaSettings& settings, std::vector<std::string> folders, std::shared_ptr<SdlAudio> audio)
+      : settings_(settings), folders_(std::move(folders)),
+        audioOwner_(audio ? std::move(audio) : std::make_shared<SdlAudio>()), audio_(*audioOwner_) {}
 
   std::uint32_t Open(const MediaOpenParams& params, std::unique_ptr<MediaDevice>* device) override {
     switch (params.type) {
@@ -55,11 +59,13 @@ class SdlMediaDriver final : public MediaDriver {
       case MediaType::Midi:
         return OpenFile(params, device);
       case MediaType::Movie:
-        break;
+        if (params.parent == nullptr || params.surface == nullptr) break;
+        return OpenMovieDevice(CreateSdlMoviePlayer(params.parent->queue(), *params.surface, audio_), params.element,
+                               device);
     }
     return MEDIAERR_CANNOT_LOAD_DRIVER;
   }
-  std::vector<std::string> DeviceNames() const override { return {"waveaudio", "sequencer", "cdaudio"}; }
+  std::vector<std::string> DeviceNames() const override { return {"waveaudio", "sequencer", "cdaudio", "avivideo"}; }
   bool Volume(std::uint16_t* value) const override {
     *value = audio_.Volume();
     return true;
@@ -92,7 +98,8 @@ class SdlMediaDriver final : public MediaDriver {
 
   MediaSettings settings_;
   std::vector<std::string> folders_;
-  SdlAudio audio_;
+  std::shared_ptr<SdlAudio> audioOwner_;
+  SdlAudio& audio_;
   bool soundFontSet_ = false;
 };
 
@@ -122,8 +129,9 @@ std::string FindSoundFont(const std::string& named, const std::vector<std::strin
   return {};
 }
 
-std::unique_ptr<MediaDriver> CreateSdlMediaDriver(const MediaSettings& settings, std::vector<std::string> soundFontFolders) {
-  return std::make_unique<SdlMediaDriver>(settings, std::move(soundFontFolders));
+std::unique_ptr<MediaDriver> CreateSdlMediaDriver(const MediaSettings& settings, std::vector<std::string> soundFontFolders,
+                                                  std::shared_ptr<SdlAudio> audio) {
+  return std::make_unique<SdlMediaDriver>(settings, std::move(soundFontFolders), std::move(audio));
 }
 
 }  // namespace platform

@@ -80,6 +80,8 @@ SdlWindowSurface::SdlWindowSurface(std::function<void(SdlWindowSurface*)> detach
 
 SdlWindowSurface::~SdlWindowSurface() {
   if (detach_) detach_(this);
+  if (videoShowing_) KeepVideoInPixels();
+  if (video_ != nullptr) SDL_DestroyTexture(video_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -102,6 +104,13 @@ void SdlWindowSurface::Upload() {
 
 void SdlWindowSurface::Render() {
   if (texture_ == nullptr) return;
+  SDL_Texture* shown = texture_;
+  // The picture is uploaded for every draw: some GL drivers lose a YUV texture's planes once it
+  // has been presented, and a window drawn again would show grey.
+  if (videoShowing_ && video_ != nullptr &&
+      SDL_UpdateYUVTexture(video_, nullptr, videoPicture_.planes[0], videoPicture_.strides[0], videoPicture_.planes[1],
+                           videoPicture_.strides[1], videoPicture_.planes[2], videoPicture_.strides[2]) == 0)
+    shown = video_;
   // Some window systems change the size without a resize event reaching the renderer; asking for
   // the whole output again keeps it from drawing into the old size.
   SDL_RenderSetViewport(renderer_, nullptr);
@@ -109,19 +118,58 @@ void SdlWindowSurface::Render() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const Letterbox box = Letterbox::For(w, h);
   // Whole multiples stay sharp; a window too small for 1x is smoothed instead of losing rows.
-  SDL_SetTextureScaleMode(texture_, box.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  // A movie is scaled from its own size, so it is always smoothed.
+  SDL_SetTextureScaleMode(shown, box.integerScale && shown == texture_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect dst{box.x, box.y, box.w, box.h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dst);
 }
 
 void SdlWindowSurface::Present() {
   CountPresent();
+  videoShowing_ = false;
+  videoPicture_ = {};
   if (texture_ == nullptr) return;
   Upload();
   Render();
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
+  if (texture_ == nullptr || picture.format != PictureFormat::Yuv420) return false;
+  int w = 0, h = 0;
+  if (video_ != nullptr) SDL_QueryTexture(video_, nullptr, nullptr, &w, &h);
+  if (video_ == nullptr || w != picture.width || h != picture.height) {
+    if (video_ != nullptr) SDL_DestroyTexture(video_);
+    video_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+    if (video_ == nullptr) return false;
+  }
+  CountPresent();
+  videoPicture_ = picture;
+  videoShowing_ = true;
+  Render();
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void SdlWindowSurface::KeepVideoInPixels() {
+  const WindowFrame frame = ReadBack();
+  if (frame.pixels.empty()) return;
+  const Letterbox box = Letterbox::For(frame.width, frame.height);
+  const int stride = PixelStride(kWidth);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(stride) * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    std::uint8_t* row = bgr.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride;
+    const int fy = std::clamp(box.y + y * box.h / kHeight, 0, frame.height - 1);
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t p = frame.At(std::clamp(box.x + x * box.w / kWidth, 0, frame.width - 1), fy);
+      row[x * 3] = static_cast<std::uint8_t>(p);
+      row[x * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
+      row[x * 3 + 2] = static_cast<std::uint8_t>(p >> 16);
+    }
+  }
+  Blit(0, 0, kWidth, kHeight, PixelView{bgr.data(), kWidth, kHeight, stride}, 0, 0);
 }
 
 WindowFrame SdlWindowSurface::ReadBack() {
@@ -133,6 +181,7 @@ WindowFrame SdlWindowSurface::ReadBack() {
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0) {
     frame = {};
   }
+
   return frame;
 }
 

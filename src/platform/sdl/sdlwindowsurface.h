@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/movie/moviedecoder.h"
 #include "platform/windowsurface.h"
 
 namespace platform {
@@ -45,6 +46,10 @@ class SdlWindowSurface final : public WindowSurface {
   ~SdlWindowSurface() override;
 
   void Present() override;
+  // Shows a movie picture (planar 4:2:0, any size) in the picture's place, scaled into the same
+  // letterbox, until the next Present. False when the window cannot take YUV pictures.
+  bool PresentVideo(const MoviePicture& picture);
+  bool CanShowVideo() const { return renderer_ != nullptr; }
   void SetTitle(std::string_view sjisTitle) override;
   void Show(bool visible) override;
   bool SetFullScreen(bool fullScreen) override;
@@ -71,6 +76,8 @@ class SdlWindowSurface final : public WindowSurface {
 
  private:
   void Upload();
+  // The window's pixels take what the movie showed last (the final frame of a run during a movie).
+  void KeepVideoInPixels();
   void Render();
   Letterbox WindowLayout() const;
   void Post(std::uint32_t msg, WPARAM wParam, LPARAM lParam);
@@ -85,6 +92,9 @@ class SdlWindowSurface final : public WindowSurface {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* video_ = nullptr;  // the movie's pictures, while videoShowing_
+  bool videoShowing_ = false;
+  MoviePicture videoPicture_;  // holds the movie's last picture while it shows
   bool videoStarted_ = false;
   bool fullScreen_ = false;  // only when there is no window
   SDL_Rect windowed_{0, 0, kWidth, kHeight};  // the window's place before full screen
