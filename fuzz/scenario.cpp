@@ -33,6 +33,10 @@ class NoUserData final : public CUserDataOperations {
   void TakeSnapshot() override {}
   int LoadSystemData() override { return 0; }
   int SaveSystemData() override { return 0; }
+  int BuildSlotList() override { return 0; }
+  bool SlotInUse(int) const override { return false; }
+  bool LoadSlot(int) override { return false; }
+  int SaveSlot(int) override { return -2; }
 };
 
 constexpr int kMaxMessages = 4000;

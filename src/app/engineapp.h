@@ -2,7 +2,6 @@
 // makes and wires together.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
