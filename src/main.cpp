@@ -16,6 +16,7 @@
 #include "app/commandline.h"
 #include "app/engineapp.h"
 #include "app/inputscript.h"
+#include "app/runwatch.h"
 #include "common/utilities.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
@@ -201,11 +202,28 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
+  // A headless run has no player: when nothing more can happen it ends, saying what it waited
+  // for, and so does a story that loops without ever waiting.
+  bool runStuck = false;
+  if (cl.headless) {
+    CScenarioProcessor& processor = *app.processor();
+    const auto end = [&runStuck, &processor](const std::string& why) {
+      if (runStuck) return;
+      runStuck = true;
+      std::fprintf(stderr, "orvex: %s; the run ends\n", why.c_str());
+      processor.PostMessage(platform::WM_CLOSE);
+    };
+    backend->queue().SetStallHandler([end, &processor] { end("nothing more can happen: " + DescribeWait(processor)); });
+    processor.SetStepBound(cl.stepBound, [end, &processor, bound = cl.stepBound] {
+      end("the story read " + std::to_string(bound) + " steps without any wait " + StoryPlace(processor));
+    });
+  }
   backend->queue().Run();
+  backend->queue().SetStallHandler(nullptr);
   runFor.reset();
   backend->CaptureLiveWindow();
   const int exitStatus = app.ExitInstance();
-  const int status = startFailed && exitStatus == 0 ? 1 : exitStatus;
+  const int status = (startFailed || runStuck) && exitStatus == 0 ? 1 : exitStatus;
   if (!backend->ScreenshotDone()) {
     std::fprintf(stderr, "orvex: no screenshot: %s\n", backend->screenshotError().c_str());
     return status != 0 ? status : 1;

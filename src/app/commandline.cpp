@@ -75,6 +75,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (value("--screenshot", v)) {
       if (!EndsWithPng(v)) cl.error = "--screenshot needs a file name ending in .png, not '" + v + "'";
       cl.screenshot = v;
+    } else if (value("--step-bound", v)) {
+      if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos || std::stoull(v) == 0) {
+        cl.error = "--step-bound needs a number of steps from 1, not '" + v + "'";
+      } else {
+        cl.stepBound = std::stoull(v);
+      }
     } else if (value("--input", v)) {
       if (v.empty()) cl.error = "--input needs a file name";
       cl.inputScript = v;
@@ -103,6 +109,7 @@ std::string CommandLineUsage() {
          "                          from SEED) and end when the story returns to the title\n"
          "  --screenshot FILE.png   write what the window shows when the program ends\n"
          "  --input FILE            replay the timed clicks and keys of FILE (see README.md)\n"
+         "  --step-bound N          headless: end after N reader steps without any wait (1000000)\n"
          "  --debug                 debug mode: log on the terminal, developer behaviour on\n"
          "  --version               print the version and end\n"
          "  --help                  print this text and end\n";

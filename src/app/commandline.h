@@ -20,6 +20,8 @@ struct CommandLine {
   std::optional<std::uint32_t> autoplaySeed;
   std::string screenshot;         // --screenshot FILE.png: native path, written at the end
   std::string inputScript;        // --input FILE: native path of timed clicks and keys
+  // --step-bound N: a headless run ends after N reader steps in a row without any wait.
+  std::uint64_t stepBound = 1000000;
   std::string gameDir;            // native path; empty: the bundled demo game
   std::string error;              // set when the line cannot be used
 };

@@ -9,7 +9,9 @@
 #include "common/utilities.h"
 #include "display/paramviewerwindow.h"
 #include "display/videocontroller.h"
+#include "platform/filesystem.h"
 #include "platform/messages.h"
+#include "platform/runfolder.h"
 #include "savedata/userdata.h"
 #include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
@@ -21,6 +23,7 @@ CEngineApp::CEngineApp(platform::Backend& backend, std::string gameFolder)
 
 CEngineApp::~CEngineApp() {
   DestroyWindows();
+  platform::RemoveRunFolders();
   instance_.reset();
 }
 
@@ -31,6 +34,7 @@ bool CEngineApp::InitInstance() {
   if (!instance_->IsFirst()) return false;
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();
+  RemoveLeftovers();
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), settings_.author.SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
@@ -88,6 +92,20 @@ void CEngineApp::StartStoryAtOnce(std::string name, std::string label) {
 void CEngineApp::Autoplay(std::optional<std::uint32_t> seed) {
   autoplay_ = true;
   autoplaySeed_ = seed;
+}
+
+void CEngineApp::RemoveLeftovers() {
+  // Only this copy plays the folder now, so a replacement of its files still lying beside them
+  // was cut short by a killed run; the temporary folders of ended runs go as well.
+  platform::RemoveStaleRunFolders(TempDirectory());
+  const std::string profileLeftover = ProfilePath() + ".new";
+  if (FileExists(profileLeftover)) platform::DeleteFile(profileLeftover);
+  const std::string& saveDir = settings_.author.SaveDir;
+  for (const platform::FolderEntry& e : platform::ListFolder(saveDir)) {
+    if (!e.isFolder && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".new") == 0) {
+      platform::DeleteFile(saveDir + e.name);
+    }
+  }
 }
 
 void CEngineApp::DestroyWindows() {

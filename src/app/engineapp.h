@@ -71,6 +71,8 @@ class CEngineApp {
   // Makes the processor, the display window, the sound manager and the save-data link; 1 on success.
   int CreateWindows();
   void DestroyWindows();
+  // Files that runs killed half-way left behind: stale run folders and unfinished replacements.
+  void RemoveLeftovers();
 
   platform::Backend& backend_;
   GameSettings settings_;

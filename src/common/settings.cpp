@@ -1,4 +1,4 @@
-// Reading Orvex.cfg into the settings, writing the preferences back, and another.cfg.
+// Reading Orvex.cfg into the settings and writing the preferences back.
 #include "common/settings.h"
 
 #include <algorithm>
@@ -73,18 +73,3 @@ GameSettings::GameSettings(std::string_view gameFolder) {
 GameSettings::~GameSettings() { DetachLogSettings(&author); }
 
 void GameSettings::ReadConfiguration(bool forceDebugMode) { Read(ModuleDirectory() + "Orvex.cfg", forceDebugMode); }
-
-void AnotherStorySettings::Load(std::string_view folder) {
-  AnotherBaseDir = EnsureTrailingBackslash(folder);
-  const std::string file = AnotherBaseDir + "another.cfg";
-  const auto dir = [&](const char* section, const char* key) {
-    return EnsureTrailingBackslash(ProfileStringIn(file, section, key));
-  };
-  AnotherInitialFile = ProfileStringIn(file, "Scenario", "InitialFile");
-  AnotherScenarioDir = AnotherBaseDir + dir("Scenario", "Dir");
-  AnotherMacroFile = AnotherScenarioDir + ProfileStringIn(file, "Scenario", "MacroFile");
-  AnotherGraphicsDir = AnotherBaseDir + dir("Graphics", "Dir");
-  AnotherCharacterDir = AnotherBaseDir + dir("Graphics", "CharacterDir");
-  AnotherBGDir = AnotherBaseDir + dir("Graphics", "BGDir");
-  AnotherEventDir = AnotherBaseDir + dir("Graphics", "EventDir");
-}

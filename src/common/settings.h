@@ -53,8 +53,8 @@ struct PlayerPreferences {
   int WAVEPlay = 1;             // music from WAVE files, 0/1
 };
 
-// The another story being played: its folder's another.cfg, with paths below that folder. Not
-// part of Orvex.cfg; a saved game carries seven of the paths.
+// The another story being played: its folder's another.cfg (LoadAnotherConfig, in savedata), with
+// paths below that folder. Not part of Orvex.cfg; a saved game carries seven of the paths.
 struct AnotherStorySettings {
   std::string AnotherBaseDir;       // the story's folder
   std::string AnotherInitialFile;   // scenario the story starts with
@@ -65,9 +65,6 @@ struct AnotherStorySettings {
   std::string AnotherBGDir;
   std::string AnotherEventDir;
   int AnotherStoryActive = 0;       // 1 while an another story is being played
-
-  // Fills the eight paths from `folder` + "another.cfg".
-  void Load(std::string_view folder);
 };
 
 struct Settings {

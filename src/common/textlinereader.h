@@ -5,14 +5,25 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Reads from the file's current position through its own 64 KiB buffer, so the file's position
 // is undefined while a reader is in use; seek the file before other reads. A line ends at LF;
 // the LF and one CR before it are removed (CR LF and LF alone both end a line). The last line
-// needs no line end. Lines are as long as the file makes them; nothing is cut.
+// needs no line end. Scripts are read as long as their lines are; files whose lines are all kept
+// in memory (a track list, a comment file) are read with kListFile, so an endless one
+// (/dev/zero, a FIFO) stops at a bound: longer lines are cut (the rest up to the line end is
+// skipped) and reading ends after the file bound.
 class CTextLineReader {
  public:
-  explicit CTextLineReader(std::FILE* file);
+  struct Limits {
+    std::size_t maxLineBytes;
+    std::int64_t maxFileBytes;  // -1: none
+  };
+  static constexpr Limits kScript{SIZE_MAX, -1};
+  static constexpr Limits kListFile{64 * 1024, 1 << 20};
+
+  explicit CTextLineReader(std::FILE* file, Limits limits = kScript);
   ~CTextLineReader();
   CTextLineReader(const CTextLineReader&) = delete;
   CTextLineReader& operator=(const CTextLineReader&) = delete;
@@ -26,6 +37,13 @@ class CTextLineReader {
   // Line number of the line last read, counted from 1.
   int lineNumber() const { return lineNumber_; }
   bool failed() const { return failed_; }
+  // How many lines were cut at the line bound, and the number of the first.
+  int cutLines() const { return cutLines_; }
+  int firstCutLine() const { return firstCutLine_; }
+  // The file held more than the file bound; what follows was not read.
+  bool stoppedAtBound() const { return stoppedAtBound_; }
+  // Logs the cut lines and a stop at the bound, naming the file; nothing when neither happened.
+  void LogBounds(std::string_view path) const;
 
  private:
   bool Fill();
@@ -34,8 +52,13 @@ class CTextLineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  Limits limits_;
+  std::int64_t bytesRead_ = 0;
   std::int64_t lineStart_ = 0;
   std::int64_t position_ = 0;
   int lineNumber_ = 0;
+  int cutLines_ = 0;
+  int firstCutLine_ = 0;
   bool failed_ = false;
+  bool stoppedAtBound_ = false;
 };

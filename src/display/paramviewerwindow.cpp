@@ -23,7 +23,7 @@ std::string Line(const std::string& name, const std::string& value) {
 CParamaterViewerWindow::CParamaterViewerWindow(platform::MessageQueue& queue, bool debugMode, ViewerSource viewer)
     : platform::Window(queue), viewer_(std::move(viewer)), visible_(debugMode) {
   lines_.push_back(Line(SJIS("パラメータ名"), SJIS("数値")));
-  SetTimer(kTimerId, kTimerPeriodMs);
+  SetBackgroundTimer(kTimerId, kTimerPeriodMs);
 }
 
 CParamaterViewerWindow::~CParamaterViewerWindow() { KillTimer(kTimerId); }

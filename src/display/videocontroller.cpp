@@ -85,7 +85,7 @@ int CVideoController::Create(platform::Window& processor) {
   created_ = true;
   surface_->Show(true);
   Repaint();
-  SetTimer(kBlinkTimerId, kBlinkPeriodMs);
+  SetBackgroundTimer(kBlinkTimerId, kBlinkPeriodMs);
   return 1;
 }
 

@@ -36,6 +36,20 @@ std::string NativeOf(std::string_view sjis) {
   return std::string(sjis);
 }
 
+// Whether a name holds a '\' of its own (a "¥" or a backslash on disk): no engine path can name
+// such an entry as one component, and joined to a folder it would lead elsewhere.
+bool HoldsSeparator(std::string_view sjis) {
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sjis[i]);
+    if (cp932::IsLeadByte(c)) {
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -138,13 +152,24 @@ FilePtr OpenFile(std::string_view path, const char* mode) {
   return f;
 }
 
-bool ReadWholeFile(std::string_view path, std::string& out) {
+bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes) {
   FilePtr f = OpenFile(path, "rb");
   if (!f) return false;
   out.clear();
+  // A file known to be too long is refused before any of it is read.
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    return false;
+  }
   char buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
+    if (n > maxBytes - out.size()) {
+      out.clear();
+      return false;
+    }
+    out.append(buffer, n);
+  }
   return !std::ferror(f.get());
 }
 
@@ -191,9 +216,11 @@ std::vector<FolderEntry> ListFolder(std::string_view path) {
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
+    std::string sjis = SjisOf(name);
+    if (HoldsSeparator(sjis)) continue;
     struct stat st {};
     const bool folder = stat(Join(native, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entries.push_back({SjisOf(name), folder});
+    entries.push_back({std::move(sjis), folder});
   }
   closedir(d);
   return entries;

@@ -6,6 +6,7 @@
 // Folder listings are cached and re-read when the folder's modification time changes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -35,7 +36,8 @@ bool PathExists(std::string_view path);
 bool IsFolder(std::string_view path);
 // fopen on the resolved path; modes as fopen's ("rb", "wb", "ab", "r+b").
 FilePtr OpenFile(std::string_view path, const char* mode);
-bool ReadWholeFile(std::string_view path, std::string& out);
+// False when the file cannot be read or holds more than maxBytes (then `out` is left empty).
+bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes = SIZE_MAX);
 bool DeleteFile(std::string_view path);
 // Replaces `to` by `from` in one step (rename(2)): a reader sees the old file or the new one.
 bool RenameFile(std::string_view from, std::string_view to);
@@ -44,7 +46,8 @@ bool RenameFile(std::string_view from, std::string_view to);
 // left as it was.
 bool WriteFileReplacing(std::string_view path, std::string_view bytes, bool durable = true);
 bool CreateFolder(std::string_view path);
-// Entries of a folder in the order the file system gives; empty when it does not exist.
+// Entries of a folder in the order the file system gives; empty when it does not exist. A name
+// that holds a separator once in Shift-JIS ("a¥b", "a\b") is left out: no path could name it.
 std::vector<FolderEntry> ListFolder(std::string_view path);
 // The system's temporary folder as an engine path with a trailing backslash.
 std::string SystemTempFolder();

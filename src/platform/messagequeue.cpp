@@ -18,6 +18,7 @@ LRESULT Window::SendMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
   return queue_.Send(this, msg, wParam, lParam);
 }
 void Window::SetTimer(std::uintptr_t id, std::uint32_t ms) { queue_.SetTimer(this, id, ms); }
+void Window::SetBackgroundTimer(std::uintptr_t id, std::uint32_t ms) { queue_.SetTimer(this, id, ms, true); }
 void Window::KillTimer(std::uintptr_t id) { queue_.KillTimer(this, id); }
 
 // ---- MessageQueue ----
@@ -158,10 +159,27 @@ std::int64_t MessageQueue::NextTimerDue() const {
   return next;
 }
 
+void MessageQueue::SetStallHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  onStall_ = std::move(handler);
+}
+
 void MessageQueue::WaitIdle(std::int64_t deadline) {
   std::int64_t until = NextTimerDue();
   if (deadline >= 0 && (until < 0 || deadline < until)) until = deadline;
   if (clock_.IsVirtual()) {
+    std::function<void()> onStall;
+    {
+      std::lock_guard lock(mutex_);
+      const bool progress = std::any_of(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.background; });
+      if (queue_.empty() && !progress && deadline < 0) onStall = onStall_;
+    }
+    // The handler may post (a close); the loop then takes that instead of waiting.
+    if (onStall) {
+      onStall();
+      std::lock_guard lock(mutex_);
+      if (!queue_.empty()) return;
+    }
     if (until >= 0) {
       clock_.SleepUntilMicros(until);
       return;
@@ -223,7 +241,7 @@ int MessageQueue::ExitCode() const {
   return exitCode_;
 }
 
-void MessageQueue::SetTimer(Window* window, std::uintptr_t id, std::uint32_t ms) {
+void MessageQueue::SetTimer(Window* window, std::uintptr_t id, std::uint32_t ms, bool background) {
   std::lock_guard lock(mutex_);
   const std::int64_t period = std::max<std::int64_t>(1, ms) * 1000;
   const std::int64_t due = clock_.NowMicros() + period;
@@ -231,10 +249,11 @@ void MessageQueue::SetTimer(Window* window, std::uintptr_t id, std::uint32_t ms)
     if (t.window == window && t.id == id) {
       t.periodMicros = period;
       t.due = due;
+      t.background = background;
       return;
     }
   }
-  timers_.push_back({window, id, period, due, false});
+  timers_.push_back({window, id, period, due, false, background});
 }
 
 void MessageQueue::KillTimer(Window* window, std::uintptr_t id) {

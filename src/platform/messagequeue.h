@@ -73,12 +73,16 @@ class MessageQueue {
   bool QuitPosted() const;
   int ExitCode() const;
 
-  void SetTimer(Window* window, std::uintptr_t id, std::uint32_t ms);
+  // `background`: see Window::SetBackgroundTimer.
+  void SetTimer(Window* window, std::uintptr_t id, std::uint32_t ms, bool background = false);
   void KillTimer(Window* window, std::uintptr_t id);
   // Forgets every queued message and timer of a window that goes away.
   void ForgetWindow(Window* window);
   // Time of the next timer in clock microseconds, or -1 when no timer runs.
   std::int64_t NextTimerDue() const;
+  // On a virtual clock, called when the loop is idle with nothing queued and no timer but
+  // background ones: only outside input (another thread's post) can make anything happen now.
+  void SetStallHandler(std::function<void()> handler);
 
  private:
   struct Timer {
@@ -87,6 +91,7 @@ class MessageQueue {
     std::int64_t periodMicros;
     std::int64_t due;
     bool pending;  // a WM_TIMER of this timer is queued and not yet dispatched
+    bool background;
   };
 
   void QueueDueTimers();  // mutex held
@@ -102,6 +107,7 @@ class MessageQueue {
   std::condition_variable wake_;
   std::deque<Message> queue_;
   std::vector<Timer> timers_;
+  std::function<void()> onStall_;
   bool quit_ = false;
   int exitCode_ = 0;
 };

@@ -24,6 +24,9 @@ class Window {
   LRESULT SendMessage(std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // WM_TIMER with wParam = id every `ms` milliseconds until KillTimer; setting an id again restarts it.
   void SetTimer(std::uintptr_t id, std::uint32_t ms);
+  // The same for a timer that never makes anything happen on its own (a blink, a refresh): a run
+  // with nothing queued and only such timers left can go on only by outside input.
+  void SetBackgroundTimer(std::uintptr_t id, std::uint32_t ms);
   void KillTimer(std::uintptr_t id);
 
   MessageQueue& queue() const { return queue_; }

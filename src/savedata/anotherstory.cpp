@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/log.h"
+#include "common/sjis.h"
 #include "common/textlinereader.h"
 #include "common/utilities.h"
 #include "platform/filesystem.h"
+#include "savedata/processorarchive.h"
 #include "savedata/storyhost.h"
 #include "scenario/phases.h"
 
@@ -63,11 +66,15 @@ int ReadAnotherStoryInfo(std::string_view path, AnotherStoryInfo& info) {
   info.tDate = date.empty() ? 0 : AnotherStoryDate(date);
   info.saComment.clear();
   const std::string comment = InfoString(path, "Comment");
-  if (!comment.empty()) {
+  if (!comment.empty() && !StaysInside(comment)) {
+    Log(SJIS("'%s'のComment '%s'はストーリーのフォルダの外を指しているため読み込みません\n"), std::string(path).c_str(),
+        comment.c_str());
+  } else if (!comment.empty()) {
     if (platform::FilePtr f = platform::OpenFile(FolderPart(path) + comment, "rb")) {
-      CTextLineReader reader(f.get());
+      CTextLineReader reader(f.get(), CTextLineReader::kListFile);
       std::string line;
       while (reader.ReadLine(line)) info.saComment.push_back(line);
+      reader.LogBounds(FolderPart(path) + comment);
     }
   }
   return 0;
@@ -91,12 +98,33 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
   }
 }
 
+void LoadAnotherConfig(AnotherStorySettings& another, std::string_view folder) {
+  another.AnotherBaseDir = EnsureTrailingBackslash(folder);
+  const std::string file = another.AnotherBaseDir + "another.cfg";
+  // Every place the story names stays inside its own folder; one that leads out is not used.
+  const auto value = [&](const char* section, const char* key) {
+    std::string v = ProfileStringIn(file, section, key);
+    if (StaysInside(v)) return v;
+    Log(SJIS("'%s'の[%s] %s='%s'はストーリーのフォルダの外を指しているため使いません\n"), file.c_str(), section, key,
+        v.c_str());
+    return std::string();
+  };
+  const auto dir = [&](const char* section, const char* key) { return EnsureTrailingBackslash(value(section, key)); };
+  another.AnotherInitialFile = value("Scenario", "InitialFile");
+  another.AnotherScenarioDir = another.AnotherBaseDir + dir("Scenario", "Dir");
+  another.AnotherMacroFile = another.AnotherScenarioDir + value("Scenario", "MacroFile");
+  another.AnotherGraphicsDir = another.AnotherBaseDir + dir("Graphics", "Dir");
+  another.AnotherCharacterDir = another.AnotherBaseDir + dir("Graphics", "CharacterDir");
+  another.AnotherBGDir = another.AnotherBaseDir + dir("Graphics", "BGDir");
+  another.AnotherEventDir = another.AnotherBaseDir + dir("Graphics", "EventDir");
+}
+
 void StartAnotherStory(const EngineContext& context, CStoryHost& host, std::string_view folder) {
   host.ClearButtons();
   host.SetPassedLabels({});
   host.SetReloadMacros();
   context.another.AnotherStoryActive = 1;
-  context.another.Load(context.author.AnotherStoryDir + std::string(folder));
+  LoadAnotherConfig(context.another, context.author.AnotherStoryDir + std::string(folder));
   host.OpenScenario(context.another.AnotherInitialFile, "");
   host.SetPhase(SP_PHASE_SCENARIO);
 }

@@ -53,6 +53,9 @@ class CAnotherCatalogue {
   std::vector<AnotherStoryInfo> entries_;
 };
 
+// Fills the eight paths of `another` from `folder` + "another.cfg"; a place there that leads out
+// of the folder is logged and not used.
+void LoadAnotherConfig(AnotherStorySettings& another, std::string_view folder);
 // Starts the story in AnotherStoryDir + `folder` at its initial scenario file's label "S": the
 // story's another.cfg fills context.another, which then says an another story is active.
 void StartAnotherStory(const EngineContext& context, CStoryHost& host, std::string_view folder);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "common/log.h"
 #include "common/sjis.h"
@@ -32,16 +33,23 @@ std::string Formatted(const char* format, const std::string& a, const std::strin
 
 void CleanSeenCGList(CNameList& list) {
   std::vector<std::string> cleaned;
+  cleaned.reserve(list.names.size());
+  // Titles seen so far, so that each entry is one look-up and a long list stays fast.
+  std::unordered_set<std::string> seen;
+  seen.reserve(list.names.size());
   for (const std::string& entry : list.names) {
     std::string title = FileTitle(entry);
-    if (std::find(cleaned.begin(), cleaned.end(), title) == cleaned.end()) cleaned.push_back(std::move(title));
+    if (seen.insert(title).second) cleaned.push_back(std::move(title));
   }
   list.names = std::move(cleaned);
 }
 
 int CUserData::LoadSystemData() {
   std::string file;
-  if (!platform::ReadWholeFile(SystemDataPath(context_.author), file)) return -1;
+  if (!platform::ReadWholeFile(SystemDataPath(context_.author), file, kMaxUserDataFileLength)) {
+    if (FileExists(SystemDataPath(context_.author))) Log("%s", SJIS("システムユーザーデータの読み込みに失敗しました。\n"));
+    return -1;
+  }
   SystemHeader header;
   if (const int r = ReadSystemHeader(file, header); r != 0) return r;
   const std::string_view data = std::string_view(file).substr(kSystemDataOffset);
@@ -173,8 +181,9 @@ int CUserData::LoadGame(std::string_view name) {
   host_.ResetStory();
   slots_.clear();
   std::string file;
-  if (!platform::ReadWholeFile(UserDataPath(context_.author.SaveDir, name), file)) {
-    return Fail(-1, "the file cannot be read");
+  const std::string path = UserDataPath(context_.author.SaveDir, name);
+  if (!platform::ReadWholeFile(path, file, kMaxUserDataFileLength)) {
+    return Fail(-1, FileExists(path) ? "the file cannot be read or is larger than 64 MiB" : "the file cannot be read");
   }
   if (const int r = ReadUserDataHeader(file, header_); r != 0) {
     return Fail(-2, "the header is refused (" + std::to_string(r) + ")");
@@ -215,8 +224,10 @@ int CUserData::LoadGame(std::string_view name) {
   } catch (const CArchiveError& e) {
     return Fail(kLoadDamaged, e.what());
   }
-  host_.SetMusicTrack(story.musicTrack);
-  if (story.musicTrack != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(story.musicTrack, 2);
+  // A track a script could not have named plays nothing, as the script's &SOUND would.
+  const std::int32_t track = IsMusicTrackNumber(story.musicTrack) ? story.musicTrack : -1;
+  host_.SetMusicTrack(track);
+  if (track != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(track, 2);
   // A save before the next label must carry this game, not the one that was running.
   KeepSnapshot(std::move(archive));
   return 0;

@@ -13,8 +13,10 @@ inline constexpr std::uint16_t kSystemHeaderLength = 7;
 // Magic and the 2-byte header length.
 inline constexpr std::size_t kUserDataPrefixLength = 15;
 inline constexpr int kSlotCount = 10;
-// The largest archive a data part may inflate to; real saves are a few kilobytes.
+// The largest archive a data part may inflate to, and the largest .ODT file read; real saves are
+// a few kilobytes.
 inline constexpr std::size_t kMaxArchiveLength = 64u << 20;
+inline constexpr std::size_t kMaxUserDataFileLength = kMaxArchiveLength;
 
 // The header block of a slot file, fields packed in this order without alignment.
 struct SlotHeader {

@@ -1,7 +1,11 @@
 // What the processor asks of the sound manager: music by number, stop, looping and movies.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// The music numbers a script may name (&SOUND); a save's track is held to the same range.
+inline constexpr bool IsMusicTrackNumber(std::int32_t n) { return n >= 0 && n <= 99; }
 
 // Implemented by CSoundManager. Called on the UI thread; completions come back as messages.
 class CMusicControl {

@@ -60,7 +60,7 @@ int CScenarioParams::SetParam(std::string_view name, std::int32_t value) {
 
 CParamaterViewer::CParamaterViewer(platform::MessageQueue& queue, const CScenarioProcessor& processor)
     : platform::Window(queue), processor_(processor) {
-  SetTimer(kTimerId, kTimerPeriodMs);
+  SetBackgroundTimer(kTimerId, kTimerPeriodMs);
 }
 
 CParamaterViewer::~CParamaterViewer() { KillTimer(kTimerId); }

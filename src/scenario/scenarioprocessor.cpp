@@ -112,6 +112,28 @@ void CScenarioProcessor::StopMovie() {
   }
 }
 
+void CScenarioProcessor::SetStepBound(std::uint64_t bound, std::function<void()> onRunaway) {
+  stepBound_ = bound;
+  onRunaway_ = std::move(onRunaway);
+  stepsWithoutWait_ = 0;
+}
+
+bool CScenarioProcessor::CountReaderSteps(std::uint64_t steps) {
+  if (stepBound_ == 0) return true;
+  const std::int64_t now = queue().clock().NowMicros();
+  if (now != stepClock_) {
+    // Time passed (a text, a wait, an effect, the player): the story is not looping idly.
+    stepClock_ = now;
+    stepsWithoutWait_ = 0;
+  }
+  const bool reached = stepsWithoutWait_ < stepBound_ && stepsWithoutWait_ + steps >= stepBound_;
+  stepsWithoutWait_ += steps;
+  if (stepsWithoutWait_ < stepBound_) return true;
+  running_ = 0;
+  if (reached && onRunaway_) onRunaway_();
+  return false;
+}
+
 int CScenarioProcessor::JumpToLabel(std::string_view label) {
   ++jumpCount_;
   return scriptFile_ ? labelIndex_.JumpToLabel(scriptFile_.get(), label) : -1;

@@ -75,6 +75,14 @@ class CScenarioProcessor : public platform::Window {
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
 
+  // A script that loops without any wait (S: &GOTO(S)) never gives a virtual clock a chance to
+  // move. With a bound, reading stops after that many reader steps (steps and the jumps inside
+  // them) in a row on an unmoved clock and `onRunaway` is called once; 0 means no bound.
+  void SetStepBound(std::uint64_t bound, std::function<void()> onRunaway);
+  // Jumps one step takes before it hands over to the message loop and reads on in a new step,
+  // so a looping script keeps the program answering (a close, --run-for).
+  static constexpr std::uint64_t kJumpsPerStep = 1000;
+
   // Creates the window and the windows it owns, loads the system data and enters the first
   // phase (the title in debug mode, else the logo), or has `enterFirstPhase` do that; 1 on
   // success. `createWindows` makes the display and the sound manager and hands them over, after
@@ -141,6 +149,8 @@ class CScenarioProcessor : public platform::Window {
   void OnClose();
   // Every jump of the reading position goes through here (and counts in jumpCount_).
   int JumpToLabel(std::string_view label);
+  // Counts `steps` reader steps against the step bound; false once the bound is reached.
+  bool CountReaderSteps(std::uint64_t steps);
   void ShowBox(const std::string& text);
 
   // Commands, one per entry of the command table (scenarioprocessor_commands.cpp).
@@ -199,6 +209,10 @@ class CScenarioProcessor : public platform::Window {
   CNameList endingList_{true};
   int requestedDisplayPhase_ = 0;
   std::uint64_t jumpCount_ = 0;
+  std::uint64_t stepBound_ = 0;
+  std::function<void()> onRunaway_;
+  std::uint64_t stepsWithoutWait_ = 0;
+  std::int64_t stepClock_ = -1;
   // Buffers the step's text and command keep between steps, so a step allocates none.
   std::string spareText_;
   std::string spareCommand_;

@@ -329,7 +329,7 @@ int CScenarioProcessor::CmdSound(const Tokens& t, CmdErr& err) {
     return CR_CONTINUE;
   }
   const std::int32_t n = ScriptNumber(t[1]);
-  if (n < 0 || n > 99) return CR_CONTINUE;
+  if (!IsMusicTrackNumber(n)) return CR_CONTINUE;
   if (soundManager_->PlayTrack(n, -1) != 0) {
     Log(SJIS("音楽トラックNo.%dの再生に失敗\n"), n);
     Raise(err, CMDERR_GENERAL);

@@ -128,6 +128,7 @@ std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
 void CScenarioProcessor::ReadStep() {
   std::FILE* f = scriptFile_.get();
   if (!f || !display_ || !soundManager_) return;
+  if (!CountReaderSteps(1)) return;
   if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
 
   // Taken from the spares, not shared with them: a step inside this one (a nested message loop)
@@ -137,6 +138,7 @@ void CScenarioProcessor::ReadStep() {
   std::string& command = commandBuffer.s;
   std::string word, nameLine, macro, comment;
   int depth = 0;
+  const std::uint64_t jumpsAtStart = jumpCount_;
   State state = State::Line;
 
   // The page break before a thing that follows two or more line ends: the byte is read again
@@ -268,6 +270,12 @@ void CScenarioProcessor::ReadStep() {
           if (!f) return;
           if (lead || c == ';') StepBackAfterCommand(f, c, jumpCount_ != jumpsBefore);
           if (r == CR_WAIT_CHOICE) return;
+          if (jumpCount_ != jumpsBefore && !CountReaderSteps(jumpCount_ - jumpsBefore)) return;
+          // A loop of jumps hands over to the message loop now and then, between lines.
+          if (jumpCount_ - jumpsAtStart >= kJumpsPerStep && text.empty() && nameLine.empty() && word.empty()) {
+            Resume();
+            return;
+          }
           break;
         }
 

@@ -3,6 +3,7 @@
 
 #include "common/utilities.h"
 #include "platform/filesystem.h"
+#include "platform/runfolder.h"
 
 std::string CTempFileList::MakeTempFileName(std::string_view prefix) {
   // A prefix may come from a script (a scenario's base name); a separator in it would put the
@@ -11,7 +12,11 @@ std::string CTempFileList::MakeTempFileName(std::string_view prefix) {
   for (char& c : safe) {
     if (c == '\\' || c == '/') c = '_';
   }
-  std::string path = TempDirectory() + "~" + safe + ".tmp";
+  // The run's own folder, so that two programs never share a copy; the temporary folder itself
+  // when that cannot be made (the open then reports the folder).
+  const std::string base = TempDirectory();
+  const std::string folder = platform::RunFolder(base);
+  std::string path = (folder.empty() ? base : folder) + "~" + safe + ".tmp";
   paths_.push_back(path);
   return path;
 }

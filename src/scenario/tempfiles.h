@@ -1,5 +1,5 @@
-// The temporary files of the scenario engine: fixed names in the temporary folder, deleted at the
-// end of a game and when the processor window goes.
+// The temporary files of the scenario engine: fixed names in the run's own folder below the
+// temporary folder, deleted at the end of a game and when the processor window goes.
 #pragma once
 
 #include <string>
@@ -11,8 +11,9 @@
 // The processor owns one list as its `tempFiles`.
 class CTempFileList {
  public:
-  // TempDirectory() + "~" + prefix + ".tmp". The name is fixed, so the same prefix always names
-  // the same file; the path is appended to the list on every call, duplicates included.
+  // The run folder below TempDirectory() + "~" + prefix + ".tmp". The name is fixed, so the same
+  // prefix always names the same file; the path is appended to the list on every call,
+  // duplicates included.
   std::string MakeTempFileName(std::string_view prefix);
   // Deletes every recorded path that exists (a path recorded twice is deleted once, the second
   // time it no longer exists), then empties the list.

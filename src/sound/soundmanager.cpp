@@ -48,7 +48,7 @@ int CSoundManager::Create() {
   if (mixer_->usable()) startupVolume_ = mixer_->GetVolume();
   // The status line is the developer panel's; only debug mode shows the panel.
   if (author.IsDebugMode()) {
-    SetTimer(kStatusTimerId, kStatusTimerMs);
+    SetBackgroundTimer(kStatusTimerId, kStatusTimerMs);
     statusTimer_ = true;
   }
   created_ = true;

@@ -52,12 +52,13 @@ bool ParseMusicTrackLine(std::string_view raw, MusicTrack& track) {
 bool ReadMusicTrackList(const std::string& path, std::vector<MusicTrack>& list) {
   const platform::FilePtr file = platform::OpenFile(path, "rb");
   if (!file) return false;
-  CTextLineReader reader(file.get());
+  CTextLineReader reader(file.get(), CTextLineReader::kListFile);
   std::string line;
   MusicTrack track;
   while (reader.ReadLine(line)) {
     if (ParseMusicTrackLine(line, track) && FindMusicTrack(list, track.number) == nullptr) list.push_back(track);
   }
+  reader.LogBounds(path);
   return true;
 }
 

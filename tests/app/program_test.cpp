@@ -1,15 +1,18 @@
 // The orvex program end to end: options, a headless run with its log, the single-copy rule.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "display/dib.h"
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "support/testgame.h"
 #include "support/xserver.h"
@@ -197,6 +200,112 @@ TEST(Program, TheDemoInARealWindowLooksAsHeadless) {
   ASSERT_EQ(window.height(), 480);
   ASSERT_EQ(window.pixelSize(), headless.pixelSize());
   EXPECT_EQ(std::memcmp(window.pixels(), headless.pixels(), headless.pixelSize()), 0);
+}
+
+// A game whose story START passes labels named after the game and records its own ending.
+void WriteLabelledGame(const TempFolder& dir, const std::string& name, int labels) {
+  dir.Write("Orvex.cfg", "[System]\r\nSaveDir=save\r\n[Scenario]\r\nDir=scn\r\n[Debug]\r\nDebugLog2File=trace.txt\r\n");
+  dir.Write("save/.keep", "");
+  std::string script = "S:\r\n";
+  const std::string line = platform::cp932::FromUtf8("「ここは" + name + "」").value();
+  for (int i = 0; i < labels; ++i) script += name + std::to_string(i) + ":\r\n#0\r\n" + line + "\r\n\r\n";
+  script += "&ENDING(END_" + name + ")\r\n";
+  dir.Write("scn/START.txt", script);
+}
+
+std::string ReadLog(const TempFolder& dir) {
+  const std::vector<std::string> logs = LogFiles(dir);
+  return logs.size() == 1 ? dir.Read(logs[0]) : "";
+}
+
+TEST(Program, TwoGamesAtOnceEachPlayTheirOwnStory) {
+  // Both share the temporary folder, as two games of one player do.
+  TempFolder shared;
+  // A file of another user under a name a copy of START once had (it cannot be replaced).
+  std::filesystem::create_directories(shared.native() + "/~START.tmp");
+  std::filesystem::create_directories(shared.native() + "/~orvex_sc.tmp");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TempFolder a, b;
+    WriteLabelledGame(a, "GAMEA", 300);
+    WriteLabelledGame(b, "GAMEB", 300);
+    std::string outA, outB;
+    int statusA = -1, statusB = -1;
+    const std::string options = "TMPDIR=" + shared.native() + " " + kOrvex + " --headless --autoplay --scenario START ";
+    std::thread first([&] { statusA = RunCommand(options + a.native(), &outA); });
+    std::thread second([&] { statusB = RunCommand(options + b.native(), &outB); });
+    first.join();
+    second.join();
+    EXPECT_EQ(statusA, 0) << outA;
+    EXPECT_EQ(statusB, 0) << outB;
+    const std::string logA = ReadLog(a), logB = ReadLog(b);
+    EXPECT_NE(logA.find("Label:GAMEA299"), std::string::npos);
+    EXPECT_EQ(logA.find("GAMEB"), std::string::npos);
+    EXPECT_NE(logB.find("Label:GAMEB299"), std::string::npos);
+    EXPECT_EQ(logB.find("GAMEA"), std::string::npos);
+    std::string endings;
+    EXPECT_EQ(RunCommand(std::string(ORVEX_BINARY_DIR) + "/orvex-odt " + a.native() + "/save/System.ODT", &endings), 0);
+    EXPECT_NE(endings.find("\"END_GAMEA\""), std::string::npos) << endings;
+    EXPECT_EQ(endings.find("END_GAMEB"), std::string::npos) << endings;
+    EXPECT_EQ(RunCommand(std::string(ORVEX_BINARY_DIR) + "/orvex-odt " + b.native() + "/save/System.ODT", &endings), 0);
+    EXPECT_NE(endings.find("\"END_GAMEB\""), std::string::npos) << endings;
+  }
+  // Nothing of either run is left in the shared folder.
+  for (const auto& e : std::filesystem::directory_iterator(shared.native())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "~START.tmp" || name == "~orvex_sc.tmp") << name;
+  }
+}
+
+TEST(Program, LeftoversOfKilledRunsAreRemovedAtStart) {
+  TempFolder shared, game;
+  WriteLabelledGame(game, "G", 1);
+  // A run folder of this user whose run has ended, and replacements a kill cut short.
+  const std::string stale = shared.native() + "/orvex-run-" + std::to_string(getuid()) + "-1-dead00";
+  std::filesystem::create_directories(stale);
+  std::ofstream(stale + "/~START.tmp") << "old";
+  game.Write("Orvex.cfg.new", "half");
+  game.Write("save/SAVE01.ODT.new", "half");
+  game.Write("save/SAVE01.ODT", "kept");
+  std::string out;
+  EXPECT_EQ(RunCommand("TMPDIR=" + shared.native() + " " + kOrvex + " --headless --autoplay --scenario START " +
+                           game.native(), &out), 0) << out;
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_FALSE(game.Exists("Orvex.cfg.new"));
+  EXPECT_FALSE(game.Exists("save/SAVE01.ODT.new"));
+  EXPECT_EQ(game.Read("save/SAVE01.ODT"), "kept");
+  EXPECT_TRUE(std::filesystem::is_empty(shared.native()));
+}
+
+TEST(Program, HeadlessRunsThatCanNeverEndEndWithALineAndStatusOne) {
+  TempFolder dir;
+  dir.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n");
+  const std::string sjis = platform::cp932::FromUtf8("「続く」").value();
+  dir.Write("scn/LOOP.txt", "S:\r\n&GOTO(S)\r\n");
+  // The second file of the story is damaged: it cannot be opened, and the story stops there.
+  dir.Write("scn/START.txt", "S:\r\n#0\r\n" + sjis + "\r\n\r\nLAST:\r\n&GOTOTEXT(NEXT)\r\n");
+  dir.Write("scn/NEXT.OLS", "OrvexScenario\x78\x9c garbage");
+  dir.Write("clicks.txt", "100 key return\n");
+  struct Case {
+    std::string options;
+    const char* line;
+  } cases[] = {
+      {"--run-for 3 --scenario LOOP", "orvex: the story read 1000000 steps without any wait after LOOP/S; the run ends"},
+      {"--step-bound 500 --scenario LOOP", "orvex: the story read 500 steps without any wait after LOOP/S; the run ends"},
+      {"", "orvex: nothing more can happen: the title screen waits for the player; the run ends"},
+      {"--autoplay --scenario START", "orvex: nothing more can happen: the story stopped after START/LAST: no scenario file is open; the run ends"},
+      {"--input " + dir.native() + "/clicks.txt --scenario START",
+       "orvex: nothing more can happen: the story waits for a click after START/S; the run ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string out;
+    EXPECT_EQ(RunCommand("timeout 60 " + kOrvex + " --headless " + c.options + " " + dir.native(), &out), 1);
+    EXPECT_NE(out.find(std::string(c.line) + "\n"), std::string::npos) << out;
+  }
+  std::string out;
+  EXPECT_EQ(RunCommand(kOrvex + " --headless --step-bound 0 " + dir.native(), &out), 2);
+  EXPECT_NE(out.find("--step-bound needs a number of steps from 1, not '0'"), std::string::npos) << out;
 }
 
 }  // namespace

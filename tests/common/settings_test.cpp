@@ -1,5 +1,5 @@
-// The settings of Orvex.cfg: every default and clamp, the Dir rule, the log-file name, the write-back
-// and another.cfg.
+// The settings of Orvex.cfg: every default and clamp, the Dir rule, the log-file name and the
+// write-back.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -115,21 +115,6 @@ TEST(Configuration, WriteBackChangesOnlyTheSevenPreferences) {
             "; my game\r\n[System]\r\nMessageSpeedSetting=5\r\nBaseMsgSpeed=500\r\n\r\n"
             "[Graphics]\r\nDisplayMode =1\r\nWindowPosX=12\r\nWindowPosY=-4\r\n"
             "[Sound]\r\nCDPlay=0\r\nMIDIPlay=1\r\nWAVEPlay=1\r\n");
-}
-
-TEST(Configuration, AnotherStoryPaths) {
-  TestGame game;
-  game.folder.Write("another/s1/another.cfg",
-                    "[Scenario]\nInitialFile=as1\nDir=sc\nMacroFile=m.OLS\n[Graphics]\nDir=g\nBGDir=b\\\n");
-  const std::string base = game.folder.engine() + "another\\s1";
-  game.settings.another.Load(base);
-  EXPECT_EQ(game.settings.another.AnotherBaseDir, base + "\\");
-  EXPECT_EQ(game.settings.another.AnotherInitialFile, "as1");
-  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "\\sc\\");
-  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "\\sc\\m.OLS");
-  EXPECT_EQ(game.settings.another.AnotherGraphicsDir, base + "\\g\\");
-  EXPECT_EQ(game.settings.another.AnotherBGDir, base + "\\b\\");
-  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "\\\\");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The another-story catalogue: which folders are listed, what an entry holds, starting a story.
 #include <ctime>
+#include <filesystem>
 
 #include "savedata/anotherstory.h"
+#include "common/textlinereader.h"
 #include "savedatatest.h"
 
 namespace savedata_test {
@@ -45,6 +47,15 @@ TEST_F(AnotherStoryTest, CatalogueListsOneCharacterByFolderName) {
   EXPECT_TRUE(Folders(0).empty());
 }
 
+TEST_F(AnotherStoryTest, AnEndlessCommentFileIsReadUpToItsBound) {
+  Story("s1", "Character=3\nComment=endless.txt\n");
+  std::filesystem::create_symlink("/dev/zero", game.folder.native() + "/another/s1/endless.txt");
+  AnotherStoryInfo info;
+  ASSERT_EQ(ReadAnotherStoryInfo(game.folder.engine() + "another\\s1\\Another.cfg", info), 0);
+  ASSERT_EQ(info.saComment.size(), 1u);
+  EXPECT_EQ(info.saComment[0].size(), CTextLineReader::kListFile.maxLineBytes);
+}
+
 TEST_F(AnotherStoryTest, EntryFieldsAndComment) {
   Story("s1", "Character=3\nTitle=" + Sjis("雪の日") +
                   "\nGenre=2\nImageBanner=ban.ogf\nHeroineName=Yuki\nTextSize=120\nMaker=M\nMaker_Text=T\n"
@@ -82,6 +93,20 @@ TEST_F(AnotherStoryTest, DateForms) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(AnotherStoryDate(text), expected) << text;
 }
 
+TEST_F(AnotherStoryTest, ConfigPathsLieBelowTheStoryFolder) {
+  game.folder.Write("another/s1/another.cfg",
+                    "[Scenario]\nInitialFile=as1\nDir=sc\nMacroFile=m.OLS\n[Graphics]\nDir=g\nBGDir=b\\\n");
+  const std::string base = game.folder.engine() + "another\\s1";
+  LoadAnotherConfig(game.settings.another, base);
+  EXPECT_EQ(game.settings.another.AnotherBaseDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherInitialFile, "as1");
+  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "\\sc\\");
+  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "\\sc\\m.OLS");
+  EXPECT_EQ(game.settings.another.AnotherGraphicsDir, base + "\\g\\");
+  EXPECT_EQ(game.settings.another.AnotherBGDir, base + "\\b\\");
+  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "\\\\");
+}
+
 TEST_F(AnotherStoryTest, StartingAStoryTakesItsSettings) {
   game.folder.Write("another/s1/another.cfg",
                     "[Scenario]\nInitialFile=first.ols\nDir=scn\nMacroFile=macro.ols\n"
@@ -96,6 +121,38 @@ TEST_F(AnotherStoryTest, StartingAStoryTakesItsSettings) {
   EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "scn\\");
   EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "scn\\macro.ols");
   EXPECT_EQ(game.settings.another.AnotherEventDir, base + "ev\\");
+}
+
+TEST_F(AnotherStoryTest, EveryPlaceAStoryNamesStaysInItsFolder) {
+  EnableLog();
+  // A catalogue file outside the another-story folder, reached by folder names holding a
+  // separator ("¥" becomes '\' in Shift-JIS, a backslash is one already).
+  game.folder.Write("evil/Another.cfg", "[Info]\nCharacter=7\n");
+  game.folder.Write("another/..\u00a5evil/keep", "");
+  game.folder.Write("another/..\\evil/keep", "");
+  game.folder.Write("another/ok\u00a5/Another.cfg", "[Info]\nCharacter=7\n");
+  Story("fine", "Character=7\nComment=..\\..\\secret.txt\n");
+  game.folder.Write("secret.txt", "secret");
+  EXPECT_EQ(Folders(7), std::vector<std::string>{"fine"});
+  ASSERT_EQ(catalogue.entries().size(), 1u);
+  EXPECT_TRUE(catalogue.entries()[0].saComment.empty());
+  EXPECT_NE(LogText().find("Comment '..\\..\\secret.txt'はストーリーのフォルダの外を指しているため読み込みません"),
+            std::string::npos);
+
+  // The start file's places, when the story starts.
+  game.folder.Write("another/s1/another.cfg",
+                    "[Scenario]\nInitialFile=..\\..\\evil\\first\nDir=..\\..\\\nMacroFile=\\etc\\macro\n"
+                    "[Graphics]\nDir=gr\nCharacterDir=C:\\ch\nBGDir=bg\\..\\..\\x\nEventDir=ev\n");
+  StartAnotherStory(game.context(), host, "s1");
+  const std::string base = game.folder.engine() + "another\\s1\\";
+  EXPECT_EQ(game.settings.another.AnotherInitialFile, "");
+  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherGraphicsDir, base + "gr\\");
+  EXPECT_EQ(game.settings.another.AnotherCharacterDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherBGDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "ev\\");
+  EXPECT_NE(LogText().find("[Scenario] Dir='..\\..\\'はストーリーのフォルダの外を指しているため使いません"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // orvex-odt on files the engine wrote, and its refusals.
 #include <tuple>
 
+#include "platform/filesystem.h"
 #include "savedatatest.h"
 
 namespace savedata_test {
@@ -25,7 +26,7 @@ TEST_F(OdtToolTest, PrintsSlotSnapshotAndSystemData) {
   data.TakeSnapshot();
   ASSERT_EQ(data.SaveGame("Save07"), 0);
   std::string out;
-  for (const char* file : {"save/Save07.ODT", "tmp/~odt_snap.tmp"}) {
+  for (const std::string& file : {std::string("save/Save07.ODT"), platform::NativePath(game.RunTemp("~odt_snap.tmp"))}) {
     SCOPED_TRACE(file);
     ASSERT_EQ(Run(file, out), 0) << out;
     ExpectLines(out, {"label history: 3", "  3. \"終章.OLS/夜\"", "event picture: \"EV03\"", "  \"LOVE\" = 7",

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "platform/filesystem.h"
 #include "savedatatest.h"
 #include "savedata/processorarchive.h"
 
@@ -44,6 +45,28 @@ TEST_F(SaveGameTest, SlotHeaderAndEmptyStateByteForByte) {
   const std::string header = std::string("OrvexUserData\x0C\0\x64\0\0", 18) +
                              static_cast<char>(archive.size()) + std::string("\0\0\0\1\0\0\0\x5F", 8);
   EXPECT_EQ(file, header + archive);
+}
+
+TEST_F(SaveGameTest, AMusicTrackNoScriptCouldNameIsNotReplayed) {
+  for (const std::int32_t track : {0x7FFFFFFF, 100, -2, INT32_MIN}) {
+    SCOPED_TRACE(track);
+    FillStory();
+    host.musicTrack = track;
+    host.tempFiles.DeleteTempFiles();  // the load's snapshot would be saved instead
+    ASSERT_EQ(data.SaveGame("Save01"), 0);
+    host.music.played.clear();
+    host.musicTrack = 5;
+    ASSERT_EQ(data.LoadGame("SAVE01"), 0);
+    EXPECT_TRUE(host.music.played.empty());
+    EXPECT_EQ(host.musicTrack, -1);
+  }
+  FillStory();
+  host.musicTrack = 99;
+  host.tempFiles.DeleteTempFiles();
+  ASSERT_EQ(data.SaveGame("Save01"), 0);
+  host.music.played.clear();
+  ASSERT_EQ(data.LoadGame("SAVE01"), 0);
+  EXPECT_EQ(host.music.played, (std::vector<std::pair<int, int>>{{99, 2}}));
 }
 
 TEST_F(SaveGameTest, RoundTripsWithCompressionEitherWay) {
@@ -136,7 +159,7 @@ TEST_F(SaveGameTest, SaveUsesTheSnapshotOfTheLastLabel) {
 
 TEST_F(SaveGameTest, StaleSnapshotOfAnEarlierRunIsNotSaved) {
   // A snapshot left by a run that crashed; this game has passed no label yet.
-  game.folder.Write("tmp/~odt_snap.tmp", "stale");
+  platform::WriteFileReplacing(game.RunTemp("~odt_snap.tmp"), "stale");
   FillStory();
   ASSERT_EQ(data.SaveGame("Save01"), 0);
   ForgetStory();

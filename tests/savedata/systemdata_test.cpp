@@ -1,4 +1,6 @@
 // System.ODT: layout, round trips, result codes and the cleaning of the seen-CG list.
+#include <unistd.h>
+
 #include "savedatatest.h"
 
 namespace savedata_test {
@@ -61,6 +63,38 @@ TEST_F(SystemDataTest, ResultCodes) {
     EXPECT_EQ(data.LoadSystemData(), code);
     EXPECT_EQ(host.seenCG.names, std::vector<std::string>{"KEPT"});
   }
+}
+
+TEST_F(SystemDataTest, AFileLargerThan64MiBIsNotRead) {
+  EnableLog();
+  // Whole lists at the start, then (sparse) bytes up to one past the bound.
+  const std::string archive = std::string("\1\0\0\0\1\0\4END1", 11) + std::string("\1\0\0\0\1\0\4EV01", 11);
+  game.folder.Write("save/System.ODT", std::string("OrvexUserData\x07\0\x64\0\0\x16\0\0\0", 22) + archive);
+  const std::string path = game.folder.native() + "/save/System.ODT";
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxUserDataFileLength)), 0);
+  EXPECT_EQ(data.LoadSystemData(), 0);
+  EXPECT_EQ(host.endings.names, std::vector<std::string>{"END1"});
+  host.endings.Clear();
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxUserDataFileLength + 1)), 0);
+  EXPECT_EQ(data.LoadSystemData(), -1);
+  EXPECT_TRUE(host.endings.names.empty());
+  EXPECT_EQ(LogText(), "システムユーザーデータの読み込みに失敗しました。\r\n");
+  // A slot file past the bound is refused the same way.
+  game.folder.Write("save/SAVE01.ODT", "OrvexUserData");
+  ASSERT_EQ(truncate((game.folder.native() + "/save/SAVE01.ODT").c_str(), static_cast<off_t>(kMaxUserDataFileLength + 1)), 0);
+  EXPECT_EQ(data.LoadGame("SAVE01"), -1);
+}
+
+TEST_F(SystemDataTest, CleaningALongListKeepsTheFirstOfEachTitle) {
+  std::vector<std::string> names, expected;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string title = "EV" + std::to_string(i % 20000);
+    names.push_back(i < 20000 ? title : "CG\\" + title + ".OGF");
+    if (i < 20000) expected.push_back(title);
+  }
+  host.seenCG.names = names;
+  CleanSeenCGList(host.seenCG);
+  EXPECT_EQ(host.seenCG.names, expected);
 }
 
 TEST_F(SystemDataTest, DamagedDataIsAFileErrorAndKeepsWhatWasRead) {

@@ -65,6 +65,28 @@ TEST_F(RunLoopTest, CompletionsBackToBackMakeOneStep) {
   EXPECT_EQ(TakeCalls(), Calls{"StartText(二||0|0)"});
 }
 
+TEST_F(RunLoopTest, ALoopOfJumpsHandsOverToTheLoopAndStopsAtTheStepBound) {
+  WriteScenario("loop.txt", "S:\n&GOTO(S)\n");
+  int runaways = 0;
+  sp().SetStepBound(5 * CScenarioProcessor::kJumpsPerStep + 1, [&] { ++runaways; });
+  ASSERT_EQ(sp().OpenScenario("loop"), 0);
+  // One step takes its share of jumps, then reads on in a step of its own.
+  ASSERT_TRUE(queue().PumpOne());
+  EXPECT_EQ(QueuedSteps(), 1u);
+  EXPECT_EQ(sp().passedLabels().names().size(), CScenarioProcessor::kJumpsPerStep);
+  Pump();
+  EXPECT_EQ(runaways, 1);
+  EXPECT_EQ(sp().running(), 0);
+  EXPECT_EQ(QueuedSteps(), 0u);
+  EXPECT_EQ(sp().passedLabels().names().size(), 5 * CScenarioProcessor::kJumpsPerStep - 4);
+  // Time that passes (a wait) starts the count afresh.
+  sp().SetStepBound(10, [&] { ++runaways; });
+  WriteScenario("texts.txt", "S:\n&GOTO(A)\nA:\n&GOTO(B)\nB:\n&WAIT(10)\n&GOTO(S)\n");
+  ASSERT_EQ(sp().OpenScenario("texts"), 0);
+  for (int i = 0; i < 3; ++i) queue().PumpOne();
+  EXPECT_EQ(runaways, 1);
+}
+
 TEST_F(RunLoopTest, StepBeforeAnyScenarioDoesNothing) {
   EXPECT_EQ(sp().running(), 0);
   Deliver(WM_SP_STEP);

@@ -2,7 +2,9 @@
 // Python's zlib and the orvex-pack tool.
 #include <gtest/gtest.h>
 
+#include "common/utilities.h"
 #include "scenario/scenariofiles.h"
+#include "common/textlinereader.h"
 #include "scenario/zstream.h"
 #include "scenariotestgame.h"
 
@@ -21,17 +23,62 @@ TEST(TempFiles, FixedNamesRecordedEveryTimeAndDeletedOnce) {
   ScenarioTestGame game;
   CTempFileList list;
   const std::string first = list.MakeTempFileName("orvex_sc");
-  EXPECT_EQ(first, game.Path("tmp\\~orvex_sc.tmp"));
+  EXPECT_EQ(first, game.RunTemp("~orvex_sc.tmp"));
+  EXPECT_EQ(first.rfind(game.Path("tmp\\orvex-run-"), 0), 0u);
   EXPECT_EQ(list.MakeTempFileName("orvex_sc"), first);
   // A scenario's base name from a script cannot lead out of the temporary folder.
-  EXPECT_EQ(list.MakeTempFileName("..\\../x"), game.Path("tmp\\~.._.._x.tmp"));
+  EXPECT_EQ(list.MakeTempFileName("..\\../x"), game.RunTemp("~.._.._x.tmp"));
   ASSERT_EQ(list.paths().size(), 3u);
-  game.folder.Write("tmp/~orvex_sc.tmp", "x");
   game.folder.Write("keep.tmp", "x");
   list.DeleteTempFiles();
   EXPECT_TRUE(list.paths().empty());
-  EXPECT_FALSE(game.folder.Exists("tmp/~orvex_sc.tmp"));
+  EXPECT_FALSE(FileExists(first));
   EXPECT_TRUE(game.folder.Exists("keep.tmp"));
+}
+
+TEST(TextLineReader, LinesAndListFilesAreBounded) {
+  ScenarioTestGame game;
+  const std::size_t bound = CTextLineReader::kListFile.maxLineBytes;
+  // A line of 200 KiB, one exactly at the bound with CR LF, a short one; offsets stay exact.
+  const std::string text = std::string(200 * 1024, 'a') + "\n" + std::string(bound, 'b') + "\r\nend";
+  game.folder.Write("long.txt", text);
+  {
+    platform::FilePtr f = platform::OpenFile(game.Path("long.txt"), "rb");
+    CTextLineReader reader(f.get(), CTextLineReader::kListFile);
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, std::string(bound, 'a'));
+    EXPECT_EQ(reader.position(), 200 * 1024 + 1);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, std::string(bound, 'b'));
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "end");
+    EXPECT_EQ(reader.lineStart(), static_cast<std::int64_t>(text.size() - 3));
+    EXPECT_EQ(reader.cutLines(), 1);
+    EXPECT_FALSE(reader.stoppedAtBound());
+    reader.LogBounds(game.Path("long.txt"));
+    EXPECT_EQ(game.TakeLog(), "ファイル'" + platform::cp932::ToUtf8(game.Path("long.txt")) +
+                                  "'の1行目など1行は65536バイトを越えているため切り詰めました\n");
+  }
+  // An endless file of no line ends ends at the list bound, with a line in the log.
+  platform::FilePtr zero = platform::OpenFile("\\dev\\zero", "rb");
+  ASSERT_TRUE(zero);
+  CTextLineReader reader(zero.get(), CTextLineReader::kListFile);
+  std::string line;
+  int lines = 0;
+  while (reader.ReadLine(line)) ++lines;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(reader.position(), CTextLineReader::kListFile.maxFileBytes);
+  EXPECT_TRUE(reader.stoppedAtBound());
+  reader.LogBounds("\\dev\\zero");
+  EXPECT_NE(game.TakeLog().find("'\\dev\\zero'は1048576バイトを越えているため、その先は読み込みません\n"), std::string::npos);
+  // A file of exactly the bound is read whole.
+  game.folder.Write("full.txt", std::string(CTextLineReader::kListFile.maxFileBytes, 'x'));
+  platform::FilePtr full = platform::OpenFile(game.Path("full.txt"), "rb");
+  CTextLineReader fullReader(full.get(), CTextLineReader::kListFile);
+  while (fullReader.ReadLine(line)) {
+  }
+  EXPECT_FALSE(fullReader.stoppedAtBound());
 }
 
 TEST(FindScenarioFile, FolderAndExtensionOrder) {
@@ -99,8 +146,8 @@ TEST(ExpandScenarioContainer, ResultsPathsAndLogLines) {
     if (auto at = log.find("%P"); at != std::string::npos) log.replace(at, 2, platform::cp932::ToUtf8(original));
     EXPECT_EQ(game.TakeLog(), log) << c.what;
     if (c.becomesTemp) {
-      EXPECT_EQ(path, game.Path("tmp\\~orvex_sc.tmp"));
-      EXPECT_EQ(game.folder.Read("tmp/~orvex_sc.tmp"), text);
+      EXPECT_EQ(path, game.RunTemp("~orvex_sc.tmp"));
+      EXPECT_EQ(game.ReadEngineFile(path), text);
     } else {
       EXPECT_EQ(path, original) << c.what;
     }
@@ -115,8 +162,8 @@ TEST(ExpandMacroContainer, DamagedDataStillGivesTheTemporaryCopy) {
   CTempFileList temp;
   std::string path = game.Path("m.OLS");
   EXPECT_EQ(ExpandMacroContainer(path, temp), 1);
-  EXPECT_EQ(path, game.Path("tmp\\~orvex_mc.tmp"));
-  EXPECT_EQ(game.folder.Read("tmp/~orvex_mc.tmp"), "MACRO A = B\r\n");
+  EXPECT_EQ(path, game.RunTemp("~orvex_mc.tmp"));
+  EXPECT_EQ(game.ReadEngineFile(path), "MACRO A = B\r\n");
   game.TakeLog();
   path = game.Path("bad.OLS");
   EXPECT_EQ(ExpandMacroContainer(path, temp), -2);
@@ -163,7 +210,7 @@ print("ok")
   ASSERT_EQ(ExpandScenarioContainer(path, temp), 1);
   const std::string text = game.folder.Read("text.bin");
   EXPECT_GT(text.size(), 65536u * 3);
-  EXPECT_EQ(game.folder.Read("tmp/~orvex_sc.tmp"), text);
+  EXPECT_EQ(game.ReadEngineFile(game.RunTemp("~orvex_sc.tmp")), text);
 
   platform::FilePtr source = platform::OpenFile(game.Path("text.bin"), "rb");
   platform::FilePtr out = platform::OpenFile(game.Path("ours.OLS"), "wb");

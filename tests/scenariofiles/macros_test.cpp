@@ -147,9 +147,9 @@ TEST_F(Macros, ResultCodesForMissingAndContainerFiles) {
   game.TakeLog();
   EXPECT_EQ(macros.LoadMacroFile(game.Path("game.txt"), temp), 1);
   EXPECT_EQ(*macros.FindMacro("P"), "PACKED");
-  EXPECT_EQ(macros.errors().back().file, game.Path("tmp\\~orvex_mc.tmp"));
+  EXPECT_EQ(macros.errors().back().file, game.RunTemp("~orvex_mc.tmp"));
   // The container without the magic had its temporary name recorded too.
-  EXPECT_EQ(temp.paths(), std::vector<std::string>(2, game.Path("tmp\\~orvex_mc.tmp")));
+  EXPECT_EQ(temp.paths(), std::vector<std::string>(2, game.RunTemp("~orvex_mc.tmp")));
 }
 
 TEST_F(Macros, ExpansionCases) {

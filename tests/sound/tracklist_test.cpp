@@ -1,6 +1,8 @@
 // The track list: line rules, fields, quotes, and the first line for a number winning.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "sound/tracklist.h"
 #include "support/testgame.h"
 
@@ -70,6 +72,21 @@ TEST(TrackListFile, FirstLineForANumberWinsAndMissingFileFails) {
 
   std::vector<MusicTrack> none;
   EXPECT_FALSE(ReadMusicTrackList(folder.engine() + "missing.txt", none));
+}
+
+TEST(TrackListFile, EndlessAndOverlongListsAreBounded) {
+  testing_support::TempFolder folder;
+  std::filesystem::create_symlink("/dev/zero", folder.native() + "/endless.txt");
+  std::vector<MusicTrack> list;
+  ASSERT_TRUE(ReadMusicTrackList(folder.engine() + "endless.txt", list));
+  EXPECT_TRUE(list.empty());
+  // An overlong line does not hide the entries after it; nothing past the first MiB is read.
+  std::string text = std::string(300 * 1024, '=') + "\n2=5\n";
+  text += std::string((1 << 20) - text.size(), ';') + "\n3=7\n";
+  folder.Write("list.txt", text);
+  ASSERT_TRUE(ReadMusicTrackList(folder.engine() + "list.txt", list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].number, 2);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/utilities.h"
 #include "platform/filesystem.h"
+#include "platform/runfolder.h"
 
 namespace testing_support {
 
@@ -45,6 +47,14 @@ bool TempFolder::Exists(std::string_view relative) const {
 GameFolder::GameFolder(std::string_view orvexCfg) {
   folder.Write("Orvex.cfg", orvexCfg);
   ReadConfiguration();
+}
+
+std::string GameFolder::RunTemp(std::string_view name) { return platform::RunFolder(TempDirectory()) + std::string(name); }
+
+std::string GameFolder::ReadEngineFile(std::string_view path) {
+  std::string bytes;
+  platform::ReadWholeFile(path, bytes);
+  return bytes;
 }
 
 }  // namespace testing_support

@@ -41,6 +41,11 @@ class GameFolder {
   // Reads the folder's Orvex.cfg again.
   void ReadConfiguration() { settings.ReadConfiguration(); }
 
+  // The engine path of `name` in this run's own temporary folder (below TempDirectory()).
+  static std::string RunTemp(std::string_view name);
+  // The bytes of a file by its engine path; empty when it cannot be read.
+  static std::string ReadEngineFile(std::string_view path);
+
   TempFolder folder;
   GameSettings settings{folder.engine()};
 };
