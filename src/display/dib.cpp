@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -16,7 +17,8 @@ bool SizeAllowed(int width, int height) {
 }
 
 // One stored row of a picture of any depth as blue, green, red bytes, the way GDI reads DIBs:
-// up to 8 bits through the colour table, 16 bits as 5-5-5, 32 bits as blue, green, red, unused.
+// up to 8 bits through the colour table, 16 bits as 5-5-5, 32 bits as blue, green, red, unused;
+// and grey with alpha, which GDI never sees, as its grey.
 void RowTo24(const CDib& src, const std::uint8_t* row, std::uint8_t* out) {
   const int width = src.width();
   const int bpp = src.bitsPerPixel();
@@ -36,6 +38,10 @@ void RowTo24(const CDib& src, const std::uint8_t* row, std::uint8_t* out) {
         break;
       }
       case 16: {
+        if (src.HasGreyAlphaPixels()) {
+          o[0] = o[1] = o[2] = row[2 * x];
+          break;
+        }
         const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
         const auto five = [](unsigned c) { return static_cast<std::uint8_t>(c << 3 | c >> 2); };
         o[0] = five(v & 31), o[1] = five(v >> 5 & 31), o[2] = five(v >> 10 & 31);
@@ -318,6 +324,47 @@ int CDib::CreateConverted(const CDib& source, int width, int height, int bitsPer
   if (pixels_) std::memset(pixels_, 0, pixelSize_);
   if (&source != this) CopyCommonArea(source);
   fileName_ = name;
+  return 0;
+}
+
+void CDib::KeepPlacementOf(const CDib& source) {
+  fileName_ = source.fileName_;
+  header()->biXPelsPerMeter = source.header()->biXPelsPerMeter;
+  header()->biYPelsPerMeter = source.header()->biYPelsPerMeter;
+}
+
+int CDib::CreateAt24Bits(const CDib& source) {
+  if (&source == this) {
+    const CDib copy(source);
+    return CreateAt24Bits(copy);
+  }
+  if (!source.HasWholeRows()) return -1;
+  CDib scratch;
+  const CDib& converted = source.As24Bit(scratch);
+  if (!converted.HasWholeRows() || CopyFrom(converted) != 0) return -1;
+  KeepPlacementOf(source);
+  return 0;
+}
+
+int CDib::CreateAt32Bits(const CDib& source) {
+  if (&source == this) {
+    const CDib copy(source);
+    return CreateAt32Bits(copy);
+  }
+  if (!source.HasWholeRows()) return -1;
+  Destroy();
+  if (Create(source.width(), source.height(), 32) != 0 || !HasWholeRows()) return -1;
+  std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(source.width()));
+  for (int row = 0; row < height(); ++row) {
+    const std::uint8_t* in = source.pixels_ + source.stride() * static_cast<std::uint32_t>(row);
+    std::uint8_t* out = pixels_ + stride() * static_cast<std::uint32_t>(row);
+    RowTo24(source, in, bgr.data());
+    for (int x = 0; x < width(); ++x) {
+      std::memcpy(out + 4 * x, bgr.data() + 3 * x, 3);
+      out[4 * x + 3] = source.HasGreyAlphaPixels() ? in[2 * x + 1] : 0xFF;
+    }
+  }
+  KeepPlacementOf(source);
   return 0;
 }
 

@@ -40,6 +40,9 @@ static_assert(sizeof(RGBQUAD) == 4);
 
 inline constexpr std::uint32_t BI_RGB = 0;
 inline constexpr std::uint32_t BI_BITFIELDS = 3;
+// biCompression of a 16-bit picture decoded from grey with alpha (a grey byte, then an alpha
+// byte). GDI knows no such layout; only the converters below read it.
+inline constexpr std::uint32_t kGreyAlphaPixels = 0x41594752;  // "RGYA"
 
 // A rectangle in top-down picture coordinates; right and bottom are exclusive.
 struct CRect {
@@ -121,6 +124,14 @@ class CDib {
   // A new black picture with source's top-left common area copied (same depth, or 8 -> 24 through
   // the colour table). 0 or -1.
   int CreateConverted(const CDib& source, int width, int height, int bitsPerPixel);
+  // Source at its own size in 24 bits, whatever its depth: through the colour table, 16 bits as
+  // 5-5-5 (or grey with alpha as its grey), 32 bits without the alpha. Keeps the file name. 0 or -1.
+  int CreateAt24Bits(const CDib& source);
+  // The same in 32 bits (blue, green, red, alpha): grey with alpha keeps its alpha, every other
+  // depth is opaque. 0 or -1.
+  int CreateAt32Bits(const CDib& source);
+  // Whether the 16-bit pixels are grey and alpha bytes (kGreyAlphaPixels).
+  bool HasGreyAlphaPixels() const { return bitsPerPixel() == 16 && header()->biCompression == kGreyAlphaPixels; }
   // Byte offset of pixel (x, y), top-down; outside columns read the last column, rows above or
   // below the picture read the top row.
   std::uint32_t PixelOffset(int x, int y) const;
@@ -170,6 +181,8 @@ class CDib {
   const CDib& As24Bit(CDib& scratch) const;
   // Copies the common top-left area of source into this picture's present storage.
   void CopyCommonArea(const CDib& source);
+  // Takes source's file name and placement offset (after a conversion made a new header).
+  void KeepPlacementOf(const CDib& source);
 
   AlignedBytes header_;
   std::uint32_t headerSize_ = 0;

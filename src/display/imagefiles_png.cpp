@@ -131,6 +131,7 @@ int Decode(Decoder& d, std::FILE* file, CDib& dib, Flavour flavour) {
 
   BITMAPINFOHEADER& h = *dib.header();
   h.biClrUsed = 0;
+  if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) h.biCompression = kGreyAlphaPixels;
   png_colorp palette = nullptr;
   int paletteEntries = 0;
   if (colorType == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(d.png, d.info, &palette, &paletteEntries) != 0) {

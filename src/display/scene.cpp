@@ -380,9 +380,11 @@ void DrawSprite(CDib& destination, const CDib& picture, int centreX, SpritePath 
   if (picture.IsEmpty() || !picture.HasWholeRows() || destination.bitsPerPixel() != 24 || !destination.HasWholeRows()) return;
   const int bpp = picture.bitsPerPixel();
   if (bpp != 24 && bpp != 32) {
-    // Palette and 16-bit pictures have no three colour bytes per pixel to copy.
+    // Palette and 16-bit pictures have no three colour bytes per pixel to copy: they are drawn as
+    // 24 bits with their colour key, grey with alpha as 32 bits with its alpha.
     CDib converted;
-    if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) DrawSprite(destination, converted, centreX, path);
+    const int result = picture.HasGreyAlphaPixels() ? converted.CreateAt32Bits(picture) : converted.CreateAt24Bits(picture);
+    if (result == 0) DrawSprite(destination, converted, centreX, path);
     return;
   }
   const int bytes = bpp / 8;

@@ -17,11 +17,12 @@ constexpr const char* kRestoreWipe = "ORVEX_DEF_WIPE_STRIPE_PROG_LR";
 // What the record's last word holds: the value a scene reset leaves there.
 constexpr std::int32_t kRecordTrailer = 2;
 
-// Scene pictures are drawn on as 24-bit pictures; other depths are converted at their own size.
+// Backgrounds are drawn on as 24-bit pictures; every other depth is converted at its own size
+// (an RGBA picture from a paint program is the common case).
 void MakeDrawable(CDib& picture) {
   if (picture.IsEmpty() || picture.bitsPerPixel() == 24) return;
   CDib converted;
-  if (converted.CreateConverted(picture, picture.width(), picture.height(), 24) == 0) picture = converted;
+  if (converted.CreateAt24Bits(picture) == 0) picture = converted;
 }
 
 // Event pictures fill the screen: any other size or depth is converted to 640x480x24.

@@ -1,6 +1,8 @@
 // Recorded message boxes of the headless backend.
 #include "platform/messagebox.h"
 
+#include <algorithm>
+
 #include "platform/messages.h"
 
 namespace platform {
@@ -13,6 +15,18 @@ int RecordingMessageBoxes::Show(std::string_view text, std::string_view caption,
     return answer;
   }
   return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+}
+
+int RecordingMessageBoxes::ShowDialog(const DialogContent& content) {
+  shown_.push_back({content.text, content.caption, MB_OK});
+  if (!answers_.empty()) {
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  if (content.buttons.empty()) return IDOK;
+  const auto focus = static_cast<std::size_t>(std::clamp(content.focus, 0, static_cast<int>(content.buttons.size()) - 1));
+  return content.buttons[focus].result;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "display/dib.h"
 #include "displaytest.h"
@@ -114,6 +115,60 @@ TEST(Dib, CreateConvertedKeepsTheCommonAreaOrStaysBlack) {
   ASSERT_EQ(out.CreateConverted(small, 5, 2, 24), 0);
   EXPECT_EQ(PixelAt(out, 2, 1), Coordinates(2, 1));
   EXPECT_EQ(PixelAt(out, 4, 1), (Bgr{0, 0, 0}));
+}
+
+namespace {
+
+// A 2x1 picture of `bpp` bits whose right pixel holds `bytes` (an index or the pixel's own bytes),
+// with colour table entry i = {10 * i, 20, 30}.
+CDib RightPixel(int bpp, std::vector<std::uint8_t> bytes, bool greyAlpha = false) {
+  CDib dib;
+  EXPECT_EQ(dib.Create(2, 1, bpp), 0);
+  for (std::uint32_t i = 0; i < dib.colorTableEntries(); ++i) dib.colorTable()[i] = {static_cast<std::uint8_t>(10 * i), 20, 30, 0};
+  if (greyAlpha) dib.header()->biCompression = kGreyAlphaPixels;
+  std::memcpy(dib.pixels(), bytes.data(), bytes.size());
+  dib.header()->biXPelsPerMeter = 7;
+  dib.SetFileName("chr\\A.png");
+  return dib;
+}
+
+}  // namespace
+
+TEST(Dib, EveryDepthConvertsTo24And32Bits) {
+  const struct {
+    const char* what;
+    CDib picture;
+    Bgr colour;
+    std::uint8_t alpha;
+  } cases[] = {
+      {"1-bit", RightPixel(1, {0x40}), {10, 20, 30}, 255},
+      {"2-bit", RightPixel(2, {0x30}), {30, 20, 30}, 255},
+      {"4-bit", RightPixel(4, {0x05}), {50, 20, 30}, 255},
+      {"8-bit", RightPixel(8, {0, 7}), {70, 20, 30}, 255},
+      {"16-bit 5-5-5", RightPixel(16, {0, 0, 0x00, 0x7C}), {0, 0, 255}, 255},
+      {"grey with alpha", RightPixel(16, {0, 0, 0x80, 0x40}, true), {128, 128, 128}, 0x40},
+      {"32-bit", RightPixel(32, {0, 0, 0, 0, 10, 20, 30, 99}), {10, 20, 30}, 255},
+  };
+  for (const auto& c : cases) {
+    CDib at24, at32;
+    ASSERT_EQ(at24.CreateAt24Bits(c.picture), 0) << c.what;
+    EXPECT_EQ(at24.bitsPerPixel(), 24) << c.what;
+    EXPECT_EQ(PixelAt(at24, 1, 0), c.colour) << c.what;
+    EXPECT_EQ(at24.GetFileName(), "chr\\A.png");
+    EXPECT_EQ(at24.offsetX(), 7);
+    ASSERT_EQ(at32.CreateAt32Bits(c.picture), 0) << c.what;
+    ASSERT_EQ(at32.bitsPerPixel(), 32) << c.what;
+    const std::uint8_t* p = at32.pixels() + at32.PixelOffset(1, 0);
+    EXPECT_EQ((Bgr{p[0], p[1], p[2]}), c.colour) << c.what;
+    EXPECT_EQ(p[3], c.alpha) << c.what;
+  }
+  // In place, and a picture without its rows is refused.
+  CDib same = RightPixel(4, {0x05});
+  ASSERT_EQ(same.CreateAt24Bits(same), 0);
+  EXPECT_EQ(PixelAt(same, 1, 0), (Bgr{50, 20, 30}));
+  CDib empty, out;
+  EXPECT_EQ(out.CreateAt24Bits(empty), -1);
+  EXPECT_EQ(out.CreateAt32Bits(empty), -1);
 }
 
 TEST(Dib, CopiesAreDeepAndCarryTheName) {

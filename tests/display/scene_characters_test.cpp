@@ -129,6 +129,59 @@ TEST_F(SceneTest, EventPictureIsConvertedToTheScreensFormat) {
   EXPECT_EQ(vc.sceneName(), "EV01");
 }
 
+// A w x h picture of `bpp` bits filled with one index (palette depths, entry 1 = `colour`) or
+// one pixel value (16: grey 0x90 with alpha 0xFF; 32: `colour` opaque); a key column on the left.
+CDib OfDepth(int w, int h, int bpp, Px colour) {
+  CDib dib;
+  EXPECT_EQ(dib.Create(w, h, bpp), 0);
+  if (bpp <= 8) {
+    dib.colorTable()[0] = {0, 255, 0, 0};
+    dib.colorTable()[1] = {colour[0], colour[1], colour[2], 0};
+    dib.header()->biClrUsed = dib.colorTableEntries();
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 10; x < w; ++x) {
+      std::uint8_t* row = dib.pixels() + dib.stride() * static_cast<std::uint32_t>(h - 1 - y);
+      if (bpp <= 8) {
+        const int bit = x * bpp;
+        row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | 1 << (8 - bpp - bit % 8));
+      } else if (bpp == 16) {
+        row[2 * x] = 0x90, row[2 * x + 1] = 0xFF;
+      } else {
+        row[4 * x] = colour[0], row[4 * x + 1] = colour[1], row[4 * x + 2] = colour[2], row[4 * x + 3] = 0xFF;
+      }
+    }
+  }
+  return dib;
+}
+
+// Backgrounds and characters of every depth the picture files hold are composed in their colours
+// (written as PNG: 16 bits is grey with alpha); event pictures of other depths stay black.
+TEST_F(SceneTest, BackgroundsAndCharactersOfEveryDepthShowTheirColours) {
+  const Px colour{40, 80, 120};
+  const CDib& scene = vc.Picture(CVideoController::SLOT_WORK1);  // the scene with its characters
+  for (const int bpp : {1, 2, 4, 8, 16, 32}) {
+    SCOPED_TRACE(bpp);
+    const Px expected = bpp == 16 ? Px{0x90, 0x90, 0x90} : colour;
+    Write("bg/deep.png", OfDepth(640, 480, bpp, colour));
+    ASSERT_EQ(vc.ShowBackground("deep", ""), 0);
+    EXPECT_EQ(display_test::PixelAt(scene, 320, 100), expected);
+    Write("bg/room.png", display_test::Solid(640, 480, 30, 40, 50));
+    ASSERT_EQ(vc.ShowBackground("room", ""), 0);
+    Write("chr/d/coat/smile.png", OfDepth(100, 200, bpp, colour));
+    ASSERT_EQ(vc.ShowCharacter("d", "smile", "coat", ""), 0);
+    // The character stands centred at the bottom; its key column leaves the room showing. Alpha
+    // pictures are blended, so an opaque pixel comes out at 255/256 of its value.
+    const auto blended = [&](int i) { return static_cast<std::uint8_t>(bpp >= 16 ? expected[i] * 255 >> 8 : expected[i]); };
+    EXPECT_EQ(display_test::PixelAt(scene, 320, 400), (Px{blended(0), blended(1), blended(2)}));
+    EXPECT_EQ(display_test::PixelAt(scene, 275, 400), (Px{30, 40, 50}));
+    vc.ClearAllCharacters("");
+  }
+  Write("ev/deep.png", OfDepth(640, 480, 32, colour));
+  ASSERT_EQ(vc.ShowEventCG("deep", ""), 0);
+  EXPECT_EQ(display_test::PixelAt(scene, 320, 100), (Px{0, 0, 0}));
+}
+
 TEST_F(SceneTest, FadeOutTwiceDoesNothingTheSecondTime) {
   vc.Flip();
   EXPECT_EQ(display_test::PixelAt(vc.screen(), 5, 5), (Px{30, 40, 50}));

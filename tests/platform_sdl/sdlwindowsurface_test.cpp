@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/messagequeue.h"
 #include "platform/sdl/sdlbackend.h"
+#include "platform/textrenderer.h"
 #include "platform/window.h"
 #include "platform_sdl/leaksuppressions.h"
 #include "support/xserver.h"
@@ -49,7 +51,8 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
       // window as it is. The other tests run without one, as SDL waits on a window manager's
       // start-up when a window opens then.
       const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      if ((name.starts_with("FullScreen") || name.starts_with("BringToFront")) && !orvex_test::StartWindowManager()) {
+      if ((name.starts_with("FullScreen") || name.starts_with("BringToFront") || name.starts_with("Framed")) &&
+          !orvex_test::StartWindowManager()) {
         GTEST_SKIP() << "no window manager for this test (openbox, installed by ./setup)";
       }
     }
@@ -260,6 +263,58 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
   EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(640, 480); })) << WindowSize().first << "x" << WindowSize().second;
 }
 
+// Without a window manager nobody grants full screen: the window is made desktop-sized by hand,
+// the picture fills it at the largest whole scale and clicks land on their own pixels.
+TEST_P(SdlWindowTest, BareServerFullScreenFillsTheScreenAndMapsClicks) {
+  if (GetParam() == "dummy") GTEST_SKIP() << "the dummy video driver has no screen to fill";
+  ASSERT_TRUE(surface_->SetFullScreen(true));
+  EXPECT_TRUE(surface_->IsFullScreen());
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  const Letterbox box = Letterbox::For(desktop.w, desktop.h);
+  const int scale = box.w / 640;
+  PresentPattern();
+  // The X server's own idea of the window, not SDL's: what is drawn reaches the screen's far corner.
+  const WindowFrame frame = ShownFrame(desktop.w, desktop.h, box.x + 600 * scale, box.y + 450 * scale, 600, 450);
+  ASSERT_EQ(frame.width, desktop.w);
+  EXPECT_EQ(frame.At(box.x + 600 * scale, box.y + 450 * scale), PatternAt(600, 450));
+  EXPECT_EQ(ClickAt(box.x + 600 * scale, box.y + 450 * scale), (std::vector<std::pair<int, int>>{{600, 450}, {600, 450}}));
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(sdl_->sdlWindow(), &x, &y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+
+  ASSERT_TRUE(surface_->SetFullScreen(false));
+  EXPECT_FALSE(surface_->IsFullScreen());
+  EXPECT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(640, 480); })) << WindowSize().first << "x" << WindowSize().second;
+}
+
+// A window manager frames the window when it first shows it; the window still ends up where it
+// was asked to be (frame left out) and reports that place, so a window the player leaves alone
+// keeps its stored place run after run; a move reports the new place.
+TEST_P(SdlWindowTest, FramedWindowKeepsTheStoredPlace) {
+  surface_.reset();
+  surface_ = backend_->CreateWindowSurface();
+  sdl_ = static_cast<SdlWindowSurface*>(surface_.get());
+  surface_->SetInputTarget(target_.get());
+  surface_->Move(40, 30);
+  EXPECT_EQ(surface_->Position(), std::make_pair(40, 30));
+  surface_->Show(true);
+  const auto actual = [&] {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdl_->sdlWindow(), &x, &y);
+    return std::make_pair(x, y);
+  };
+  // The window manager takes its time; once the window has settled it is where it was put.
+  Pump(1000);
+  EXPECT_TRUE(WaitFor([&] { return actual() == std::make_pair(40, 30); })) << actual().first << "," << actual().second;
+  EXPECT_EQ(surface_->Position(), std::make_pair(40, 30));
+  // (A move message may still carry the manager's first placement; the place is read anew.)
+
+  SDL_SetWindowPosition(sdl_->sdlWindow(), 200, 150);  // the player drags it
+  EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }))
+      << surface_->Position().first << "," << surface_->Position().second;
+}
+
 TEST_P(SdlWindowTest, MouseButtonsAndMotionBecomeMouseMessages) {
   PushMotion(10, 20);
   PushButton(SDL_BUTTON_LEFT, true, 11, 21);
@@ -350,6 +405,52 @@ TEST_P(SdlWindowTest, CloseButtonAndMovesBecomeMessages) {
 
   surface_->Move(200, 150);
   EXPECT_TRUE(WaitFor([&] { return surface_->Position() == std::make_pair(200, 150); }));
+}
+
+// A box is drawn over the window's picture with the display font and takes the keyboard and the
+// mouse while it is up; the game sees none of that input, and gets its picture back afterwards.
+TEST_P(SdlWindowTest, BoxesAreDrawnInTheWindowAndAnswerKeysAndClicks) {
+  std::unique_ptr<TextRenderer> font = TextRenderer::Create("");
+  if (!font) GTEST_SKIP() << "no Japanese font installed";
+  PresentPattern();
+  Dialog dialog(MessageBoxContent("\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9", "Orvex", MB_OKCANCEL));  // 終了しますか
+  const TextRect cancel = dialog.ButtonRect(1);
+  // A user event comes to the dialog's loop as another event: the frame is read while the box is up.
+  const Uint32 look = SDL_RegisterEvents(1);
+  WindowFrame shown;
+  SDL_Event e{};
+  e.type = look;
+  Push(e);
+  const std::optional<int> answer = sdl_->RunDialog(dialog, *font, [&](const SDL_Event& other) {
+    if (other.type != look) return;
+    shown = sdl_->ReadBack();
+    PushMotion((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+    PushButton(SDL_BUTTON_LEFT, true, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+    PushButton(SDL_BUTTON_LEFT, false, (cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2);
+  });
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.At(5, 5), (PatternAt(5, 5) >> 1 & 0x7F7F7F) | 0xFF000000u);  // dimmed behind the box
+  EXPECT_EQ(shown.At(dialog.frame().left, 240) & 0xFFFFFF, 0xFFFFFFu);            // its white border
+  EXPECT_EQ(shown.At(dialog.ButtonRect(0).left + 3, dialog.ButtonRect(0).top + 3) & 0xFFFFFF, 0xFFFFFFu);
+  // Afterwards the window shows the picture as it was, and the game saw no input.
+  const WindowFrame after = sdl_->ReadBack();
+  EXPECT_EQ(after.At(320, 240), PatternAt(320, 240));
+  EXPECT_EQ(after.At(dialog.frame().left, 240), PatternAt(dialog.frame().left, 240));
+  PumpPending();
+  EXPECT_TRUE(target_->Of(WM_LBUTTONDOWN).empty());
+  EXPECT_TRUE(target_->Of(WM_MOUSEMOVE).empty());
+
+  // The backend's message boxes are these dialogs: keys waiting in the queue answer them.
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(backend_->boxes().Show("?", "Orvex", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+  PushKey(SDLK_n, SDL_SCANCODE_N, true);
+  EXPECT_EQ(backend_->boxes().Show("?", "Orvex", MB_YESNO), IDNO);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+  PumpPending();
+  EXPECT_TRUE(target_->Of(WM_KEYDOWN).empty());
+  EXPECT_FALSE(surface_->IsKeyDown(VK_RETURN));
 }
 
 // A second copy of the program knocks from its own thread; the window comes back on the UI thread.

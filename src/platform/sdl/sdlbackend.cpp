@@ -1,12 +1,15 @@
-// The SDL2 backend: real clock, SDL's event queue as the message loop's wait, SDL message boxes.
+// The SDL2 backend: real clock, SDL's event queue as the message loop's wait, boxes in the window.
 #include "platform/sdl/sdlbackend.h"
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/cp932.h"
+#include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlmediadriver.h"
@@ -42,6 +45,12 @@ class SdlEventSource final : public EventSource {
     SDL_PushEvent(&e);
   }
   void SetSurface(SdlWindowSurface* surface) { surface_ = surface; }
+  SdlWindowSurface* surface() const { return surface_; }
+  // An event that is not the window's own input (a raise request, a wake-up), while a dialog
+  // has the window.
+  void HandleOther(const SDL_Event& e) {
+    if (surface_ != nullptr && e.type == raiseEvent_) surface_->Raise();
+  }
   void ForgetSurface(SdlWindowSurface* surface) {
     if (surface_ == surface) surface_ = nullptr;
   }
@@ -60,45 +69,36 @@ class SdlEventSource final : public EventSource {
   SdlWindowSurface* surface_ = nullptr;
 };
 
+// Boxes are drawn in the game window with the display font, so they read the same on every
+// desktop and in full screen. Without a window (or a font) the box is said on the terminal and
+// its first button taken.
 class SdlMessageBoxes final : public MessageBoxes {
  public:
+  explicit SdlMessageBoxes(SdlEventSource& events) : events_(events) {}
   int Show(std::string_view text, std::string_view caption, unsigned type) override {
-    const std::string message = cp932::ToUtf8(text);
-    const std::string title = cp932::ToUtf8(caption);
-    SDL_MessageBoxButtonData buttons[2];
-    int count = 0;
-    switch (type & 0x0F) {
-      case MB_OKCANCEL:
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "キャンセル"};
-        break;
-      case MB_YESNO:
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "はい"};
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "いいえ"};
-        break;
-      default:
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-    }
-    // The program's boxes are white text on black.
-    const SDL_MessageBoxColorScheme colours = {{
-        {0, 0, 0},        // background
-        {255, 255, 255},  // text
-        {255, 255, 255},  // button border
-        {0, 0, 0},        // button background
-        {128, 128, 128},  // button selected
-    }};
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-    if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-    const SDL_MessageBoxData data = {flags, nullptr, title.c_str(), message.c_str(), count, buttons, &colours};
-    int answer = IDOK;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) {
-      // No display to show it on: say it on the terminal and take the default.
-      std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
-      answer = buttons[0].buttonid;
-    }
-    return answer;
+    return ShowDialog(MessageBoxContent(text, caption, type));
   }
+  int ShowDialog(const DialogContent& content) override {
+    Dialog dialog(content);
+    SdlWindowSurface* surface = events_.surface();
+    if (surface != nullptr && !font_ && !fontTried_) {
+      fontTried_ = true;
+      font_ = TextRenderer::Create("");
+    }
+    if (surface != nullptr && font_) {
+      if (const std::optional<int> answer =
+              surface->RunDialog(dialog, *font_, [this](const SDL_Event& e) { events_.HandleOther(e); })) {
+        return *answer;
+      }
+    }
+    std::fprintf(stderr, "%s: %s\n", cp932::ToUtf8(content.caption).c_str(), cp932::ToUtf8(content.text).c_str());
+    return dialog.content().buttons.front().result;
+  }
+
+ private:
+  SdlEventSource& events_;
+  std::unique_ptr<TextRenderer> font_;
+  bool fontTried_ = false;
 };
 
 }  // namespace
@@ -107,7 +107,7 @@ struct SdlBackend::Impl {
   RealClock clock;
   MessageQueue queue{clock};
   SdlEventSource events;
-  SdlMessageBoxes boxes;
+  SdlMessageBoxes boxes{events};
   // The one mixer device: music, CD audio and the sound of movies.
   std::shared_ptr<SdlAudio> audio = std::make_shared<SdlAudio>();
 };

@@ -90,8 +90,7 @@ SdlWindowSurface::~SdlWindowSurface() {
 
 // ---- showing the picture ----
 
-void SdlWindowSurface::Upload() {
-  const PixelView view = Pixels();
+void SdlWindowSurface::Upload(const PixelView& view) {
   for (int y = 0; y < kHeight; ++y) {
     const std::uint8_t* src = view.bits + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * view.stride;
     std::uint32_t* dst = staging_.data() + static_cast<std::size_t>(y) * kWidth;
@@ -130,8 +129,12 @@ void SdlWindowSurface::Present() {
   CountPresent();
   videoShowing_ = false;
   videoPicture_ = {};
+  ShowFrame(Pixels());
+}
+
+void SdlWindowSurface::ShowFrame(const PixelView& picture) {
   if (texture_ == nullptr) return;
-  Upload();
+  Upload(picture);
   Render();
   SDL_RenderPresent(renderer_);
 }
@@ -185,10 +188,16 @@ WindowFrame SdlWindowSurface::ReadBack() {
   return frame;
 }
 
-Letterbox SdlWindowSurface::WindowLayout() const {
+std::pair<int, int> SdlWindowSurface::PictureAt(int windowX, int windowY) const {
+  // The picture is laid out on the renderer's output, which is in pixels; a high-density
+  // display has more of them than the window has points.
   int w = kWidth, h = kHeight;
   if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
-  return Letterbox::For(w, h);
+  int outputW = w, outputH = h;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  const int x = w > 0 ? static_cast<int>(std::int64_t{windowX} * outputW / w) : windowX;
+  const int y = h > 0 ? static_cast<int>(std::int64_t{windowY} * outputH / h) : windowY;
+  return Letterbox::For(outputW, outputH).ToPicture(x, y);
 }
 
 // ---- the window ----
@@ -213,6 +222,29 @@ void SdlWindowSurface::Raise() {
   SDL_RaiseWindow(window_);
 }
 
+bool SdlWindowSurface::HasWindowManager() const {
+  // A window manager frames a normal window; on a bare X server nothing does.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
+}
+
+bool SdlWindowSurface::SetDesktopSized(bool fullScreen) {
+  // Without a window manager no one answers the full-screen request and the window keeps its
+  // size, while SDL takes it for the desktop's: the window is sized by hand instead.
+  fullScreen_ = fullScreen;
+  SDL_SetWindowBordered(window_, fullScreen ? SDL_FALSE : SDL_TRUE);
+  if (fullScreen) {
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) != 0) return false;
+    SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+    SDL_SetWindowSize(window_, desktop.w, desktop.h);
+  } else {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  return true;
+}
+
 bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
   if (window_ == nullptr) {
     fullScreen_ = fullScreen;
@@ -223,7 +255,9 @@ bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   }
-  if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  if (fullScreen != wasFullScreen && (fullScreen ? !HasWindowManager() : fullScreen_)) {
+    if (!SetDesktopSized(fullScreen)) return false;
+  } else if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     SDL_LogError(SDL_LOG_CATEGORY_VIDEO, "cannot change the screen mode: %s", SDL_GetError());
     return false;
   }
@@ -240,18 +274,27 @@ bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
 }
 
 bool SdlWindowSurface::IsFullScreen() const {
-  if (window_ == nullptr) return fullScreen_;
+  if (window_ == nullptr || fullScreen_) return fullScreen_;
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 std::pair<int, int> SdlWindowSurface::Position() const {
+  if (placement_) return *placement_;
   int x = 0, y = 0;
   if (window_ != nullptr) SDL_GetWindowPosition(window_, &x, &y);
   return {x, y};
 }
 
 void SdlWindowSurface::Move(int x, int y) {
-  if (window_ != nullptr) SDL_SetWindowPosition(window_, x, y);
+  if (window_ == nullptr) return;
+  SDL_SetWindowPosition(window_, x, y);
+  // SDL leaves the frame out of a shown window's place; a hidden one has no frame yet, and the
+  // window manager puts the frame where the window was asked to be.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) {
+    placement_ = {x, y};
+  } else {
+    placement_.reset();
+  }
 }
 
 std::pair<int, int> SdlWindowSurface::DesktopSize() const {
@@ -297,7 +340,7 @@ WPARAM SdlWindowSurface::MouseKeys() const {
 }
 
 void SdlWindowSurface::PostMouse(std::uint32_t msg, int windowX, int windowY) {
-  cursor_ = WindowLayout().ToPicture(windowX, windowY);
+  cursor_ = PictureAt(windowX, windowY);
   Post(msg, MouseKeys(), MakeLParam(cursor_.first, cursor_.second));
 }
 
@@ -348,6 +391,66 @@ void SdlWindowSurface::TextEvent(const char* utf8) {
   for (const char c : *sjis) Post(WM_CHAR, static_cast<unsigned char>(c), 1);
 }
 
+// ---- dialogs ----
+
+std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& font,
+                                               const std::function<void(const SDL_Event&)>& otherEvent) {
+  if (texture_ == nullptr) return std::nullopt;
+  // Over a movie the box stands on the movie's last picture, which the movie's next one replaces.
+  if (videoShowing_) KeepVideoInPixels();
+  videoShowing_ = false;
+  const int cursorShown = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+  std::vector<std::uint8_t> frame;
+  const auto draw = [&] {
+    const PixelView picture = Pixels();
+    frame.assign(picture.bits, picture.bits + static_cast<std::size_t>(picture.stride) * picture.height);
+    dialog.Draw({frame.data(), picture.width, picture.height, picture.stride}, font);
+    ShowFrame({frame.data(), picture.width, picture.height, picture.stride});
+  };
+  draw();
+  std::optional<int> answer;
+  while (!answer) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 1000) == 0) continue;
+    const auto mouse = [&](std::uint32_t msg, int x, int y) {
+      const auto [px, py] = PictureAt(x, y);
+      answer = dialog.Handle(msg, 0, MakeLParam(px, py));
+    };
+    switch (e.type) {
+      case SDL_MOUSEMOTION: mouse(WM_MOUSEMOVE, e.motion.x, e.motion.y); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) mouse(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, e.button.x, e.button.y);
+        break;
+      case SDL_KEYDOWN:
+        if (const int vk = VirtualKeyOf(e.key.keysym); vk != 0) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        break;
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT:
+      case SDL_TEXTEDITING:
+      case SDL_MOUSEWHEEL: break;  // the dialog's, and it has no use for them
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          answer = dialog.Handle(WM_CLOSE, 0, 0);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          draw();
+        } else {
+          HandleEvent(e);
+        }
+        break;
+      default:
+        if (otherEvent) otherEvent(e);
+    }
+    if (!answer && dialog.NeedsDrawing()) draw();
+  }
+  // Keys and buttons let go while the dialog had them never reach the game.
+  ReleaseAllKeys();
+  SDL_ShowCursor(cursorShown);
+  ShowFrame(Pixels());
+  return answer;
+}
+
 bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
@@ -381,6 +484,16 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
       TextEvent(event.text.text);
       return true;
     case SDL_WINDOWEVENT:
+      if (placement_ && (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_MOVED ||
+                         event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+        // The window manager has placed the window, frame and all: it goes where it was asked to
+        // be, now that SDL knows the frame to leave out.
+        const std::pair<int, int> asked = *placement_;
+        placement_.reset();
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (std::make_pair(x, y) != asked) SDL_SetWindowPosition(window_, asked.first, asked.second);
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;

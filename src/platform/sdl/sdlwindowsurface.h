@@ -8,10 +8,13 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/movie/moviedecoder.h"
+#include "platform/textrenderer.h"
 #include "platform/windowsurface.h"
 
 namespace platform {
@@ -70,16 +73,26 @@ class SdlWindowSurface final : public WindowSurface {
   // Restores and raises the window (a second copy of the program was started).
   void Raise();
 
+  // Runs `dialog` modally over the window's picture until a button is chosen, and returns its
+  // result; the picture is shown as it was afterwards. Input goes to the dialog only; events that
+  // are not the window's (`otherEvent`) and window changes are handled as usual meanwhile.
+  // Null when there is no window to show it in.
+  std::optional<int> RunDialog(Dialog& dialog, TextRenderer& font, const std::function<void(const SDL_Event&)>& otherEvent);
+
   SDL_Window* sdlWindow() const { return window_; }
   // Draws the last presented picture again and reads the window's pixels back.
   WindowFrame ReadBack();
 
  private:
-  void Upload();
+  void Upload(const PixelView& picture);
   // The window's pixels take what the movie showed last (the final frame of a run during a movie).
   void KeepVideoInPixels();
   void Render();
-  Letterbox WindowLayout() const;
+  void ShowFrame(const PixelView& picture);
+  // The picture position under a window position (mouse events come in window points).
+  std::pair<int, int> PictureAt(int windowX, int windowY) const;
+  bool HasWindowManager() const;
+  bool SetDesktopSized(bool fullScreen);
   void Post(std::uint32_t msg, WPARAM wParam, LPARAM lParam);
   WPARAM MouseKeys() const;
   void PostMouse(std::uint32_t msg, int windowX, int windowY);
@@ -96,8 +109,11 @@ class SdlWindowSurface final : public WindowSurface {
   bool videoShowing_ = false;
   MoviePicture videoPicture_;  // holds the movie's last picture while it shows
   bool videoStarted_ = false;
-  bool fullScreen_ = false;  // only when there is no window
+  bool fullScreen_ = false;  // without a window, or made by hand without a window manager
   SDL_Rect windowed_{0, 0, kWidth, kHeight};  // the window's place before full screen
+  // A place asked for before the window manager framed the window: put again once it has, as
+  // only then is the frame known and left out.
+  std::optional<std::pair<int, int>> placement_;
   bool active_ = false;
   std::pair<int, int> cursor_{0, 0};
   std::bitset<SDL_NUM_SCANCODES> pressed_;
