@@ -19,6 +19,7 @@
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/imagefiles.h"
+#include "display/picturecache.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "platform/null/nullwindowsurface.h"
@@ -197,6 +198,20 @@ void BM_LoadOgf(benchmark::State& state) {
   });
 }
 
+// Showing a picture again: a copy from the decoded-picture cache against decoding the file.
+void BM_LoadAgain(benchmark::State& state) {
+  const std::string path = platform::EnginePath(Ogf().native);
+  CPictureCache cache;
+  CDib first, again;
+  Paired(state, 1, [&] {
+    cache.SetLimit(0);
+    cache.SetLimit(CPictureCache::kDefaultLimit);
+    if (cache.Load(first, path) != 0) state.SkipWithError("first load failed");
+  }, [&] {
+    if (cache.Load(again, path) != 0) state.SkipWithError("second load failed");
+  });
+}
+
 // ---- whole effects on the real clock ----
 
 template <EffectFunction effect, int frames, int periodMs>
@@ -260,8 +275,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         {"BM_WipeStep<EffectWipeGrid, 16>", 1.5},
         {"BM_WipeStep<EffectWipeStripe2Step, 32>", 1.5},
         {"BM_LoadOgf", 1.1},
+        {"BM_LoadAgain", 0.1},
     };
-    std::printf("\n%-44s %9s %9s %9s %7s   (baseline: a memcpy of the frame; libpng for LoadOgf)\n", "figure", "median x", "p99 x",
+    std::printf("\n%-44s %9s %9s %9s %7s   (baseline: a memcpy of the frame; libpng for LoadOgf; the first load for LoadAgain)\n", "figure", "median x", "p99 x",
                 "cpu med x", "limit");
     for (const std::string& key : order_) {
       const Figures& f = figures_.at(key);
@@ -308,6 +324,8 @@ ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripeProgLR, 56))->UseMa
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeGrid, 16))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe2Step, 32))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK(BM_LoadOgf))->UseManualTime()->MinTime(0.1);
+// Each iteration decodes the file once for the baseline: a few iterations suffice.
+ORVEX_FIGURE(BENCHMARK(BM_LoadAgain))->UseManualTime()->Iterations(10);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectOverlapScreen, 33, 40))->Iterations(1)->UseManualTime();
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectWipeStripeProgLR, 56, 18))->Iterations(1)->UseManualTime();
 

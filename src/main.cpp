@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -28,23 +29,30 @@
 
 namespace {
 
-// Sends the processor a close request when --run-for has passed on the program's clock.
+// Sends the program's main window a close request once --run-for has passed on the program's
+// clock. It looks every 100 ms, so a look lost in a busy wait (the logo's) costs little; the
+// request waits until the program's loop runs again.
 class RunForTimer final : public platform::Window {
  public:
-  RunForTimer(platform::MessageQueue& queue, platform::Window& target, double seconds)
-      : platform::Window(queue), target_(target) {
-    SetTimer(1, static_cast<std::uint32_t>(seconds * 1000.0 + 0.5));
+  RunForTimer(platform::MessageQueue& queue, std::function<platform::Window*()> target, double seconds)
+      : platform::Window(queue),
+        target_(std::move(target)),
+        deadlineMicros_(queue.clock().NowMicros() + static_cast<std::int64_t>(seconds * 1e6 + 0.5)) {
+    SetTimer(1, kLookMs);
   }
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM, platform::LPARAM) override {
-    if (msg == platform::WM_TIMER) {
+    if (msg != platform::WM_TIMER || queue().clock().NowMicros() < deadlineMicros_) return 0;
+    if (platform::Window* target = target_()) {
       KillTimer(1);
-      target_.PostMessage(platform::WM_CLOSE);
+      target->PostMessage(platform::WM_CLOSE);
     }
     return 0;
   }
 
  private:
-  platform::Window& target_;
+  static constexpr std::uint32_t kLookMs = 100;
+  std::function<platform::Window*()> target_;
+  std::int64_t deadlineMicros_;
 };
 
 // The chosen backend, seen through the author options: the window it makes is remembered for
@@ -176,13 +184,19 @@ int main(int argc, char** argv) {
   if (cl.debug) app.ForceDebugMode();
   if (!cl.scenario.empty()) app.StartStoryAtOnce(cl.scenario, cl.scenarioLabel);
   if (cl.autoplay) app.Autoplay(cl.autoplaySeed);
-  // The replay runs from the program's first moment: input during the logo meets the logo.
+  // The replay and --run-for count from the program's first moment: input during the logo meets
+  // the logo.
   std::unique_ptr<CInputReplay> replay;
   if (!input.events.empty()) {
     ProgramBackend* program = backend.get();
     replay = std::make_unique<CInputReplay>(
         backend->queue(), std::move(input.events), [program] { return program->inputWindow(); },
         [&app]() -> platform::Window* { return app.processor(); });
+  }
+  std::unique_ptr<RunForTimer> runFor;
+  if (cl.runFor) {
+    runFor = std::make_unique<RunForTimer>(backend->queue(), [&app]() -> platform::Window* { return app.processor(); },
+                                           *cl.runFor);
   }
   if (!app.InitInstance()) {
     if (!app.AnotherCopyRunning()) return 1;
@@ -200,8 +214,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex: the scenario '%s' has no label '%s'; it starts at its top\n", cl.scenario.c_str(),
                  cl.scenarioLabel.c_str());
   }
-  std::unique_ptr<RunForTimer> runFor;
-  if (cl.runFor) runFor = std::make_unique<RunForTimer>(backend->queue(), *app.processor(), *cl.runFor);
   // A headless run has no player: when nothing more can happen it ends, saying what it waited
   // for, and so does a story that loops without ever waiting.
   bool runStuck = false;

@@ -109,9 +109,11 @@ void CEngineApp::RemoveLeftovers() {
 }
 
 void CEngineApp::DestroyWindows() {
-  // The processor has saved the system data by now; its windows go before it.
+  // The processor window goes first (an application torn down without a close still saves the
+  // system data); its windows go before the object.
   viewerWindow_.reset();
   if (processor_) {
+    processor_->DestroyWindow();
     processor_->SetGameFlow(nullptr);
     processor_->SetDisplay(nullptr);
   }

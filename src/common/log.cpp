@@ -2,6 +2,7 @@
 #include "common/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "common/settings.h"
 #include "common/utilities.h"
@@ -13,6 +14,19 @@ namespace {
 constexpr std::size_t kLineBuffer = 1024;
 const AuthorSettings* logSettings = nullptr;
 
+// The log file stays open from one line to the next and is flushed after each, so every line
+// is in the file when it has been logged, as when the file was opened and closed for it.
+struct OpenLogFile {
+  std::mutex mutex;
+  std::string path;
+  platform::FilePtr file;
+};
+
+OpenLogFile& LogFile() {
+  static OpenLogFile log;
+  return log;
+}
+
 // Appends in text mode: each LF becomes CR LF. The file is UTF-8 so it reads on any system.
 void AppendToLogFile(const std::string& line) {
   std::string text;
@@ -20,17 +34,40 @@ void AppendToLogFile(const std::string& line) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  // With no name configured the path names the folder, the open fails and the line is dropped.
-  platform::FilePtr f = platform::OpenFile(LogFilePath().empty() ? ModuleDirectory() : LogFilePath(), "ab");
-  if (f) std::fwrite(text.data(), 1, text.size(), f.get());
+  // With no name configured there is no file and the line is dropped.
+  const std::string path = LogFilePath();
+  if (path.empty()) return;
+  OpenLogFile& log = LogFile();
+  std::lock_guard lock(log.mutex);
+  // A file that could not be opened is tried again at the next line.
+  if (!log.file || log.path != path) {
+    log.file = platform::OpenFile(path, "ab");
+    log.path = path;
+  }
+  if (!log.file) return;
+  std::fwrite(text.data(), 1, text.size(), log.file.get());
+  std::fflush(log.file.get());
+}
+
+// New settings may name another file.
+void CloseLogFile() {
+  OpenLogFile& log = LogFile();
+  std::lock_guard lock(log.mutex);
+  log.file.reset();
+  log.path.clear();
 }
 
 }  // namespace
 
-void SetLogSettings(const AuthorSettings* settings) { logSettings = settings; }
+void SetLogSettings(const AuthorSettings* settings) {
+  logSettings = settings;
+  CloseLogFile();
+}
 
 void DetachLogSettings(const AuthorSettings* settings) {
-  if (logSettings == settings) logSettings = nullptr;
+  if (logSettings != settings) return;
+  logSettings = nullptr;
+  CloseLogFile();
 }
 
 std::string LogFilePath() {

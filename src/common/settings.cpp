@@ -34,6 +34,7 @@ void Settings::Read(std::string_view path, bool forceDebugMode) {
   p.WindowPosY = ProfileInt("Graphics", "WindowPosY", 0);
   a.UseActiveMovie = ProfileInt("Graphics", "UseActiveMovie", 1) != 0;
   a.UseDirectDraw = ProfileInt("Graphics", "UseDirectDraw", 0) != 0;
+  a.PictureCacheSize = std::clamp(ProfileInt("Graphics", "PictureCacheSize", kDefaultPictureCacheMiB), 0, 4096);
 
   a.SoundDir = EnsureTrailingBackslash(ProfileString("Sound", "Dir"));
   a.MusicTrackList = ProfileString("Sound", "MusicTrackList");

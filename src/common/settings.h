@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The bound of the display's decoded-picture cache when Orvex.cfg names none.
+inline constexpr int kDefaultPictureCacheMiB = 64;
+
 // Fixed by the game's author: read once at start-up and never written back.
 struct AuthorSettings {
   std::string SubSystemName;     // title of the display window and of the program's boxes
@@ -27,6 +30,7 @@ struct AuthorSettings {
   std::string FontFace;          // face name of the text font
   int UseActiveMovie = 1;        // 1: movies play in the display window; 0: through the sound manager
   int UseDirectDraw = 0;         // read and kept; nothing uses it
+  int PictureCacheSize = kDefaultPictureCacheMiB;  // MiB of decoded pictures kept to show again, 0..4096
   std::string SoundDir;          // folder of the WAVE and MIDI files
   std::string MusicTrackList;    // the music track list file
   std::string CDDrive;           // drive, CUE/BIN image or track folder of the game's audio CD

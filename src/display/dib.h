@@ -105,6 +105,9 @@ class CDib {
 
   // Reads a .BMP, .PNG or .OGF file (chosen by the extension); 0 or a negative result.
   int Load(std::string_view path);
+  // Becomes what Load(path) would have made of the file `loaded` was read from: a copy, which
+  // fixed storage converts to its own depth and geometry.
+  void TakeLoaded(const CDib& loaded, std::string_view path);
   int LoadBmp(std::string_view path);
   int LoadPng(std::string_view path);
   int LoadOgf(std::string_view path);

@@ -35,10 +35,14 @@ int CDib::LoadInPlace(int (CDib::*load)(std::string_view), std::string_view path
   CDib loaded;
   const int result = (loaded.*load)(path);
   if (result != 0) return result;
-  CDib converted;
-  CopyFrom(bitsPerPixel() == 24 ? loaded.As24Bit(converted) : loaded);
-  SetFileName(path);
+  TakeLoaded(loaded, path);
   return 0;
+}
+
+void CDib::TakeLoaded(const CDib& loaded, std::string_view path) {
+  CDib converted;
+  CopyFrom(FixedStorage() && bitsPerPixel() == 24 ? loaded.As24Bit(converted) : loaded);
+  SetFileName(path);
 }
 
 int CDib::Load(std::string_view path) {

@@ -18,6 +18,7 @@
 #include "common/enginecontext.h"
 #include "display/dib.h"
 #include "display/effects.h"
+#include "display/picturecache.h"
 #include "display/scene.h"
 #include "platform/textrenderer.h"
 #include "platform/movie.h"
@@ -95,8 +96,11 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // tried under each folder of the kind's order with .OGF, .png, .bmp and the name's own
   // extension); the normalised name itself, logged, when there is none.
   std::string FindPictureFile(std::string_view name, int kind) const;
-  // Loads a picture below the game folder into target; the result of CDib::Load, logged.
+  // Loads a picture below the game folder into target; the result of CDib::Load, logged. A
+  // picture decoded before and unchanged on disk comes from the cache, which keeps up to
+  // PictureCacheSize MiB.
   int LoadPicture(CDib& target, std::string_view relativePath);
+  const CPictureCache& pictureCache() const { return pictureCache_; }
   int LoadLayerPicture(int slot, std::string_view relativePath);
   // A path as the game's files are opened: relative ones below the game folder.
   static std::string GameFilePath(std::string_view path);
@@ -264,6 +268,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   CDibSection secondBuffer_;
   CDib white_;
   CDib black_;
+  CPictureCache pictureCache_;
 
   // scene
   int sceneKind_ = SCENE_BACKGROUND;

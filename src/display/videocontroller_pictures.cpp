@@ -42,7 +42,9 @@ std::vector<std::string> FolderOrder(const EngineContext& context, int kind) {
 std::string CVideoController::GameFilePath(std::string_view path) { return BelowGameFolder(path); }
 
 CVideoController::CVideoController(const EngineContext& context)
-    : platform::Window(context.backend.queue()), context_(context) {
+    : platform::Window(context.backend.queue()),
+      context_(context),
+      pictureCache_(static_cast<std::size_t>(context.author.PictureCacheSize) << 20) {
   effects_.AddStandardEffects();
 }
 
@@ -67,7 +69,7 @@ std::string CVideoController::FindPictureFile(std::string_view name, int kind) c
 
 int CVideoController::LoadPicture(CDib& target, std::string_view relativePath) {
   const std::string path = BelowGameFolder(relativePath);
-  const int result = target.Load(path);
+  const int result = pictureCache_.Load(target, path);
   if (result == 0) {
     Log(SJIS("画像ファイルロード='%s'\n"), path.c_str());
   } else {

@@ -146,10 +146,24 @@ bool IsFolder(std::string_view path) {
 
 FilePtr OpenFile(std::string_view path, const char* mode) {
   const std::string native = NativePath(path);
-  if (IsFolder(path)) return nullptr;
+  struct stat st {};
+  const bool existed = stat(native.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) return nullptr;
   FilePtr f(std::fopen(native.c_str(), mode));
-  if (f && std::string_view(mode).find_first_of("wa") != std::string_view::npos) Forget(native);
+  // Only a file that the open created changes its folder's listing.
+  if (f && !existed) Forget(native);
   return f;
+}
+
+std::optional<FileStamp> StampFile(std::string_view path) {
+  FileStamp stamp{NativePath(path)};
+  struct stat st {};
+  if (stat(stamp.nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+  stamp.changed = std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+  return stamp;
 }
 
 bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes) {

@@ -34,8 +34,20 @@ std::string EnginePath(std::string_view nativePath);
 
 bool PathExists(std::string_view path);
 bool IsFolder(std::string_view path);
-// fopen on the resolved path; modes as fopen's ("rb", "wb", "ab", "r+b").
+// fopen on the resolved path; modes as fopen's ("rb", "wb", "ab", "r+b"). Null for a folder.
 FilePtr OpenFile(std::string_view path, const char* mode);
+// What tells one state of a regular file from another: where it resolves to, its size, its
+// inode and its modification and change times in nanoseconds.
+struct FileStamp {
+  std::string nativePath;
+  std::uint64_t size = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Nothing when the path is not a regular file.
+std::optional<FileStamp> StampFile(std::string_view path);
 // False when the file cannot be read or holds more than maxBytes (then `out` is left empty).
 bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes = SIZE_MAX);
 bool DeleteFile(std::string_view path);

@@ -15,6 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "support/testgame.h"
+#include "support/titlegame.h"
 #include "support/xserver.h"
 
 namespace {
@@ -309,3 +310,32 @@ TEST(Program, HeadlessRunsThatCanNeverEndEndWithALineAndStatusOne) {
 }
 
 }  // namespace
+
+// In a real SDL window the game goes from its logo to the title, a click on start reaches the
+// story, and the second right click opens the game menu over it.
+TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder dir;
+  testing_support::WriteTitleGame(dir);
+  // The logo takes 4.5 s of the program's clock; the title waits for the click at 9 s.
+  dir.Write("input.txt", "9000 click 190 215\n13000 rclick 600 20\n+500 rclick 600 20\n");
+  const std::string shot = dir.native() + "/shot.png";
+  std::string out;
+  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 15 --input " +
+                           dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
+                       &out),
+            0)
+      << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  for (const char* line : {"LoadPNG後２", "game_title_2.ogf", "Label:S"}) EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  CDib picture;
+  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* p = picture.pixels() + picture.PixelOffset(x, y);
+    return testing_support::Colour{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(10, 10), testing_support::kSceneColour);  // the story's scene around the menu
+  EXPECT_EQ(at(300, 420), (testing_support::Colour{25, 50, 10}));  // the menu's dimmed panel
+}

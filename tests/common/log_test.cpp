@@ -83,4 +83,18 @@ TEST(Log, TwoRunsInOneSecondShareTheFile) {
   EXPECT_EQ(game.folder.Read(name), "first\r\nsecond\r\n");
 }
 
+TEST(Log, EachLineIsInTheFileAtOnceAndANewNameStartsAnotherFile) {
+  PaneGuard pane;
+  TestGame game("[Debug]\nDebugLog2File=run.log\n");
+  const std::string first = game.settings.author.DebugLog2File;
+  for (int i = 0; i < 3; ++i) {
+    Log("line %d\n", i);
+    EXPECT_EQ(game.folder.Read(first).size(), 8u * static_cast<std::size_t>(i + 1)) << i;
+  }
+  game.settings.author.DebugLog2File = "other.log";
+  Log("moved\n");
+  EXPECT_EQ(game.folder.Read("other.log"), "moved\r\n");
+  EXPECT_EQ(game.folder.Read(first), "line 0\r\nline 1\r\nline 2\r\n");
+}
+
 }  // namespace

@@ -31,6 +31,7 @@ TEST(Configuration, DefaultsWithoutAFile) {
   EXPECT_EQ(platform::cp932::ToUtf8(author.FontFace), "ＭＳ ゴシック");
   EXPECT_EQ(author.UseActiveMovie, 1);
   EXPECT_EQ(author.UseDirectDraw, 0);
+  EXPECT_EQ(author.PictureCacheSize, 64);
   EXPECT_EQ(player.CDPlay, 1);
   EXPECT_EQ(player.MIDIPlay, 1);
   EXPECT_EQ(player.WAVEPlay, 1);
@@ -70,6 +71,9 @@ TEST(Configuration, NumbersAreClampedAndConverted) {
       {"[Graphics]\nUseActiveMovie=0\n", &AuthorSettings::UseActiveMovie, nullptr, 0},
       {"[Graphics]\nUseDirectDraw=-2\n", &AuthorSettings::UseDirectDraw, nullptr, 1},
       {"[Graphics]\nWindowPosX=-40\n", nullptr, &PlayerPreferences::WindowPosX, -40},
+      {"[Graphics]\nPictureCacheSize=0\n", &AuthorSettings::PictureCacheSize, nullptr, 0},
+      {"[Graphics]\nPictureCacheSize=-5\n", &AuthorSettings::PictureCacheSize, nullptr, 0},
+      {"[Graphics]\nPictureCacheSize=100000\n", &AuthorSettings::PictureCacheSize, nullptr, 4096},
       {"[Debug]\nProcTextOutput=1\n", &AuthorSettings::ProcTextOutput, nullptr, 0},
       {"[Debug]\nDebugMode=1\nProcTextOutput=1\nMessageNoWait=1\n", &AuthorSettings::ProcTextOutput, nullptr, 1},
       {"[Debug]\nMessageNoWait=1\n", &AuthorSettings::MessageNoWait, nullptr, 0},

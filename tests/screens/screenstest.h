@@ -11,10 +11,8 @@
 
 #include "common/log.h"
 #include "display/dib.h"
-#include "display/imagefiles.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
-#include "platform/filesystem.h"
 #include "platform/null/nullwindowsurface.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
@@ -22,6 +20,7 @@
 #include "screens/screendispatcher.h"
 #include "display/videocontrollertest.h"
 #include "support/testgame.h"
+#include "support/titlegame.h"
 
 namespace screens_test {
 
@@ -29,15 +28,14 @@ using Px = std::array<std::uint8_t, 3>;
 
 inline std::string Sjis(std::string_view utf8) { return platform::cp932::FromUtf8(utf8).value(); }
 
-// A picture of one colour (b, g, r).
-inline CDib Solid(int width, int height, Px colour) {
-  CDib d;
-  d.Create(width, height, 24);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) std::copy(colour.begin(), colour.end(), d.pixels() + d.PixelOffset(x, y));
-  }
-  return d;
-}
+using testing_support::kItemLit;
+using testing_support::kItemNormal;
+using testing_support::kLogoColour;
+using testing_support::kTitleColour;
+using testing_support::kTitleItems;
+using testing_support::TitleItem;
+using testing_support::WritePicture;
+inline CDib Solid(int width, int height, Px colour) { return testing_support::SolidPicture(width, height, colour); }
 inline Px PixelAt(const CDib& dib, int x, int y) {
   const std::uint8_t* p = dib.pixels() + dib.PixelOffset(x, y);
   return {p[0], p[1], p[2]};
@@ -69,35 +67,10 @@ class SlotsInUse final : public CUserDataOperations {
   std::array<bool, 11> inUse{};
 };
 
-// Writes a picture into the game folder as OGF (relative path with '/').
-inline void WritePicture(const testing_support::TempFolder& folder, const std::string& relative, const CDib& picture) {
-  folder.Write(relative, "");
-  ASSERT_EQ(WritePictureFile(picture, platform::EnginePath(folder.native() + "/" + relative), PictureFileFormat::Ogf), 0);
-}
-
-// The title's items: command, y, file stem.
-struct TitleItem {
-  int command;
-  int y;
-  const char* name;
-};
-inline constexpr TitleItem kTitleItems[] = {
-    {12289, 208, "start"}, {12290, 256, "continue"}, {12291, 308, "another"}, {12292, 363, "album"}, {12293, 412, "end"},
-};
-inline constexpr Px kLogoColour{10, 200, 30};
-inline constexpr Px kTitleColour{90, 60, 30};
-inline constexpr Px kItemNormal{50, 50, 50};
-inline constexpr Px kItemLit{200, 200, 200};
-
 class ScreensTest : public display_test::DisplayWindowTest {
  protected:
   ScreensTest() : DisplayWindowTest("[Graphics]\r\nDir=graphics\r\n[Debug]\r\nDebugMode=1\r\n") {
-    WritePicture(game.folder, "graphics/other/brand_logo.ogf", Solid(640, 480, kLogoColour));
-    WritePicture(game.folder, "graphics/other/title/game_title_2.ogf", Solid(640, 480, kTitleColour));
-    for (const TitleItem& item : kTitleItems) {
-      WritePicture(game.folder, std::string("graphics/other/title/") + item.name + "_s.ogf", Solid(120, 30, kItemNormal));
-      WritePicture(game.folder, std::string("graphics/other/title/") + item.name + "_l.ogf", Solid(120, 30, kItemLit));
-    }
+    testing_support::WriteSystemPictures(game.folder);
   }
 
   void Click(int x, int y) {

@@ -1,0 +1,163 @@
+// The game from its title, headless on virtual time: logo, title, start, the story with its game
+// menu, back to the title, and the whole game played by --autoplay.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/engineapp.h"
+#include "common/log.h"
+#include "display/videocontroller.h"
+#include "platform/null/nullbackend.h"
+#include "platform/null/nullwindowsurface.h"
+#include "scenario/scenarioprocessor.h"
+#include "support/titlegame.h"
+
+namespace {
+
+using namespace testing_support;
+using platform::MakeLParam;
+
+class TitleGame : public ::testing::Test {
+ protected:
+  // Relative folders of the configuration are taken from the game folder, as the program does.
+  TitleGame() {
+    WriteTitleGame(folder);
+    std::filesystem::current_path(folder.native());
+  }
+  ~TitleGame() override {
+    app.reset();
+    std::filesystem::current_path(before);
+  }
+
+  void Start() {
+    app = std::make_unique<CEngineApp>(backend, folder.engine());
+    ASSERT_TRUE(app->InitInstance());
+  }
+  CScenarioProcessor& processor() { return *app->processor(); }
+  CVideoController& display() { return *app->display(); }
+  platform::MessageQueue& queue() { return backend.queue(); }
+  std::int64_t NowMs() { return backend.clock().NowMicros() / 1000; }
+  bool RunUntil(const std::function<bool()>& done, std::int64_t ms = 60000) { return queue().RunUntil(done, ms * 1000); }
+  void Post(std::uint32_t msg, int x, int y, platform::WPARAM wParam = 0) { display().PostMessage(msg, wParam, MakeLParam(x, y)); }
+  void Click(int x, int y) {
+    Post(platform::WM_MOUSEMOVE, x, y);
+    Post(platform::WM_LBUTTONDOWN, x, y, platform::MK_LBUTTON);
+    Post(platform::WM_LBUTTONUP, x, y);
+    queue().PumpPending();
+  }
+  void RightClick() {
+    Post(platform::WM_RBUTTONUP, 600, 20);
+    queue().PumpPending();
+  }
+  Colour WindowAt(int x, int y) {
+    const platform::PixelView v = display().surface().Pixels();
+    const std::uint8_t* p = v.bits + static_cast<std::size_t>(v.height - 1 - y) * v.stride + 3 * x;
+    return {p[0], p[1], p[2]};
+  }
+  std::vector<std::uint8_t> WindowPixels() {
+    const platform::PixelView v = display().surface().Pixels();
+    return {v.bits, v.bits + static_cast<std::size_t>(v.stride) * v.height};
+  }
+  std::string Log() const {
+    for (const auto& e : std::filesystem::directory_iterator(folder.native())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("trace", 0) == 0) return folder.Read(name);  // UTF-8
+    }
+    return {};
+  }
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  TempFolder folder;
+  platform::NullBackend backend;
+  std::unique_ptr<CEngineApp> app;
+};
+
+TEST_F(TitleGame, FromTheLogoToTheStoryItsMenuAndBackToTheTitle) {
+  Start();
+  // The logo ran inside the start-up: three cross-fades and the hold.
+  EXPECT_EQ(processor().phase(), SP_PHASE_LOGO);
+  EXPECT_NEAR(static_cast<double>(NowMs()), 3 * 1320 + 500, 5);
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  queue().PumpPending();
+  const std::string log = Log();
+  const std::size_t logo = log.find("LoadPNG後２"), title = log.find("game_title_2.ogf");
+  ASSERT_NE(title, std::string::npos) << log;
+  EXPECT_LT(logo, title);  // no movie here: the title follows at once
+  EXPECT_EQ(WindowAt(10, 10), kTitleColour);
+  EXPECT_EQ(WindowAt(190, 215), kItemNormal);
+  EXPECT_EQ(display().cursorCount(), 0);
+
+  Click(190, 215);  // start
+  ASSERT_TRUE(RunUntil([&] { return display().GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
+  EXPECT_EQ(processor().phase(), SP_PHASE_SCENARIO);
+  EXPECT_EQ(WindowAt(10, 10), kSceneColour);
+  const std::vector<std::uint8_t> story = WindowPixels();
+  RightClick();
+  EXPECT_EQ(WindowAt(300, 420), kSceneColour);  // the message window is hidden
+  RightClick();
+  EXPECT_EQ(WindowAt(300, 420), (Colour{25, 50, 10}));  // the menu's dimmed panel
+  RightClick();
+  EXPECT_EQ(WindowPixels(), story);  // three right clicks: the story screen exactly as it was
+
+  RightClick();
+  RightClick();
+  Click(110, 170);  // タイトルに戻る
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  queue().PumpPending();
+  EXPECT_FALSE(processor().scriptOpen());
+  EXPECT_EQ(WindowAt(10, 10), kTitleColour);
+  EXPECT_EQ(WindowAt(190, 215), kItemNormal);
+}
+
+TEST_F(TitleGame, InputWhileAScreenIsBuiltChangesNothing) {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  queue().PumpPending();
+  Click(190, 215);
+  ASSERT_TRUE(RunUntil([&] { return display().GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
+  RightClick();
+  RightClick();
+  // While the title is built again, the player clicks where start will be and presses Enter.
+  auto& surface = static_cast<platform::NullWindowSurface&>(display().surface());
+  int presents = 0;
+  surface.SetPresentHook([&] {
+    if (processor().phase() != SP_PHASE_TITLE || ++presents != 5) return;
+    Post(platform::WM_MOUSEMOVE, 190, 215);
+    Post(platform::WM_LBUTTONDOWN, 190, 215, platform::MK_LBUTTON);
+    Post(platform::WM_LBUTTONUP, 190, 215);
+    Post(platform::WM_KEYDOWN, platform::VK_RETURN, 1);
+  });
+  Click(110, 170);  // タイトルに戻る
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  RunUntil([] { return false; }, 2000);
+  surface.SetPresentHook({});
+  EXPECT_GE(presents, 5);  // the input came while the wipe ran
+  EXPECT_EQ(processor().phase(), SP_PHASE_TITLE);
+  EXPECT_FALSE(processor().scriptOpen());
+}
+
+TEST_F(TitleGame, AutoplayPlaysTheWholeGameFromItsLogo) {
+  app = std::make_unique<CEngineApp>(backend, folder.engine());
+  app->Autoplay(std::nullopt);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_EQ(queue().Run(), 0);
+  const std::string log = Log();
+  for (const char* line : {"LoadPNG後２", "game_title_2.ogf", "Label:S", "Label:PAGE2"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_LT(log.find("game_title_2.ogf"), log.find("Label:S"));
+}
+
+TEST_F(TitleGame, DebugModeStartsAtTheTitle) {
+  folder.Write("Orvex.cfg", folder.Read("Orvex.cfg") + "DebugMode=1\r\n");
+  CLogPane::Instance().SetEcho(false);
+  Start();
+  CLogPane::Instance().SetEcho(true);
+  EXPECT_EQ(processor().phase(), SP_PHASE_TITLE);
+  EXPECT_EQ(Log().find("Over後１"), std::string::npos);
+  // Nothing hid the pointer, so the title's two shows leave it visible (the count above 0).
+  EXPECT_EQ(display().cursorCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The small title game of the tests.
+#include "support/titlegame.h"
+
+#include <gtest/gtest.h>
+
+#include "display/imagefiles.h"
+#include "platform/cp932.h"
+#include "platform/filesystem.h"
+
+namespace testing_support {
+
+CDib SolidPicture(int width, int height, Colour colour) {
+  CDib d;
+  d.Create(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) std::copy(colour.begin(), colour.end(), d.pixels() + d.PixelOffset(x, y));
+  }
+  return d;
+}
+
+void WritePicture(const TempFolder& folder, const std::string& relative, const CDib& picture) {
+  folder.Write(relative, "");
+  EXPECT_EQ(WritePictureFile(picture, platform::EnginePath(folder.native() + "/" + relative), PictureFileFormat::Ogf), 0)
+      << relative;
+}
+
+void WriteSystemPictures(const TempFolder& folder) {
+  WritePicture(folder, "graphics/other/brand_logo.ogf", SolidPicture(640, 480, kLogoColour));
+  WritePicture(folder, "graphics/other/title/game_title_2.ogf", SolidPicture(640, 480, kTitleColour));
+  for (const TitleItem& item : kTitleItems) {
+    const std::string stem = std::string("graphics/other/title/") + item.name;
+    WritePicture(folder, stem + "_s.ogf", SolidPicture(120, 30, kItemNormal));
+    WritePicture(folder, stem + "_l.ogf", SolidPicture(120, 30, kItemLit));
+  }
+  WritePicture(folder, "graphics/BG1.ogf", SolidPicture(640, 480, kSceneColour));
+}
+
+void WriteTitleGame(const TempFolder& folder, std::string_view extraConfig) {
+  WriteSystemPictures(folder);
+  folder.Write("scn/STORY.txt", platform::cp932::FromUtf8("S:\r\n&CG_BG(BG1)\r\nひとつめのページです。\r\n\r\n"
+                                                          "PAGE2:\r\nふたつめのページです。\r\n\r\n")
+                                    .value());
+  folder.Write("Orvex.cfg", "[System]\r\nSubSystemName=Title Test\r\n[Scenario]\r\nInitialFile=STORY\r\nDir=scn\r\n"
+                            "[Graphics]\r\nDir=graphics\r\n[Debug]\r\nDebugLog2File=trace.txt\r\n" +
+                                std::string(extraConfig));
+}
+
+}  // namespace testing_support
