@@ -1,7 +1,9 @@
 // OpenScenario of a 4 MiB container (inflate, a few hundred macros, 20,000 labels) and reading it
 // to its end, against zlib's inflate of it plus one lead-byte pass over the text; ratios in real
-// and CPU time (the temporary files are on the disk, so real time may wait on it).
+// and CPU time (the temporary files are on the disk, so real time may wait on it); and orvex-lint's
+// check of the same game against opening and reading it to its end.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "app/processorstoryhost.h"
 #include "common/enginecontext.h"
 #include "common/settings.h"
+#include "gamecheck/game.h"
+#include "gamecheck/lint.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
@@ -48,13 +52,16 @@ struct Game {
     char pattern[] = "/tmp/orvex-bench-XXXXXX";
     native = mkdtemp(pattern);
     folder = platform::EnginePath(native) + "\\";
-    std::string cfg = "[Directory]\nTmp=" + folder + "\n";
+    std::string cfg = "[Directory]\nTmp=" + folder + "\n[Scenario]\nInitialFile=start\nDir=" + folder +
+                      "\nMacroFile=macro.txt\n[Graphics]\nBGDir=" + folder + "\n";
     WriteFile("Orvex.cfg", cfg);
 
     std::string macros;
     for (int i = 0; i < kMacros; ++i) macros += "MACRO M" + std::to_string(i) + " = &PARAMATER(M" + std::to_string(i) + "+1)\n";
     macros += "ALIAS FOREST = BG\\FOREST.OGF\n";
     WriteFile("macro.txt", macros);
+    mkdir((native + "/BG").c_str(), 0700);
+    WriteFile("BG\\FOREST.OGF", "");
 
     const std::string line = platform::cp932::FromUtf8("今日は空が青い。先生と学校へ行く、それでも雨は降らない。").value();
     const std::size_t perBlock = kScriptSize / kLabels;
@@ -206,6 +213,24 @@ void BM_LabelDenseRun(benchmark::State& state) {
   state.counters["limit_x"] = 2;
 }
 
+// orvex-lint's whole check of the game: the container, the macros, every line sorted as the
+// reader sorts it, every command through the interpreter's frame, labels, pictures.
+void BM_Lint(benchmark::State& state) {
+  Game& game = TheGame();
+  std::string finding;
+  for (auto _ : state) {
+    gamecheck::Game opened(game.native);
+    if (!opened.error().empty()) state.SkipWithError(opened.error().c_str());
+    const gamecheck::LintReport report = gamecheck::Lint(opened);
+    for (const gamecheck::Diagnostic& d : report.diagnostics) {
+      if (d.severity == gamecheck::Severity::Error) finding = d.file + ": " + d.message;
+    }
+    if (report.statistics.textBlocks == 0) state.SkipWithError("nothing was read");
+  }
+  if (!finding.empty()) state.SkipWithError(("the benchmark's game has errors: " + finding).c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.script.size()));
+}
+
 void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(benchmark::kMillisecond); }
 
 }  // namespace
@@ -213,10 +238,12 @@ void Configure(benchmark::internal::Benchmark* b) { bench::Figure(b)->Unit(bench
 BENCHMARK(BM_InflateAndClassify)->Apply(Configure);
 BENCHMARK(BM_OpenAndReadToEnd)->Apply(Configure);
 BENCHMARK(BM_OpenOnly)->Apply(Configure);
+BENCHMARK(BM_Lint)->Apply(Configure);
 BENCHMARK(BM_LabelDenseRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {
-  bench::RatioReporter reporter({{"BM_OpenAndReadToEnd", "BM_InflateAndClassify", 2.5}, {"BM_OpenOnly", "BM_InflateAndClassify", 0}});
+  bench::RatioReporter reporter({{"BM_OpenAndReadToEnd", "BM_InflateAndClassify", 2.5}, {"BM_OpenOnly", "BM_InflateAndClassify", 0},
+                                {"BM_Lint", "BM_OpenAndReadToEnd", 2}});
   return bench::RunInterleaved(argc, argv, &reporter);
 }

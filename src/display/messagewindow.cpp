@@ -28,15 +28,56 @@ bool Drawable24(const CDib& picture) { return picture.bitsPerPixel() == 24 && pi
 
 }  // namespace
 
-void CVideoController::StartText(const std::string& text, const std::string& speaker, int noBrackets, int textTag) {
-  speaker_ = speaker;
-  std::string t = text;
-  if (!speaker_.empty() && t.size() >= 2) {
+std::string CVideoController::ShownText(std::string_view text, std::string_view speaker, int noBrackets) {
+  std::string t(text);
+  if (!speaker.empty() && t.size() >= 2) {
     const std::string lastTwo = t.substr(t.size() - 2);
     if (lastTwo == kFullStop) t.resize(t.size() - 2);
     if (lastTwo != kCloseQuote && noBrackets == 0) t += kCloseQuote;
   }
-  remaining_ = std::move(t);
+  return t;
+}
+
+CRect CVideoController::TextAreaFor(std::size_t speakerBytes, int charStep) {
+  CRect area = kTextRect;
+  if (speakerBytes > 0) {
+    area.left += static_cast<int>(speakerBytes + 2) * charStep;
+    area.right -= 2 * charStep;
+  }
+  return area;
+}
+
+bool CVideoController::WrapsBefore(int penX, const CRect& area, std::string_view ch) {
+  return penX >= area.right && !(penX < kMessageRect.right && HangsInMargin(ch));
+}
+
+int CVideoController::CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep) {
+  const std::string shown = ShownText(text, speaker, noBrackets);
+  const CRect area = TextAreaFor(speaker.size(), charStep);
+  int lines = 0;
+  int penX = area.left;
+  std::size_t lastBytes = 0;
+  for (std::size_t i = 0; i < shown.size();) {
+    const std::size_t bytes = platform::cp932::IsLeadByte(static_cast<unsigned char>(shown[i])) && i + 1 < shown.size() ? 2 : 1;
+    const std::string_view ch(shown.data() + i, bytes);
+    if (lines == 0) {
+      lines = 1;
+    } else {
+      penX += static_cast<int>(lastBytes) * charStep;
+      if (WrapsBefore(penX, area, ch)) {
+        penX = area.left;
+        ++lines;
+      }
+    }
+    lastBytes = bytes;
+    i += bytes;
+  }
+  return lines;
+}
+
+void CVideoController::StartText(const std::string& text, const std::string& speaker, int noBrackets, int textTag) {
+  speaker_ = speaker;
+  remaining_ = ShownText(text, speaker, noBrackets);
   penX_ = penY_ = -1;
   textTag_ = textTag;
   noBrackets_ = noBrackets;
@@ -57,14 +98,7 @@ void CVideoController::SetSpeedOverride(int periodMs, bool enabled) {
   speedOverrideOn_ = enabled;
 }
 
-CRect CVideoController::TextArea() const {
-  CRect area = kTextRect;
-  if (!speaker_.empty()) {
-    area.left += static_cast<int>(speaker_.size() + 2) * charStep_;
-    area.right -= 2 * charStep_;
-  }
-  return area;
-}
+CRect CVideoController::TextArea() const { return TextAreaFor(speaker_.size(), charStep_); }
 
 void CVideoController::StartRevealTimer(std::uint32_t periodMs) {
   if (textTimer_ != 0) KillTimer(textTimer_);
@@ -105,7 +139,7 @@ void CVideoController::RevealTick() {
   } else {
     // The pen steps over the character drawn before, so half- and full-width text never overlap.
     penX_ += static_cast<int>(lastBytes_) * charStep_;
-    if (penX_ >= area.right && !(penX_ < kMessageRect.right && HangsInMargin(ch))) {
+    if (WrapsBefore(penX_, area, ch)) {
       penX_ = area.left;
       penY_ += lineHeight_;
     }

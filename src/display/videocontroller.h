@@ -96,6 +96,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // tried under each folder of the kind's order with .OGF, .png, .bmp and the name's own
   // extension); the normalised name itself, logged, when there is none.
   std::string FindPictureFile(std::string_view name, int kind) const;
+  // The character picture's relative path, names replaced by their aliases.
+  std::string CharacterPictureName(const std::string& name, const std::string& costume, const std::string& pose) const;
   // Loads a picture below the game folder into target; the result of CDib::Load, logged. A
   // picture decoded before and unchanged on disk comes from the cache, which keeps up to
   // PictureCacheSize MiB.
@@ -150,6 +152,17 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   std::uint32_t TickPeriod() const;
   // The message window's text rectangle for the present block (room for the speaker's name).
   CRect TextArea() const;
+  // ---- the message window's layout, shared with the tools that check scripts ----
+  // The text a block shows: with a speaker, a final "。" dropped and "」" added unless the block
+  // ends in "」" already or the no-brackets flag is set.
+  static std::string ShownText(std::string_view text, std::string_view speaker, int noBrackets);
+  // The text rectangle for a speaker's name of that many bytes (0: narration).
+  static CRect TextAreaFor(std::size_t speakerBytes, int charStep);
+  // Whether the character `ch`, whose pen would stand at `penX`, starts a new line instead:
+  // punctuation may hang into the margin.
+  static bool WrapsBefore(int penX, const CRect& area, std::string_view ch);
+  // The lines a block takes when revealed (StartText's text, pen steps of `charStep`).
+  static int CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep);
 
   int outputMode() const { return outputMode_; }
   int penX() const { return penX_; }
@@ -234,8 +247,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Runs the transition when the effect is registered; nothing is shown yet otherwise.
   void RunTransition(const std::string& effect);
   bool IsRegisteredEffect(std::string_view effect) const;
-  // The character picture's relative path, names replaced by their aliases.
-  std::string CharacterPictureName(const std::string& name, const std::string& costume, const std::string& pose) const;
   void RememberCostume(const std::string& name, const std::string& costume);
   // Draws text with the message window's drop shadow into the screen picture.
   void DrawShadowedText(int x, int y, std::string_view text);

@@ -44,9 +44,11 @@ const std::string* CMacroDefinitions::Find(const std::vector<Pair>& list, const 
   return it == index.end() ? nullptr : &list[it->second].second;
 }
 
-void CMacroDefinitions::Add(std::vector<Pair>& list, NameMap& index, std::string name, std::string value) {
+void CMacroDefinitions::Add(std::vector<Pair>& list, NameMap& index, std::vector<int>& lines, std::string name,
+                            std::string value, int line) {
   index.emplace(name, list.size());
   list.emplace_back(std::move(name), std::move(value));
+  lines.push_back(line);
 }
 
 void CMacroDefinitions::Clear() {
@@ -54,6 +56,8 @@ void CMacroDefinitions::Clear() {
   aliases_.clear();
   macroIndex_.clear();
   aliasIndex_.clear();
+  macroLines_.clear();
+  aliasLines_.clear();
   errors_.clear();
 }
 
@@ -86,6 +90,8 @@ int CMacroDefinitions::LoadMacroFile(std::string_view requested, CTempFileList& 
   aliases_.clear();
   macroIndex_.clear();
   aliasIndex_.clear();
+  macroLines_.clear();
+  aliasLines_.clear();
 
   platform::FilePtr file = platform::OpenFile(path, "rb");
   if (!file) {
@@ -139,14 +145,14 @@ void CMacroDefinitions::ParseLine(std::string& line, std::string_view path, int 
       return;
     }
     Log("Alias:'%s' -> '%s'\n", name.c_str(), value.c_str());
-    Add(aliases_, aliasIndex_, std::move(name), std::move(value));
+    Add(aliases_, aliasIndex_, aliasLines_, std::move(name), std::move(value), lineNumber);
   } else if (keyword == "MACRO") {
     if (Find(macros_, macroIndex_, name)) {
       RecordMacroError(path, lineNumber, SJIS("マクロ '%s' が２回以上設定されています。"), name.c_str());
       return;
     }
     Log("Macro:'%s' -> '%s'\n", name.c_str(), right.c_str());
-    Add(macros_, macroIndex_, std::move(name), std::move(right));
+    Add(macros_, macroIndex_, macroLines_, std::move(name), std::move(right), lineNumber);
   }
 }
 

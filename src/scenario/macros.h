@@ -70,6 +70,9 @@ class CMacroDefinitions : public CAliasTable {
   std::string ResolveAlias(std::string_view name) const override;
   // The replacement text of the macro with exactly this name, or nullptr.
   const std::string* FindMacro(std::string_view name) const;
+  // The line of the macro file that defined macros()[i] or aliases()[i], counted from 1.
+  int macroLine(std::size_t i) const { return macroLines_[i]; }
+  int aliasLine(std::size_t i) const { return aliasLines_[i]; }
 
   // Formats the message (cut at 1023 bytes) and appends a record.
   void RecordMacroError(std::string_view file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
@@ -94,11 +97,14 @@ class CMacroDefinitions : public CAliasTable {
 
   void ParseLine(std::string& line, std::string_view path, int lineNumber);
   static const std::string* Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name);
-  static void Add(std::vector<Pair>& list, NameMap& index, std::string name, std::string value);
+  static void Add(std::vector<Pair>& list, NameMap& index, std::vector<int>& lines, std::string name,
+                  std::string value, int line);
 
   std::vector<Pair> macros_;
   std::vector<Pair> aliases_;
   NameMap macroIndex_;
   NameMap aliasIndex_;
+  std::vector<int> macroLines_;
+  std::vector<int> aliasLines_;
   std::vector<MacroError> errors_;
 };

@@ -6,6 +6,7 @@
 
 #include "common/sjis.h"
 #include "common/utilities.h"
+#include "platform/cp932.h"
 #include "platform/messagequeue.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
@@ -39,6 +40,26 @@ void CScenarioParams::Assign(std::vector<ScenarioParam> params) {
   for (ScenarioParam& p : params) {
     if (index_.emplace(p.strName, params_.size()).second) params_.push_back(std::move(p));
   }
+}
+
+bool ParseParamaterExpression(std::string_view first, std::string_view second, std::string_view third,
+                              ParamaterChange& change) {
+  std::string expression(first);
+  expression.append(second).append(third);
+  std::size_t at = std::string::npos;
+  for (std::size_t i = 0; i < expression.size(); ++i) {
+    if (platform::cp932::IsLeadByte(static_cast<unsigned char>(expression[i]))) {
+      ++i;
+    } else if (expression[i] == '=' || expression[i] == '+' || expression[i] == '-') {
+      at = i;
+      break;
+    }
+  }
+  if (at == std::string::npos || at == 0 || at + 1 == expression.size()) return false;
+  change.name = expression.substr(0, at);
+  change.op = expression[at];
+  change.operand = ScriptNumber(std::string_view(expression).substr(at + 1));
+  return true;
 }
 
 std::int32_t CScenarioParams::GetParam(std::string_view name) const {

@@ -16,6 +16,17 @@ class CScenarioProcessor;
 // the first other byte; no digits reads as 0. Values beyond 32 bits are held at the nearest limit.
 std::int32_t ScriptNumber(std::string_view text);
 
+// What &PARAMATER(expression) asks: the expression is its first parameter followed directly by
+// the second and third (so LOVE=3, "LOVE,=,3" and "LOVE,+,1" alike), cut at its first "=", "+"
+// or "-" (never a trail byte). False when there is none, or it stands first or last.
+struct ParamaterChange {
+  std::string name;
+  char op = '=';
+  std::int32_t operand = 0;
+};
+bool ParseParamaterExpression(std::string_view first, std::string_view second, std::string_view third,
+                              ParamaterChange& change);
+
 struct ScenarioParam {
   std::string strName;  // trimmed, upper case
   std::int32_t nValue = 0;

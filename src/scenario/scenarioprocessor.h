@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/enginecontext.h"
@@ -105,6 +106,24 @@ class CScenarioProcessor : public platform::Window {
   void ReadStep();
   // One command as the reader collected it; a CommandResult.
   int ExecuteCommand(std::string_view text);
+  // What the interpreter's frame makes of a command text, without carrying the command out (for
+  // tools that check scripts without playing them): the text normalised and split as
+  // ExecuteCommand does it, whether token 0 names a command, and the CmdErr kind the frame raises
+  // (malformed text, too few parameters, unpaired choices; -1 none) with its nRequired.
+  struct ExaminedCommand {
+    std::string text;
+    std::vector<std::string> tokens;
+    bool known = false;
+    std::int32_t errorKind = -1;
+    std::int32_t required = 0;
+  };
+  static ExaminedCommand ExamineCommand(std::string_view text);
+  // A "file:label" or "file/label" target of &JUMPTEXT and &GOTOTEXT: (file, label), either may
+  // be empty.
+  static std::pair<std::string, std::string> SplitFileTarget(std::string_view target);
+  // The event picture &SABUN shows after `current`: its stem cut before the last "_", then "_" +
+  // `variant` when there is one, then its extension.
+  static std::string SabunPictureName(std::string_view current, std::string_view variant);
   // The speaker a name line ("#1", "#03", "#Guard", "#0Guard") stands for.
   std::string ResolveSpeakerName(std::string_view nameLine);
   // Closes the story: script, temporary files, music, system data.
@@ -155,6 +174,17 @@ class CScenarioProcessor : public platform::Window {
 
   // Commands, one per entry of the command table (scenarioprocessor_commands.cpp).
   using Tokens = std::vector<std::string>;
+  struct CommandEntry {
+    std::string_view name;
+    int minTokens;  // name included; 0: the command checks for itself
+    bool odd;       // parameters come in pairs
+    int (CScenarioProcessor::*handler)(const Tokens&, CmdErr&);
+  };
+  // The command table, searched in its order.
+  static const CommandEntry* FindCommand(std::string_view name);
+  // Normalises (into err.strText), splits and applies the count rule; raises the frame's CmdErr.
+  // The command named, or nullptr for a name no command has.
+  static const CommandEntry* CommandFrame(std::string_view text, Tokens& tokens, CmdErr& err);
   int CmdCgBg(const Tokens& t, CmdErr& err);
   int CmdChar(const Tokens& t, CmdErr& err);
   int CmdCharClear(const Tokens& t, CmdErr& err);

@@ -2,6 +2,7 @@
 // count rules, the command errors and every scenario command.
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -47,32 +48,13 @@ std::size_t FindLastChar(std::string_view s, char ch) {
   return found;
 }
 
-// Position of the first of "=", "+", "-" (never a trail byte), or npos.
-std::size_t FindOperator(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (platform::cp932::IsLeadByte(static_cast<unsigned char>(s[i]))) {
-      ++i;
-    } else if (s[i] == '=' || s[i] == '+' || s[i] == '-') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // 32-bit signed arithmetic that wraps, as the scripts' counters always have.
 std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 }  // namespace
 
-int CScenarioProcessor::ExecuteCommand(std::string_view text) {
-  using Handler = int (CScenarioProcessor::*)(const Tokens&, CmdErr&);
-  struct Entry {
-    std::string_view name;
-    int minTokens;  // name included; 0: the command checks for itself
-    bool odd;       // parameters come in pairs
-    Handler handler;
-  };
-  static const Entry kCommands[] = {
+const CScenarioProcessor::CommandEntry* CScenarioProcessor::FindCommand(std::string_view name) {
+  static const CommandEntry kCommands[] = {
       {"&CG_BG", 2, false, &CScenarioProcessor::CmdCgBg},
       {"&CHAR", 3, false, &CScenarioProcessor::CmdChar},
       {"&CHARCLEAR", 0, false, &CScenarioProcessor::CmdCharClear},
@@ -98,29 +80,53 @@ int CScenarioProcessor::ExecuteCommand(std::string_view text) {
       {"&TEXTSPEED", 2, false, &CScenarioProcessor::CmdTextSpeed},
       {"&ENDING", 2, false, &CScenarioProcessor::CmdEnding},
   };
+  for (const CommandEntry& entry : kCommands) {
+    if (name == entry.name) return &entry;
+  }
+  return nullptr;
+}
 
+const CScenarioProcessor::CommandEntry* CScenarioProcessor::CommandFrame(std::string_view text, Tokens& tokens, CmdErr& err) {
+  // The error text is the normalised command itself: built once, in place.
+  err.strText.assign(text);
+  TrimBoth(err.strText);
+  platform::cp932::ToUpper(err.strText);
+  const std::string& normalised = err.strText;
+  if (normalised.size() <= 2 || normalised[0] != '&' || normalised.size() > kMaxCommandText) {
+    Raise(err, CMDERR_GENERAL);
+  }
+  tokens.reserve(kMaxTokens);
+  SplitTokens(normalised, kSeparators, tokens, kMaxTokens);
+  if (tokens.empty()) Raise(err, CMDERR_GENERAL);
+  err.strName = tokens[0];
+  const CommandEntry* entry = FindCommand(tokens[0]);
+  if (!entry) return nullptr;
+  const int count = static_cast<int>(tokens.size());
+  if (count < entry->minTokens) RaiseTooFew(err, entry->minTokens);
+  if (entry->odd && count % 2 == 0) Raise(err, CMDERR_PARAM_COUNT);
+  return entry;
+}
+
+CScenarioProcessor::ExaminedCommand CScenarioProcessor::ExamineCommand(std::string_view text) {
+  ExaminedCommand examined;
   CmdErr err;
   try {
-    // The error text is the normalised command itself: built once, in place.
-    err.strText.assign(text);
-    TrimBoth(err.strText);
-    platform::cp932::ToUpper(err.strText);
-    const std::string& normalised = err.strText;
-    if (normalised.size() <= 2 || normalised[0] != '&' || normalised.size() > kMaxCommandText) {
-      Raise(err, CMDERR_GENERAL);
-    }
+    examined.known = CommandFrame(text, examined.tokens, err) != nullptr;
+  } catch (CmdErr* e) {
+    examined.known = !e->strName.empty() && FindCommand(e->strName) != nullptr;
+    examined.errorKind = e->nKind;
+    examined.required = e->nRequired;
+  }
+  examined.text = std::move(err.strText);
+  return examined;
+}
+
+int CScenarioProcessor::ExecuteCommand(std::string_view text) {
+  CmdErr err;
+  try {
     Tokens tokens;
-    tokens.reserve(kMaxTokens);
-    SplitTokens(normalised, kSeparators, tokens, kMaxTokens);
-    if (tokens.empty()) Raise(err, CMDERR_GENERAL);
-    err.strName = tokens[0];
-    const int count = static_cast<int>(tokens.size());
-    for (const Entry& entry : kCommands) {
-      if (tokens[0] != entry.name) continue;
-      if (count < entry.minTokens) RaiseTooFew(err, entry.minTokens);
-      if (entry.odd && count % 2 == 0) Raise(err, CMDERR_PARAM_COUNT);
-      return (this->*entry.handler)(tokens, err);
-    }
+    const CommandEntry* entry = CommandFrame(text, tokens, err);
+    if (entry) return (this->*entry->handler)(tokens, err);
     Log(SJIS("処理不可能なコマンド=%s\n"), std::string(text).c_str());
     return CR_CONTINUE;
   } catch (CmdErr* e) {
@@ -181,15 +187,19 @@ int CScenarioProcessor::CmdCg(const Tokens& t, CmdErr&) {
   return CR_CONTINUE;
 }
 
+std::string CScenarioProcessor::SabunPictureName(std::string_view current, std::string_view variant) {
+  std::string stem = FileTitle(current);
+  const std::size_t underscore = FindLastChar(stem, '_');
+  if (underscore != std::string::npos) stem.resize(underscore);
+  const std::string extension = ExtensionPart(current);
+  return variant.empty() ? stem + extension : stem + "_" + std::string(variant) + extension;
+}
+
 int CScenarioProcessor::CmdSabun(const Tokens& t, CmdErr& err) {
   if (eventPictureName_.empty()) {
     Raise(err, CMDERR_MESSAGE, SJIS("SABUNコマンドは、CGコマンドの実行後でなければ使用できません。"));
   }
-  std::string stem = FileTitle(eventPictureName_);
-  const std::size_t underscore = FindLastChar(stem, '_');
-  if (underscore != std::string::npos) stem.resize(underscore);
-  const std::string extension = ExtensionPart(eventPictureName_);
-  const std::string name = t.size() > 1 ? stem + "_" + t[1] + extension : stem + extension;
+  const std::string name = SabunPictureName(eventPictureName_, t.size() > 1 ? std::string_view(t[1]) : std::string_view());
   display_->ShowEventCG(name, kEffectOverlap);
   RecordEventPicture(name);
   return CR_CONTINUE;
@@ -243,8 +253,7 @@ void CScenarioProcessor::OfferChoices(const Tokens& t, bool withinFile) {
         continue;
       }
     } else {
-      target.strFile = GetToken(t[i + 1], kTargetSeparators, 0);
-      target.strLabel = GetToken(t[i + 1], kTargetSeparators, 1);
+      std::tie(target.strFile, target.strLabel) = SplitFileTarget(t[i + 1]);
     }
     display_->AddChoice(target.strText);
     choices_.push_back(std::move(target));
@@ -270,9 +279,12 @@ int CScenarioProcessor::CmdGoto(const Tokens& t, CmdErr& err) {
   return CR_CONTINUE;
 }
 
+std::pair<std::string, std::string> CScenarioProcessor::SplitFileTarget(std::string_view target) {
+  return {GetToken(target, kTargetSeparators, 0), GetToken(target, kTargetSeparators, 1)};
+}
+
 int CScenarioProcessor::CmdGotoText(const Tokens& t, CmdErr&) {
-  const std::string file = GetToken(t[1], kTargetSeparators, 0);
-  const std::string label = GetToken(t[1], kTargetSeparators, 1);
+  const auto [file, label] = SplitFileTarget(t[1]);
   if (file.empty()) Log(SJIS("テキストジャンプのパラメータ '%s' が異常です\n"), t[1].c_str());
   OpenScenario(file, label.empty() ? std::string("S") : label);
   return CR_STOP_STEP;
@@ -297,14 +309,14 @@ int CScenarioProcessor::CmdIf(const Tokens& t, CmdErr& err) {
 }
 
 int CScenarioProcessor::CmdParamater(const Tokens& t, CmdErr& err) {
-  std::string expression = t[1];
-  if (t.size() > 2) expression += t[2];
-  if (t.size() > 3) expression += t[3];
-  const std::size_t at = FindOperator(expression);
-  if (at == std::string::npos || at == 0 || at + 1 == expression.size()) Raise(err, CMDERR_GENERAL);
-  const std::string name = expression.substr(0, at);
-  const char op = expression[at];
-  const std::int32_t operand = ScriptNumber(std::string_view(expression).substr(at + 1));
+  ParamaterChange change;
+  if (!ParseParamaterExpression(t[1], t.size() > 2 ? t[2] : std::string_view(), t.size() > 3 ? t[3] : std::string_view(),
+                                change)) {
+    Raise(err, CMDERR_GENERAL);
+  }
+  const std::string& name = change.name;
+  const char op = change.op;
+  const std::int32_t operand = change.operand;
   const std::int32_t old = params_.GetParam(name);
   const std::int32_t value = op == '=' ? operand : op == '+' ? Wrap(std::int64_t{old} + operand) : Wrap(std::int64_t{old} - operand);
   if (params_.SetParam(name, value)) {

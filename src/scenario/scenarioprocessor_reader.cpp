@@ -11,6 +11,7 @@
 #include "scenario/displayoperations.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/scriptbytes.h"
 #include "scenario/userdataoperations.h"
 
 namespace {
@@ -88,8 +89,6 @@ void StepBackAfterCommand(std::FILE* f, int c, bool moved) {
     StepBack(f, c);
   }
 }
-
-bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 
 // An empty string with the capacity of `spare`, handed back to `spare` at the end of the scope.
 struct Reused {
@@ -252,9 +251,7 @@ void CScenarioProcessor::ReadStep() {
             }
             break;
           }
-          const bool lead = IsLeadByte(static_cast<unsigned char>(c));
-          const bool ends = !IsPrintable(c) || lead || c == '$' || c == '#' || c == ';' || (c == '&' && !command.empty());
-          if (!ends) {
+          if (!scriptbytes::EndsCommand(c, command.empty())) {
             Append(command, c, kCommandTextLimit);
             break;
           }
@@ -268,7 +265,7 @@ void CScenarioProcessor::ReadStep() {
           // The step may have been given a new file by the command.
           f = scriptFile_.get();
           if (!f) return;
-          if (lead || c == ';') StepBackAfterCommand(f, c, jumpCount_ != jumpsBefore);
+          if (scriptbytes::RereadAfterCommand(c)) StepBackAfterCommand(f, c, jumpCount_ != jumpsBefore);
           if (r == CR_WAIT_CHOICE) return;
           if (jumpCount_ != jumpsBefore && !CountReaderSteps(jumpCount_ - jumpsBefore)) return;
           // A loop of jumps hands over to the message loop now and then, between lines.
@@ -280,7 +277,7 @@ void CScenarioProcessor::ReadStep() {
         }
 
         case State::Name:
-          if (c == '\n' || c == '&' || c == '$' || c == ' ') {
+          if (scriptbytes::EndsNameLine(c)) {
             state = State::Line;
           } else if (IsLeadByte(static_cast<unsigned char>(c))) {
             const int trail = getc_unlocked(f);
@@ -293,8 +290,7 @@ void CScenarioProcessor::ReadStep() {
           break;
 
         case State::Macro:
-          if (IsLeadByte(static_cast<unsigned char>(c)) || c == '\n' || c == '&' || c == '#' || c == ';' || c == ':' ||
-              c == ' ' || (c == '$' && !macro.empty())) {
+          if (scriptbytes::EndsMacro(c, macro.empty())) {
             StepBack(f, c);
             Log(SJIS("未変換のマクロが存在します Macro='%s'\n"), macro.c_str());
             state = State::Line;
