@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex: cannot enter the game folder '%s'\n", resolved);
     return 2;
   }
-  CEngineApp app(*backend, platform::EnginePath(resolved));
+  // Inside the game folder every path is relative to it, so its own name is never converted.
+  CEngineApp app(*backend, std::string(platform::kCurrentFolder));
   if (cl.debug) app.ForceDebugMode();
   if (!cl.scenario.empty()) app.StartStoryAtOnce(cl.scenario, cl.scenarioLabel);
   if (cl.autoplay) app.Autoplay(cl.autoplaySeed);

@@ -30,7 +30,8 @@ CEngineApp::~CEngineApp() {
 bool CEngineApp::InitInstance() {
   // One copy per game folder: a second one hands the focus to the first and ends untouched.
   instance_ = std::make_unique<platform::SingleInstance>(
-      RegisterEngineWindowClass("ScenarioProcessor") + "|" + ModuleDirectory(), [this] { backend_.BringToFront(); });
+      RegisterEngineWindowClass("ScenarioProcessor") + "|" + platform::AbsoluteNativePath(ModuleDirectory()),
+      [this] { backend_.BringToFront(); });
   if (!instance_->IsFirst()) return false;
   // The boxes of both backends are white on black already, and nothing here needs COM.
   ReadConfiguration();

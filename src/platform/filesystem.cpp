@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -132,6 +133,12 @@ std::string EnginePath(std::string_view nativePath) {
     if (c == '/') c = '\\';
   }
   return s;
+}
+
+std::string AbsoluteNativePath(std::string_view path) {
+  const std::string native = NativePath(path);
+  char resolved[PATH_MAX];
+  return realpath(native.c_str(), resolved) != nullptr ? std::string(resolved) : native;
 }
 
 bool PathExists(std::string_view path) {

@@ -31,6 +31,12 @@ struct FolderEntry {
 std::string NativePath(std::string_view path);
 // The engine path ('\' separators, Shift-JIS) of a native path.
 std::string EnginePath(std::string_view nativePath);
+// The absolute native path of an engine path that exists, all links resolved; the native path as
+// it is when it cannot be resolved.
+std::string AbsoluteNativePath(std::string_view path);
+// The engine path that names the current folder: the program's game folder, whose own native
+// path is never converted (it may hold characters Shift-JIS lacks, or a "¥").
+inline constexpr std::string_view kCurrentFolder = ".\\";
 
 bool PathExists(std::string_view path);
 bool IsFolder(std::string_view path);

@@ -1,9 +1,14 @@
 // Private-profile reading and in-place writing on the raw bytes of an INI file.
 #include "platform/profile.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -69,23 +74,112 @@ std::string Cut(std::string_view s, std::size_t bufferSize) {
   return std::string(s.substr(0, bufferSize - 1));
 }
 
-}  // namespace
-
-std::string ProfileLookup(std::string_view text, std::string_view section, std::string_view key,
-                          std::string_view defaultValue, std::size_t bufferSize) {
+// The value of section/key in parsed text; nothing when there is none. Only the first section of
+// a name is read, as Windows does: a key that only a later one of the same name holds is missing.
+std::optional<std::string_view> Find(std::string_view text, const std::vector<Line>& lines, std::string_view section,
+                                     std::string_view key) {
   bool inSection = false;
-  for (const Line& line : Parse(text)) {
+  for (const Line& line : lines) {
     if (line.kind == Line::kSection) {
+      if (inSection) return std::nullopt;
       inSection = SameName(line.name, section);
     } else if (inSection && line.kind == Line::kKey && SameName(line.name, key)) {
       std::string_view value = Trim(text.substr(line.valueBegin, line.end - line.valueBegin));
       if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
       }
-      return Cut(value, bufferSize);
+      return value;
     }
   }
-  return Cut(defaultValue, bufferSize);
+  return std::nullopt;
+}
+
+// A file's text with its lines, kept while the file's size and time stamp stay the same, so a
+// run that reads many keys parses the file once and a key read at every call sees changes.
+// Time stamps are coarse: a file parsed within a second of its change may change again under
+// the same stamp, so such a parse is not kept (as git treats a racily clean file).
+struct ParsedFile {
+  std::string text;
+  std::vector<Line> lines;  // views into text
+  off_t size = 0;
+  struct timespec mtime {};
+};
+constexpr std::int64_t kSettledNanos = 1000000000;
+
+std::int64_t Nanos(const struct timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+std::mutex parsedMutex;
+std::unordered_map<std::string, std::shared_ptr<const ParsedFile>> parsedFiles;
+
+// The parsed file, or null when it cannot be read.
+std::shared_ptr<const ParsedFile> ParsedProfile(std::string_view file) {
+  const std::string native = NativePath(file);
+  struct stat st {};
+  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  {
+    std::lock_guard lock(parsedMutex);
+    const auto it = parsedFiles.find(native);
+    if (it != parsedFiles.end() && it->second->size == st.st_size && it->second->mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second->mtime.tv_nsec == st.st_mtim.tv_nsec) {
+      return it->second;
+    }
+  }
+  auto parsed = std::make_shared<ParsedFile>();
+  if (!ReadWholeFile(file, parsed->text)) return nullptr;
+  parsed->lines = Parse(parsed->text);
+  parsed->size = st.st_size;
+  parsed->mtime = st.st_mtim;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::lock_guard lock(parsedMutex);
+  if (Nanos(now) - Nanos(st.st_mtim) > kSettledNanos) {
+    parsedFiles[native] = parsed;
+  } else {
+    parsedFiles.erase(native);
+  }
+  return parsed;
+}
+
+void ForgetParsed(std::string_view file) {
+  const std::string native = NativePath(file);
+  std::lock_guard lock(parsedMutex);
+  parsedFiles.erase(native);
+}
+
+// The integer of a profile value as Windows converts it: leading blanks, a sign, a 0x (hex),
+// 0o (octal) or 0b (binary) prefix, digits up to the first other character, and the sum kept in
+// 32 bits, so that 4294967295 reads -1.
+int ProfileIntegerValue(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  unsigned base = 10;
+  if (i + 1 < value.size() && value[i] == '0') {
+    const char p = value[i + 1];
+    base = p == 'x' || p == 'X' ? 16 : p == 'o' || p == 'O' ? 8 : p == 'b' || p == 'B' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
+  std::uint32_t n = 0;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                           : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                           : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                                                  : 99u;
+    if (digit >= base) break;
+    n = n * base + digit;
+  }
+  if (negative) n = 0u - n;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string ProfileLookup(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view defaultValue, std::size_t bufferSize) {
+  const std::optional<std::string_view> value = Find(text, Parse(text), section, key);
+  return Cut(value ? *value : defaultValue, bufferSize);
 }
 
 std::string ProfileUpdate(std::string_view text, std::string_view section, std::string_view key,
@@ -123,22 +217,22 @@ std::string ProfileUpdate(std::string_view text, std::string_view section, std::
 
 std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
                               std::string_view defaultValue, std::size_t bufferSize) {
-  std::string text;
-  if (!ReadWholeFile(file, text)) return Cut(defaultValue, bufferSize);
-  return ProfileLookup(text, section, key, defaultValue, bufferSize);
+  const std::shared_ptr<const ParsedFile> parsed = ParsedProfile(file);
+  if (!parsed) return Cut(defaultValue, bufferSize);
+  const std::optional<std::string_view> value = Find(parsed->text, parsed->lines, section, key);
+  return Cut(value ? *value : defaultValue, bufferSize);
 }
 
 int ReadProfileInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue) {
   const std::string value = ReadProfileString(file, section, key, "");
   if (value.empty()) return defaultValue;
-  const long n = std::strtol(value.c_str(), nullptr, 10);
-  return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+  return ProfileIntegerValue(value);
 }
 
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value) {
-  std::string text;
-  ReadWholeFile(file, text);  // a missing file starts empty
+  const std::shared_ptr<const ParsedFile> parsed = ParsedProfile(file);
+  const std::string text = parsed ? parsed->text : std::string();  // a missing file starts empty
   const std::string updated = ProfileUpdate(text, section, key, value);
   // Write beside the file and rename over it, so a failed write never leaves half a file.
   const std::string temp = std::string(file) + ".new";
@@ -151,6 +245,7 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
       return false;
     }
   }
+  ForgetParsed(file);
   if (!RenameFile(temp, file)) {
     DeleteFile(temp);
     return false;

@@ -309,6 +309,32 @@ TEST(Program, HeadlessRunsThatCanNeverEndEndWithALineAndStatusOne) {
   EXPECT_NE(out.find("--step-bound needs a number of steps from 1, not '0'"), std::string::npos) << out;
 }
 
+TEST(Program, GameFoldersNamedOutsideShiftJisPlayInPlace) {
+  for (const char* name : {"\u00e9-\u3042", "\ud55c", "a\u00a5b", "back\\slash"}) {
+    SCOPED_TRACE(name);
+    TempFolder parent;
+    const std::string folder = parent.native() + "/" + name;
+    std::filesystem::create_directories(folder + "/scn");
+    std::ofstream(folder + "/Orvex.cfg", std::ios::binary)
+        << "[System]\r\nSaveDir=save\r\n[Scenario]\r\nDir=scn\r\n[Debug]\r\nDebugLog2File=trace.txt\r\n";
+    std::filesystem::create_directories(folder + "/save");
+    std::ofstream(folder + "/scn/START.txt", std::ios::binary) << "S:\r\n&ENDING(DONE)\r\n";
+    std::string out;
+    EXPECT_EQ(RunCommand(kOrvex + " --headless --autoplay --scenario START '" + folder + "'", &out), 0) << out;
+    // Everything the run wrote is inside the game folder: its log, the preferences, the endings.
+    std::vector<std::string> inParent;
+    for (const auto& e : std::filesystem::directory_iterator(parent.native())) inParent.push_back(e.path().filename());
+    EXPECT_EQ(inParent, std::vector<std::string>{name});
+    std::ifstream cfg(folder + "/Orvex.cfg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(cfg)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Sound]\r\nCDPlay=1"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/save/System.ODT"));
+    bool log = false;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) log = log || e.path().extension() == ".log";
+    EXPECT_TRUE(log);
+  }
+}
+
 }  // namespace
 
 // In a real SDL window the game goes from its logo to the title, a click on start reaches the

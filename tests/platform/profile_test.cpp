@@ -2,6 +2,13 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
 
 #include "support/testgame.h"
 
@@ -24,7 +31,9 @@ const LookupCase kLookups[] = {
     {"unmatched quote kept", "[S]\r\nK=\"x\r\n", "S", "K", "\"x"},
     {"first duplicate wins", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "1"},
     {"first of duplicate sections wins", "[S]\r\nK=1\r\n[S]\r\nK=2\r\n", "S", "K", "1"},
-    {"key in a later duplicate section", "[S]\r\nA=1\r\n[S]\r\nK=2\r\n", "S", "K", "2"},
+    // Windows reads the first section of a name only.
+    {"key in a later duplicate section", "[S]\r\nA=1\r\n[S]\r\nK=2\r\n", "S", "K", "DEF"},
+    {"duplicate section after another", "[T]\r\n[S]\r\nA=1\r\n[T]\r\n[s]\r\nK=2\r\n", "S", "K", "DEF"},
     {"comment line ignored", "[S]\r\n;K=1\r\nK=2\r\n", "S", "K", "2"},
     {"inline semicolon is value", "[S]\r\nK=a ; b\r\n", "S", "K", "a ; b"},
     {"missing key gives default", "[S]\r\nA=1\r\n", "S", "K", "DEF"},
@@ -89,6 +98,48 @@ TEST(Profile, FilesReadAndWrite) {
   EXPECT_EQ(dir.Read("Orvex.cfg"), "[S]\r\nN=5\r\nT=abc\r\nE=\r\nL=12xyz\r\n");
   EXPECT_FALSE(dir.Exists("Orvex.cfg.new"));
   EXPECT_FALSE(platform::WriteProfileString(dir.engine() + "missing\\x.cfg", "S", "K", "1"));
+}
+
+TEST(Profile, IntegersReadAsWindowsReadsThem) {
+  testing_support::TempFolder dir;
+  const std::string file = dir.engine() + "Orvex.cfg";
+  const std::pair<const char*, int> cases[] = {
+      {"4294967295", -1},  {"4294967296", 0},  {"2147483648", INT32_MIN}, {"-1", -1},
+      {"0x10", 16},        {"0X1f", 31},       {"-0x10", -16},            {"0o17", 15},
+      {"0b101", 5},        {"0x", 0},          {"010", 10},               {"+5", 5},
+      {"99999999999", 1215752191},             {"12x", 12},               {"x12", 0},
+  };
+  for (const auto& [text, expected] : cases) {
+    dir.Write("Orvex.cfg", std::string("[S]\r\nK=") + text + "\r\n");
+    EXPECT_EQ(platform::ReadProfileInt(file, "S", "K", 7), expected) << text;
+  }
+}
+
+TEST(Profile, AFileIsParsedOnceAndReadAgainWhenItChanges) {
+  testing_support::TempFolder dir;
+  const std::string file = dir.engine() + "Orvex.cfg";
+  dir.Write("Orvex.cfg", "[S]\r\nK=1\r\n");
+  // A file changed a moment ago may change again under the same coarse time stamp: it is read
+  // again; one older than that is kept.
+  const std::string native = dir.native() + "/Orvex.cfg";
+  struct stat before {};
+  ASSERT_EQ(stat(native.c_str(), &before), 0);
+  before.st_mtim.tv_sec -= 10;
+  const struct timespec old[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, native.c_str(), old, 0), 0);
+  EXPECT_EQ(platform::ReadProfileString(file, "S", "K", ""), "1");
+  // The same size and time stamp: the parse that was kept answers.
+  dir.Write("Orvex.cfg", "[S]\r\nK=2\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+  EXPECT_EQ(platform::ReadProfileString(file, "S", "K", ""), "1");
+  // A new time stamp or size is a change, seen by the next read.
+  dir.Write("Orvex.cfg", "[S]\r\nK=33\r\n");
+  EXPECT_EQ(platform::ReadProfileString(file, "S", "K", ""), "33");
+  ASSERT_TRUE(platform::WriteProfileString(file, "S", "K", "4"));
+  EXPECT_EQ(platform::ReadProfileString(file, "S", "K", ""), "4");
+  std::filesystem::remove(native);
+  EXPECT_EQ(platform::ReadProfileString(file, "S", "K", "gone"), "gone");
 }
 
 }  // namespace
