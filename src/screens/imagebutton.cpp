@@ -135,6 +135,7 @@ void CButtonList::SelectInGroup(const std::vector<unsigned>& group, int chosenId
       DrawButton(*b);
     }
   }
+  display_.surface().Present();
 }
 
 int CButtonList::SelectRadio(int id) {
@@ -143,15 +144,15 @@ int CButtonList::SelectRadio(int id) {
   if (!button->IsRadio()) return -1;
   const std::vector<unsigned> group = button->group;
   SelectInGroup(group, id);
-  display_.surface().Present();
   return 0;
 }
 
-void CButtonList::ChangeState(ImageButton& button, int state) {
+bool CButtonList::ChangeState(ImageButton& button, int state) {
   if (state == ImageButton::STATE_LIT && (button.flags & ImageButton::FLAG_HOVER) == 0) state = ImageButton::STATE_NORMAL;
-  if (button.state == state) return;
+  if (button.state == state) return false;
   button.state = state;
   DrawButton(button);
+  return true;
 }
 
 void CButtonList::SetButtonState(ImageButton& button, int state) {
@@ -179,59 +180,61 @@ void CButtonList::BakeButtons(CDib& picture) const {
 
 void CButtonList::OnMouseMove(int x, int y, bool leftHeld) {
   int left = -1, entered = -1;
-  bool haveLeft = false, haveEntered = false;
+  bool haveLeft = false, haveEntered = false, changed = false;
   for (const auto& b : buttons_) {
     const bool hover = (b->flags & ImageButton::FLAG_HOVER) != 0;
     const bool notify = (b->flags & ImageButton::FLAG_NOTIFY) != 0;
     if (!Contains(b->rect, x, y)) {
       if (b->state != ImageButton::STATE_NORMAL && !b->IsRadio()) {
-        ChangeState(*b, ImageButton::STATE_NORMAL);
+        changed |= ChangeState(*b, ImageButton::STATE_NORMAL);
         if (hover && notify) {
           left = b->id;
           haveLeft = true;
         }
       }
     } else if (leftHeld) {
-      if (!b->IsRadio()) ChangeState(*b, ImageButton::STATE_DOWN);
+      if (!b->IsRadio()) changed |= ChangeState(*b, ImageButton::STATE_DOWN);
     } else if (hover) {
       if (b->state != ImageButton::STATE_LIT && (b->flags & ImageButton::FLAG_NO_LIT) == 0) {
-        ChangeState(*b, ImageButton::STATE_LIT);
+        changed |= ChangeState(*b, ImageButton::STATE_LIT);
         if (notify) {
           entered = b->id;
           haveEntered = true;
         }
       }
     } else if (!b->IsRadio()) {
-      ChangeState(*b, ImageButton::STATE_NORMAL);
+      changed |= ChangeState(*b, ImageButton::STATE_NORMAL);
     }
   }
-  display_.surface().Present();
+  // The pointer crosses the title many times a second: only a change is shown.
+  if (changed) display_.surface().Present();
   if (haveLeft) display_.PostMessage(WM_VC_BUTTON_UNHILITE, static_cast<platform::WPARAM>(left));
   if (haveEntered) display_.PostMessage(WM_VC_BUTTON_HILITE, static_cast<platform::WPARAM>(entered));
 }
 
 void CButtonList::OnLButtonDown(int x, int y) {
+  bool changed = false;
   for (const auto& b : buttons_) {
     if (!Contains(b->rect, x, y)) continue;
-    ChangeState(*b, ImageButton::STATE_DOWN);
+    changed |= ChangeState(*b, ImageButton::STATE_DOWN);
     if (b->IsRadio()) {
       const std::vector<unsigned> group = b->group;
       SelectInGroup(group, b->id);
     }
   }
-  display_.surface().Present();
+  if (changed) display_.surface().Present();
 }
 
 bool CButtonList::OnLButtonUp(int x, int y) {
-  bool any = false;
+  bool any = false, changed = false;
   for (const auto& b : buttons_) {
     const bool under = Contains(b->rect, x, y);
     if (under) {
       display_.PostMessage(platform::WM_COMMAND, static_cast<platform::WPARAM>(b->id), 0);
       any = true;
     }
-    if (!b->IsRadio()) ChangeState(*b, under ? ImageButton::STATE_LIT : ImageButton::STATE_NORMAL);
+    if (!b->IsRadio()) changed |= ChangeState(*b, under ? ImageButton::STATE_LIT : ImageButton::STATE_NORMAL);
   }
-  display_.surface().Present();
+  if (changed) display_.surface().Present();
   return any;
 }

@@ -88,9 +88,10 @@ class CButtonList {
   ImageButton* Find(int id) const;
 
  private:
+  // Selects chosenId among the group's members, redrawing those that change, and presents.
   void SelectInGroup(const std::vector<unsigned>& group, int chosenId);
-  // Changes the state and draws the button when it changed; the caller presents.
-  void ChangeState(ImageButton& button, int state);
+  // Changes the state and draws the button when it changed (then true); the caller presents.
+  bool ChangeState(ImageButton& button, int state);
   void DrawButton(const ImageButton& button) const;
 
   CVideoController& display_;
