@@ -26,8 +26,13 @@ const char* ModeText(std::uint32_t mode) {
 
 }  // namespace
 
-CSoundManager::CSoundManager(const EngineContext& context, platform::Window* owner, platform::Window* display)
-    : platform::Window(context.backend.queue()), context_(context), owner_(owner), display_(display) {}
+CSoundManager::CSoundManager(const EngineContext& context, platform::Window* owner, platform::Window* display,
+                             platform::WindowSurface* movieSurface)
+    : platform::Window(context.backend.queue()),
+      context_(context),
+      owner_(owner),
+      display_(display),
+      movieSurface_(movieSurface) {}
 
 CSoundManager::~CSoundManager() { DestroyWindow(); }
 
@@ -197,6 +202,7 @@ int CSoundManager::OpenMovieDevice(const std::string& path, MediaType type) {
   params.type = MediaType::Movie;
   params.element = path;
   params.parent = display_;
+  params.surface = movieSurface_;
   Log("VideoPlay:%s  Type:%08d\n", path.c_str(), static_cast<int>(type));
   std::uint16_t id = 0;
   if (const std::uint32_t error = devices_->Open(params, &id)) {

@@ -1,6 +1,7 @@
 // Music by number: the track list, the CD → WAVE → MIDI order and the CD fallback; the movie file.
 #include "sound/soundmanager.h"
 
+#include "common/moviepath.h"
 #include "common/utilities.h"
 #include "platform/messagequeue.h"
 
@@ -62,7 +63,7 @@ int CSoundManager::PlayTrack(int number, int) {
 }
 
 int CSoundManager::PlayMovieFile(const std::string& fileName) {
-  const std::string path = IsFullPath(fileName) ? fileName : context_.author.GraphicsDir + fileName;
+  const std::string path = MoviePath(fileName, context_.author.GraphicsDir);
   OpenMovieDevice(path, MediaType::Movie);
   if (PlayMovieDevice() != 0) {
     CloseDevice(movieDevice_);
