@@ -35,8 +35,9 @@ class NoUserData final : public CUserDataOperations {
   int SaveSystemData() override { return 0; }
   int BuildSlotList() override { return 0; }
   bool SlotInUse(int) const override { return false; }
+  std::int64_t SlotSaveTime(int) const override { return -1; }
   bool LoadSlot(int) override { return false; }
-  int SaveSlot(int) override { return -2; }
+  int SaveSlot(int) override { return 0; }
 };
 
 constexpr int kMaxMessages = 4000;
@@ -57,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AnsweringDisplay display(queue);
   CSilentMusic music;
   NoUserData userData;
-  auto processor = std::make_unique<CScenarioProcessor>(game.context());
+  auto processor = std::make_unique<CScenarioProcessor>(queue);
   processor->SetDisplay(&display);
   processor->SetMusicControl(&music);
   processor->SetUserData(&userData);
   processor->Create();
   processor->SetPhase(SP_PHASE_SCENARIO);
-  game.settings->author.MacroFile = "start.txt";
+  game.settings.author.MacroFile = "start.txt";
   processor->SetReloadMacros(1);
   if (processor->OpenScenario("start") == 0) {
     // Idle rounds let timed waits run out; a story idle for longer waits for nothing we send.

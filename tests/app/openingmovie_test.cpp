@@ -20,7 +20,7 @@
 #include "scenario/gameflow.h"
 #include "scenario/scenarioprocessor.h"
 #include "sound/soundmanager.h"
-#include "support/testgame.h"
+#include "support/appgame.h"
 #include "support/testmovies.h"
 
 namespace {
@@ -45,7 +45,6 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
  protected:
   ~OpeningMovieTest() override {
     Close();
-    app.reset();
     game.reset();
     CLogPane::Instance().Clear();
     CLogPane::Instance().SetEcho(true);
@@ -58,8 +57,7 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     CLogPane::Instance().Clear();
     const std::string cfg = "[Graphics]\r\nDir=graphics\r\nOpeningMovie=" + movie +
                             "\r\nUseActiveMovie=" + std::to_string(GetParam()) + "\r\n[Sound]\r\nCDPlay=0\r\n" + kLogSetting;
-    app.reset();  // the program goes before the folder and backend it ran on (a test may start twice)
-    game = std::make_unique<testing_support::TestGame>(cfg);
+    game = std::make_unique<testing_support::AppGame>(cfg);
     WriteSolid("graphics/black.ogf", 0);
     WriteSolid("graphics/white.ogf", 255);
     platform::MovieSpec spec = testing_support::BarMovie(60);
@@ -72,8 +70,7 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     };
     testing_support::WriteTestMovie(game->folder.native() + "/graphics/open.mpg", spec);
     if (prepare) prepare(game->folder);
-    app = std::make_unique<CEngineApp>(game->backend, game->folder.engine());
-    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(game->app->InitInstance());
     surface().SetPresentHook([this] {
       const platform::PixelView view = surface().Pixels();
       shown.push_back({processor().phase(), clock().NowMicros(), Brightness(view, 630, 470), Brightness(view, 320, 240),
@@ -83,7 +80,7 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
   }
   // Ends the program as a player would, so that it saves and lets go of its windows in order.
   void Close() {
-    if (!game || !app->processor() || queue().QuitPosted()) return;
+    if (!game || !game->app->processor() || queue().QuitPosted()) return;
     queue().Post(&processor(), platform::WM_CLOSE);
     RunUntil([this] { return queue().QuitPosted(); });
   }
@@ -95,9 +92,9 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     ASSERT_EQ(WritePictureFile(dib, platform::EnginePath(game->folder.native() + "/" + relative), PictureFileFormat::Ogf), 0);
   }
 
-  CScenarioProcessor& processor() { return *app->processor(); }
-  CVideoController& display() { return *app->display(); }
-  CSoundManager& sound() { return *app->soundManager(); }
+  CScenarioProcessor& processor() { return *game->app->processor(); }
+  CVideoController& display() { return *game->app->display(); }
+  CSoundManager& sound() { return *game->app->soundManager(); }
   platform::NullWindowSurface& surface() { return static_cast<platform::NullWindowSurface&>(display().surface()); }
   platform::Clock& clock() { return game->backend.clock(); }
   platform::MessageQueue& queue() { return game->backend.queue(); }
@@ -128,8 +125,7 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     return last;
   }
 
-  std::unique_ptr<testing_support::TestGame> game;
-  std::unique_ptr<CEngineApp> app;
+  std::unique_ptr<testing_support::AppGame> game;
   std::vector<Shown> shown;
 };
 
