@@ -77,6 +77,7 @@ int CEngineApp::CreateWindows() {
     });
     userData_ = std::make_unique<CUserData>(*storyHost_);
     screens_ = std::make_unique<CScreenDispatcher>(*display_, *processor_, *userData_);
+    screens_->SetSeenCGList(&processor_->seenCGList());
     gameFlow_ = std::make_unique<CGameFlowHandler>(*processor_, *screens_, *userData_);
     display_->SetAliasTable(&processor_->macros());
     display_->SetPictureCacheLimit(static_cast<std::size_t>(PictureCacheSize) << 20);
