@@ -229,5 +229,35 @@ TEST_F(AlbumTest, APictureWhoseFileHasGoneIsLoggedLeftEmptyAndNoLongerListed) {
   EXPECT_EQ(screens.cgList(), (std::vector<std::string>{"DENI1", "DENI3"}));
 }
 
+TEST_F(AlbumTest, TheMusicRoomHasItsPiecesWithTheTablesGapsAndStopSelected) {
+  const std::string d = "graphics/other/music_room/";
+  WritePicture(game.folder, d + "musicroom_base.ogf", Solid(640, 480, {5, 5, 5}));
+  for (const char* stem : {"pause", "play", "stop"}) {
+    WritePicture(game.folder, d + stem + "_off.ogf", Solid(80, 30, {40, 40, 40}));
+    WritePicture(game.folder, d + stem + "_on.ogf", Solid(80, 30, {140, 140, 140}));
+  }
+  for (const int nn : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29}) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "music_%02d", nn);
+    WritePicture(game.folder, d + stem + "_off.ogf", Solid(120, 30, {50, 0, 50}));
+    WritePicture(game.folder, d + stem + "_on.ogf", Solid(120, 30, {150, 0, 150}));
+  }
+  EnterPhase(SP_PHASE_ALBUM_MUSICMODE);
+  EXPECT_EQ(screens.buttons().buttons().size(), 3u + 24u + 1u);
+  for (const int missing : {1025, 1039, 1040, 1049}) EXPECT_EQ(Button(missing), nullptr) << missing;
+  ASSERT_NE(Button(1050), nullptr);
+  ASSERT_NE(Button(1051), nullptr);
+  EXPECT_EQ(Rect(Button(1050)), (std::array<int, 4>{181, 345, 301, 375}));
+  EXPECT_EQ(Rect(Button(1051)), (std::array<int, 4>{326, 345, 446, 375}));
+  EXPECT_EQ(Rect(Button(1052)), (std::array<int, 4>{471, 345, 591, 375}));
+  EXPECT_EQ(Rect(Button(1026)), (std::array<int, 4>{36, 145, 156, 175}));
+  EXPECT_EQ(Button(1055)->state, ImageButton::STATE_DOWN);
+  EXPECT_EQ(Button(1054)->state, ImageButton::STATE_NORMAL);
+  Click(190, 350);
+  EXPECT_EQ(TakeRequests(processor), (std::vector<platform::WPARAM>{1050}));
+  EXPECT_EQ(Button(1050)->state, ImageButton::STATE_DOWN);
+  EXPECT_EQ(ScreenAt(40, 150), (Px{50, 0, 50}));  // the pieces are baked into the screen
+}
+
 }  // namespace
 }  // namespace screens_test
