@@ -9,8 +9,8 @@
 namespace screens_test {
 namespace {
 
-constexpr Px kPageColour{30, 40, 50};
-constexpr Px kHoverBase{1, 2, 3};
+constexpr Px kPageColour = testing_support::kAlbumPageColour;
+constexpr Px kHoverBase = testing_support::kHoverBaseColour;
 
 // Distinct pixels everywhere, so a thumbnail shows which source pixel each of its pixels took.
 CDib Gradient(int width, int height) {
@@ -60,27 +60,7 @@ TEST(CgCategoryTest, LeadingLettersAndSharedPicturesSortThePictures) {
 class AlbumTest : public ScreensTest {
  protected:
   AlbumTest() {
-    const auto& f = game.folder;
-    WritePicture(f, "graphics/other/name_input.ogf", Solid(640, 480, kPageColour));
-    WritePicture(f, "graphics/other/album/albumsel_cg_off.ogf", Solid(200, 50, {10, 10, 10}));
-    WritePicture(f, "graphics/other/album/albumsel_cg_on.ogf", Solid(200, 50, {20, 20, 20}));
-    WritePicture(f, "graphics/other/album/albumsel_music_off.ogf", Solid(200, 50, {10, 10, 10}));
-    WritePicture(f, "graphics/other/album/albumsel_music_on.ogf", Solid(200, 50, {20, 20, 20}));
-    WritePicture(f, "graphics/other/back_off.ogf", Solid(100, 40, {60, 0, 0}));
-    WritePicture(f, "graphics/other/back_on.ogf", Solid(100, 40, {90, 0, 0}));
-    WritePicture(f, "graphics/other/next_off.ogf", Solid(100, 40, {0, 60, 0}));
-    WritePicture(f, "graphics/other/next_on.ogf", Solid(100, 40, {0, 90, 0}));
-    WritePicture(f, "graphics/other/cg_room/cgroom_base.ogf", Solid(640, 480, {70, 70, 70}));
-    WritePicture(f, "graphics/other/cg_room/cgmode_base.ogf", Solid(300, 260, kHoverBase));
-    const char* stems[] = {"amri", "brel", "cosu", "deni", "emol", "fura"};
-    for (int c = 0; c < 6; ++c) {
-      const std::string d = std::string("graphics/other/cg_room/");
-      const std::uint8_t v = static_cast<std::uint8_t>(100 + c);
-      WritePicture(f, d + stems[c] + "_off.ogf", Solid(100, 40, {v, 0, 0}));
-      WritePicture(f, d + stems[c] + "_on.ogf", Solid(100, 40, {0, v, 0}));
-      WritePicture(f, d + "cgmode_" + stems[c] + ".ogf", Solid(300, 260, {0, 0, v}));
-      WritePicture(f, d + "cgbanner_" + stems[c] + ".ogf", Solid(400, 50, {v, v, 0}));
-    }
+    testing_support::WriteAlbumPictures(game.folder);
     screens.SetSeenCGList(&seen);
   }
   void SeePictures(const std::string& prefix, int count, int width = 64, int height = 48) {
