@@ -10,7 +10,8 @@
 #include <random>
 #include <string>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "display/imagefiles.h"
 #include "display/videocontroller.h"
 #include "platform/filesystem.h"
@@ -62,43 +63,47 @@ class Room {
     std::filesystem::create_directories(folder_ / "graphics" / "other");
     std::ofstream(folder_ / "Orvex.cfg") << "[Graphics]\r\nDir=graphics\r\n";
     const std::string root = platform::EnginePath(folder_.string()) + "\\";
-    app_ = std::make_unique<CEngineApp>(backend_, root);
-    app_->ReadConfiguration();
+    settings_ = std::make_unique<GameSettings>(root);
+    settings_->ReadConfiguration();
+    settings_->author.PictureCacheSize = 0;
+    context_ = std::make_unique<EngineContext>(MakeEngineContext(*settings_, backend_));
+    vc_ = std::make_unique<CVideoController>(*context_);
+    screens_ = std::make_unique<CScreenDispatcher>(*context_, *vc_, processor_, userData_);
     WritePictureFile(EventPicture(1), root + "graphics\\other\\name_input.ogf", PictureFileFormat::Ogf);
     for (int i = 1; i <= kPictures; ++i) {
       WritePictureFile(EventPicture(static_cast<unsigned>(i) + 10), root + "graphics\\AMRI" + std::to_string(i) + ".ogf",
                        PictureFileFormat::Ogf);
       seen_.Add("AMRI" + std::to_string(i));
     }
-    vc_.Create(processor_);
-    vc_.SetPictureCacheLimit(0);
-    screens_.SetSeenCGList(&seen_);
-    vc_.SendMessage(WM_VC_SET_PHASE, SP_PHASE_ALBUM_CGMODE);
-    vc_.PostMessage(platform::WM_COMMAND, CScreenDispatcher::CMD_CG_HEROINE_FIRST);
+    vc_->Create(processor_);
+    screens_->SetSeenCGList(&seen_);
+    vc_->SendMessage(WM_VC_SET_PHASE, SP_PHASE_ALBUM_CGMODE);
+    vc_->PostMessage(platform::WM_COMMAND, CScreenDispatcher::CMD_CG_HEROINE_FIRST);
     backend_.queue().PumpPending();
   }
   ~Room() {
-    vc_.DestroyWindow();
+    vc_->DestroyWindow();
     std::filesystem::remove_all(folder_);
   }
-  void DrawPage() { screens_.ShowCgPage(0, 0); }
+  void DrawPage() { screens_->ShowCgPage(0, 0); }
   void LoadAlone() {
     CDib picture;
     for (const std::string& name : seen_.names) {
-      vc_.LoadPicture(picture, vc_.FindPictureFile(name, CVideoController::PICTURE_EVENT));
+      vc_->LoadPicture(picture, vc_->FindPictureFile(name, CVideoController::PICTURE_EVENT));
       benchmark::DoNotOptimize(picture.pixels());
     }
   }
-  std::size_t listed() const { return screens_.cgList().size(); }
+  std::size_t listed() const { return screens_->cgList().size(); }
 
  private:
   std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "orvex-bench-album";
   platform::NullBackend backend_;
-  std::unique_ptr<CEngineApp> app_;
+  std::unique_ptr<GameSettings> settings_;
+  std::unique_ptr<EngineContext> context_;
   platform::Window processor_{backend_.queue()};
-  CVideoController vc_{backend_.queue()};
+  std::unique_ptr<CVideoController> vc_;
   NoUserData userData_;
-  CScreenDispatcher screens_{vc_, processor_, userData_};
+  std::unique_ptr<CScreenDispatcher> screens_;
   CNameList seen_{true};
 };
 

@@ -2,7 +2,6 @@
 // music room.
 #include <algorithm>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "display/videocontroller.h"
@@ -64,7 +63,7 @@ void CScreenDispatcher::OnButtonHilite(int id, bool lit) {
 }
 
 void CScreenDispatcher::ShowAlbumChoice() {
-  const std::string& dir = theApp().GraphicsDir;
+  const std::string& dir = context_.author.GraphicsDir;
   buttons_.ClearButtons();
   LoadNextScreen(dir + "other\\name_input.ogf");
   display_.Picture(CVideoController::SLOT_WORK2).CopyFrom(display_.Picture(CVideoController::SLOT_WORK1));
@@ -76,7 +75,7 @@ void CScreenDispatcher::ShowAlbumChoice() {
 }
 
 void CScreenDispatcher::ShowCgRoom() {
-  const std::string d = theApp().GraphicsDir + "other\\cg_room\\";
+  const std::string d = context_.author.GraphicsDir + "other\\cg_room\\";
   buttons_.ClearButtons();
   LoadScreenPicture(0, d + "cgmode_base.ogf");
   for (int c = 0; c < kCgCategories; ++c) {
@@ -107,7 +106,7 @@ void CScreenDispatcher::ChooseHeroine(int category) {
 }
 
 void CScreenDispatcher::ShowCgPageFrame(int category, int flags, bool buttonsOnly) {
-  const std::string d = theApp().GraphicsDir + "other\\";
+  const std::string d = context_.author.GraphicsDir + "other\\";
   buttons_.ClearButtons();
   if (flags & 1) buttons_.AddImageButton(CMD_CG_PAGE_BACK, 0, 350, 425, d, "back_off.ogf", "back_on.ogf");
   if (flags & 2) buttons_.AddImageButton(CMD_CG_PAGE_NEXT, 0, 480, 425, d, "next_off.ogf", "next_on.ogf");
@@ -191,7 +190,7 @@ void CScreenDispatcher::ShowCgPicture() {
 }
 
 void CScreenDispatcher::ShowMusicRoom() {
-  const std::string& dir = theApp().GraphicsDir;
+  const std::string& dir = context_.author.GraphicsDir;
   const std::string d = "other\\music_room\\";
   buttons_.ClearButtons();
   std::vector<RadioSpec> controls = {
@@ -199,14 +198,14 @@ void CScreenDispatcher::ShowMusicRoom() {
       {CMD_MUSIC_PLAY, 260, 100, {}, d + "play_off.ogf", d + "play_on.ogf"},
       {CMD_MUSIC_STOP, 430, 100, {}, d + "stop_off.ogf", d + "stop_on.ogf"},
   };
-  buttons_.AddRadioGroup(controls, CMD_MUSIC_STOP);
+  buttons_.AddRadioGroup(controls, CMD_MUSIC_STOP, dir);
   std::vector<RadioSpec> pieces;
   for (const MusicPiece& p : kMusicPieces) {
     char stem[32];
     std::snprintf(stem, sizeof stem, "music_%02d", p.nn);
     pieces.push_back({CMD_MUSIC_PIECE_FIRST + p.number, p.x, p.y, {}, d + stem + "_off.ogf", d + stem + "_on.ogf"});
   }
-  buttons_.AddRadioGroup(pieces, -1);
+  buttons_.AddRadioGroup(pieces, -1, dir);
   buttons_.AddImageButton(CMD_MUSIC_BACK, 0, 265, 410, dir + "other\\", "back_off.ogf", "back_on.ogf");
   LoadNextScreen(dir + "other\\music_room\\musicroom_base.ogf");
   buttons_.BakeButtons(display_.Picture(CVideoController::SLOT_WORK1));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "display/systemscreen.h"
 #include "scenario/screenoperations.h"
 #include "screens/imagebutton.h"
@@ -50,8 +51,10 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   // Save/load screen modes.
   enum SaveLoadMode : int { MODE_LOAD_FROM_TITLE = 0, MODE_LOAD = 1, MODE_SAVE = 2 };
 
-  // Requests go to `processor`; `userData` tells the confirmation whether a slot is in use.
-  CScreenDispatcher(CVideoController& display, platform::Window& processor, CUserDataOperations& userData);
+  // Requests go to `processor`; `userData` tells the confirmation whether a slot is in use. The
+  // picture folder and the preferences the screens change come from `context`.
+  CScreenDispatcher(const EngineContext& context, CVideoController& display, platform::Window& processor,
+                    CUserDataOperations& userData);
   ~CScreenDispatcher() override;
 
   // ---- CSystemScreen ----
@@ -123,6 +126,7 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   void EnterCgPage();
   void ShowCgPicture();
 
+  const EngineContext context_;
   CVideoController& display_;
   platform::Window& processor_;
   CUserDataOperations& userData_;

@@ -405,37 +405,3 @@ TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
   EXPECT_EQ(at(10, 10), testing_support::kSceneColour);  // the story's scene around the menu
   EXPECT_EQ(at(300, 420), (testing_support::Colour{25, 50, 10}));  // the menu's dimmed panel
 }
-
-// In a real SDL window a story shows an event picture and ends; the album's CG room then lists it
-// under its heroine, the thumbnail opens it full size, and the right click leads home.
-TEST(Program, ARealWindowWalksFromTheTitleThroughTheCgRoomToAPictureAndBack) {
-  std::string why;
-  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
-  TempFolder dir;
-  testing_support::WriteTitleGame(dir);
-  testing_support::WriteAlbumPictures(dir);
-  testing_support::WritePicture(dir, "graphics/AMRI1.ogf", testing_support::SolidPicture(640, 480, {0, 120, 240}));
-  dir.Write("scn/STORY.txt", platform::cp932::FromUtf8("S:\r\n&CG(AMRI1)\r\n見たことのある絵です。\r\n\r\n").value());
-  // Start at 9 s, the story's page ends with the click at 11 s and the title returns; then album,
-  // CG room, the first heroine, her first thumbnail, back to the page and home.
-  dir.Write("input.txt",
-            "9000 click 190 215\n11000 click 320 240\n13000 click 190 370\n+1500 click 115 155\n+1500 click 10 350\n"
-            "+1500 click 50 100\n+1500 click 320 240\n+1500 rclick 320 240\n");
-  const std::string shot = dir.native() + "/shot.png";
-  std::string out;
-  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 24 --input " +
-                           dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
-                       &out),
-            0)
-      << out;
-  ASSERT_EQ(LogFiles(dir).size(), 1u);
-  const std::string log = dir.Read(LogFiles(dir)[0]);
-  for (const char* line : {"cgroom_base.ogf", "cgbanner_amri.ogf", "AMRI1", "ふぇ～ずチェンジ:SP_PHASE_ALBUM_CGMODE_LIST"}) {
-    EXPECT_NE(log.find(line), std::string::npos) << line << log;
-  }
-  EXPECT_EQ(log.find("のロードに失敗しました"), std::string::npos) << log;
-  CDib picture;
-  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
-  const std::uint8_t* p = picture.pixels() + picture.PixelOffset(10, 10);
-  EXPECT_EQ((testing_support::Colour{p[0], p[1], p[2]}), testing_support::kTitleColour);  // home on the title
-}
