@@ -164,6 +164,7 @@ class RecordingUserData : public CUserDataOperations {
     return 0;
   }
   bool SlotInUse(int slot) const override { return slot >= 1 && slot <= 10 && inUse[static_cast<std::size_t>(slot)]; }
+  std::int64_t SlotSaveTime(int slot) const override { return SlotInUse(slot) ? 946782245 : -1; }
   bool LoadSlot(int slot) override {
     log_.Add("LoadSlot(" + std::to_string(slot) + ")");
     return SlotInUse(slot) && loadResumes;
