@@ -37,12 +37,13 @@ class CallLog {
   std::vector<std::string> calls_;
 };
 
-// The display window's stand-in: records the phases it is sent.
+// The display window's stand-in: records the phases and system-menu commands it is sent.
 class PhaseWindow : public platform::Window {
  public:
   explicit PhaseWindow(platform::MessageQueue& queue, CallLog& log) : platform::Window(queue), log_(log) {}
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
     if (msg == WM_VC_SET_PHASE) log_.Add("SetPhase(" + std::to_string(wParam) + ")");
+    if (msg == platform::WM_SYSCOMMAND) log_.Add("SysCommand(" + std::to_string(wParam) + ")");
     return platform::Window::WindowProc(msg, wParam, lParam);
   }
 
