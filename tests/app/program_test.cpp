@@ -337,6 +337,21 @@ TEST(Program, GameFoldersNamedOutsideShiftJisPlayInPlace) {
 
 }  // namespace
 
+// Without --scenario the autoplayed game starts at its logo, chooses start on the title and ends
+// when its story returns there.
+TEST(Program, AutoplayPlaysAWholeGameFromItsLogo) {
+  TempFolder dir;
+  testing_support::WriteTitleGame(dir);
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --autoplay " + dir.native(), &out), 0) << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  const std::size_t logo = log.find("LoadPNG後２"), title = log.find("game_title_2.ogf"), end = log.find("Label:PAGE2");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_LT(logo, title);
+  EXPECT_LT(title, end);
+}
+
 // In a real SDL window the game goes from its logo to the title, a click on start reaches the
 // story, and the second right click opens the game menu over it.
 TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
