@@ -107,11 +107,11 @@ struct Rows {
   const int height;
 };
 
-void CopyPixel(std::uint8_t* to, const std::uint8_t* from) {
-  to[0] = from[0];
-  to[1] = from[1];
-  to[2] = from[2];
-}
+// A type of its own, not a function pointer, so the pixel loops inline it.
+struct CopyPixelStep {
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const { std::memcpy(to, from, 3); }
+};
+constexpr CopyPixelStep CopyPixel;
 
 // One frame: columns first, first + 16, first + 32, … below `columns` in every row, each row
 // shown as soon as it is done, then the frame presented.

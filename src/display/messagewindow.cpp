@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/engineapp.h"
+#include "display/blendkernels.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "platform/messagequeue.h"
@@ -215,8 +216,8 @@ void CVideoController::DrawMessageBackground(CDib* destination, const CDib* scen
   for (int y = std::max(0, kMessageRect.top); y <= y1; ++y) {
     std::uint8_t* d = dst.pixels() + dst.PixelOffset(x0, y);
     if (x1 < src.width() && y < src.height()) {
-      const std::uint8_t* s = src.pixels() + src.PixelOffset(x0, y);
-      for (int i = 0; i < (x1 - x0 + 1) * 3; ++i) d[i] = static_cast<std::uint8_t>(s[i] >> 1);
+      // Halving is the fade-out's scaling by 1/2: the same exact bytes on the vector kernels.
+      BestBlendKernels().scale(d, src.pixels() + src.PixelOffset(x0, y), static_cast<std::size_t>(x1 - x0 + 1) * 3, 1, 1);
     } else {
       // A scene smaller than the screen repeats its edge pixels, as every clamped read does.
       for (int x = x0; x <= x1; ++x, d += 3) {
@@ -238,6 +239,6 @@ void CVideoController::DimRect(CDib* picture, const CRect& rect, int shift) {
   const int s = std::min(shift, 8);
   for (int y = std::max(0, rect.top); y <= y1 && x0 <= x1; ++y) {
     std::uint8_t* d = dst.pixels() + dst.PixelOffset(x0, y);
-    for (int i = 0; i < (x1 - x0 + 1) * 3; ++i) d[i] = static_cast<std::uint8_t>(d[i] >> s);
+    BestBlendKernels().scale(d, d, static_cast<std::size_t>(x1 - x0 + 1) * 3, 1, static_cast<unsigned>(s));
   }
 }

@@ -199,31 +199,37 @@ ORVEX_AVX2 void KeyedRow24Avx2(const SpriteRows& r, const KeyPattern& pattern) {
   KeyedRow24Ssse3({r.picture + 3 * i, r.destination + 3 * i, r.count - i}, pattern);
 }
 
+// (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply, as the AVX-512 rows do:
+// d * 256 - d + (s - d) * a lies in 0..65025, so arithmetic that wraps at 16 bits gives it exactly.
+ORVEX_AVX2 inline __m256i BlendWords16(__m256i s, __m256i d, __m256i a) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(d, 8), d), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a)), 8);
+}
+
 // Blend4 for two groups of four pixels, one per 128-bit lane.
 ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i full = _mm256_set1_epi16(255);
   const __m256i aLo = _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
                                                               -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
   const __m256i aHi = _mm256_shuffle_epi8(s, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
                                                               11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), aLo),
-                                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(dx, zero), _mm256_sub_epi16(full, aLo))), 8);
-  const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), aHi),
-                                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(dx, zero), _mm256_sub_epi16(full, aHi))), 8);
+  const __m256i lo = BlendWords16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(dx, zero), aLo);
+  const __m256i hi = BlendWords16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(dx, zero), aHi);
   const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dx, _mm256_cmpeq_epi32(s, keys));
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
                                         -1, -1, -1, -1);
   return _mm256_shuffle_epi8(out, pack);
 }
 
-// Writes sixteen pixels packed 12 bytes to a lane (four groups of four) as 48 bytes.
-ORVEX_AVX2 inline void StorePacked(__m128i* d, __m256i p01, __m256i p23) {
-  const __m128i p0 = _mm256_castsi256_si128(p01), p1 = _mm256_extracti128_si256(p01, 1);
-  const __m128i p2 = _mm256_castsi256_si128(p23), p3 = _mm256_extracti128_si256(p23, 1);
-  _mm_storeu_si128(d, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
-  _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-  _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+// Writes sixteen pixels packed 12 bytes to a lane (four groups of four) as 48 bytes: each half
+// made 24 contiguous bytes and stored as 16 and 8, so no store reaches past the block (a wider
+// one would hold up the next block's destination loads).
+ORVEX_AVX2 inline void StorePacked(std::uint8_t* d, __m256i p01, __m256i p23) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  const __m256i a = _mm256_permutevar8x32_epi32(p01, lanes), b = _mm256_permutevar8x32_epi32(p23, lanes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(a));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(a, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 24), _mm256_castsi256_si128(b));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 40), _mm256_extracti128_si256(b, 1));
 }
 
 ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
@@ -232,27 +238,32 @@ ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
                                         -1, -1, -1, -1);
-  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1,
+                                          9, 10, 11, -1);
+  // Dwords 0-2 and 3-5 of a half's 24 bytes go to its two lanes.
+  const __m256i spreadLanes = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
   int i = 0;
   for (; i + 16 <= r.count; i += 16) {
     const auto* s = reinterpret_cast<const __m256i*>(r.picture + 4 * i);
     const __m256i s01 = _mm256_loadu_si256(s), s23 = _mm256_loadu_si256(s + 1);
-    const __m256i allKey = _mm256_and_si256(_mm256_cmpeq_epi32(s01, keys), _mm256_cmpeq_epi32(s23, keys));
-    if (_mm256_movemask_epi8(allKey) == -1) continue;
-    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
-    const __m256i solid = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(s01, alpha), alpha),
-                                           _mm256_cmpeq_epi32(_mm256_and_si256(s23, alpha), alpha));
-    const __m256i anyKey = _mm256_or_si256(_mm256_cmpeq_epi32(s01, keys), _mm256_cmpeq_epi32(s23, keys));
-    if (_mm256_movemask_epi8(solid) == -1 && _mm256_movemask_epi8(anyKey) == 0) {
+    const __m256i k01 = _mm256_cmpeq_epi32(s01, keys), k23 = _mm256_cmpeq_epi32(s23, keys);
+    if (_mm256_movemask_epi8(_mm256_and_si256(k01, k23)) == -1) continue;
+    std::uint8_t* d = r.destination + 3 * i;
+    // Every alpha byte is 255 when the alpha bytes of both halves ANDed together are.
+    const __m256i solid = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(s01, s23), alpha), alpha);
+    if (_mm256_movemask_epi8(_mm256_or_si256(k01, k23)) == 0 && _mm256_movemask_epi8(solid) == -1) {
       // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
       const __m256i p01 = _mm256_shuffle_epi8(_mm256_subs_epu8(s01, one), pack);
       const __m256i p23 = _mm256_shuffle_epi8(_mm256_subs_epu8(s23, one), pack);
       StorePacked(d, p01, p23);
       continue;
     }
-    const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
-    const __m256i dx01 = _mm256_set_m128i(_mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), _mm_shuffle_epi8(d0, spread));
-    const __m256i dx23 = _mm256_set_m128i(_mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread));
+    // Each half's 24 destination bytes, four pixels to a lane.
+    const auto* dv = reinterpret_cast<const __m128i*>(d);
+    const __m256i d01 = _mm256_set_m128i(_mm_loadl_epi64(dv + 1), _mm_loadu_si128(dv));
+    const __m256i d23 = _mm256_set_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 40)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 24)));
+    const __m256i dx01 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(d01, spreadLanes), spread);
+    const __m256i dx23 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(d23, spreadLanes), spread);
     StorePacked(d, Blend8(s01, dx01, keys), Blend8(s23, dx23, keys));
   }
   _mm256_zeroupper();

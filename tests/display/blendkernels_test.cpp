@@ -25,7 +25,8 @@ TEST(BlendKernels, VectorPathsAreBitExact) {
   a[1] = b[0] = 0;
   const BlendKernels& plain = PlainBlendKernels();
   for (const BlendKernels* kernels : VectorKernels()) {
-    for (unsigned shift : {3u, 5u, 8u}) {
+    // Shifts below 3 with weight 1 are the message window's dimming.
+    for (unsigned shift : {0u, 1u, 2u, 3u, 5u, 8u}) {
       for (unsigned w = 0; w <= (1u << shift); ++w) {
         // Odd lengths and offsets exercise the tails and unaligned loads.
         for (std::size_t offset : {0u, 3u}) {
