@@ -30,13 +30,16 @@
 namespace {
 
 // Sends the program's main window a close request once --run-for has passed on the program's
-// clock. It looks every 100 ms, so a look lost in a busy wait (the logo's) costs little; the
+// clock, after `timeUp` (the screenshot of what the window shows then: closing may stop a movie
+// first). It looks every 100 ms, so a look lost in a busy wait (the logo's) costs little; the
 // request waits until the program's loop runs again.
 class RunForTimer final : public platform::Window {
  public:
-  RunForTimer(platform::MessageQueue& queue, std::function<platform::Window*()> target, double seconds)
+  RunForTimer(platform::MessageQueue& queue, std::function<platform::Window*()> target, double seconds,
+              std::function<void()> timeUp)
       : platform::Window(queue),
         target_(std::move(target)),
+        timeUp_(std::move(timeUp)),
         deadlineMicros_(queue.clock().NowMicros() + static_cast<std::int64_t>(seconds * 1e6 + 0.5)) {
     SetTimer(1, kLookMs);
   }
@@ -44,6 +47,7 @@ class RunForTimer final : public platform::Window {
     if (msg != platform::WM_TIMER || queue().clock().NowMicros() < deadlineMicros_) return 0;
     if (platform::Window* target = target_()) {
       KillTimer(1);
+      timeUp_();
       target->PostMessage(platform::WM_CLOSE);
     }
     return 0;
@@ -52,6 +56,7 @@ class RunForTimer final : public platform::Window {
  private:
   static constexpr std::uint32_t kLookMs = 100;
   std::function<platform::Window*()> target_;
+  std::function<void()> timeUp_;
   std::int64_t deadlineMicros_;
 };
 
@@ -84,9 +89,10 @@ class ProgramBackend final : public platform::Backend {
   }
 
   platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
-  // Writes the screenshot of a window that is still open (the program ends without closing it).
+  // Writes the screenshot of a window that is still open (its time is up, or the program ends
+  // without closing it).
   void CaptureLiveWindow() {
-    if (surface_ != nullptr && !screenshot_.empty() && !captured_) Capture(surface_->Pixels());
+    if (surface_ != nullptr && !screenshot_.empty() && !captured_) Capture(surface_->Shown());
   }
   // False when a screenshot was asked for and could not be written.
   bool ScreenshotDone() {
@@ -196,8 +202,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) {
+    ProgramBackend* program = backend.get();
     runFor = std::make_unique<RunForTimer>(backend->queue(), [&app]() -> platform::Window* { return app.processor(); },
-                                           *cl.runFor);
+                                           *cl.runFor, [program] { program->CaptureLiveWindow(); });
   }
   if (!app.InitInstance()) {
     if (!app.AnotherCopyRunning()) return 1;

@@ -70,7 +70,7 @@ int CEngineApp::CreateWindows() {
   const auto createWindows = [this, &queue] {
     display_ = std::make_unique<CVideoController>(queue);
     if (display_->Create(*processor_) != 1) return 0;
-    sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get());
+    sound_ = std::make_unique<CSoundManager>(processor_.get(), display_.get(), &display_->surface());
     if (sound_->Create() != 1) return 0;
     storyHost_ = std::make_unique<CProcessorStoryHost>(*processor_, *display_, sound_.get(), [this] {
       if (screens_) screens_->ClearButtons();

@@ -191,6 +191,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   int savedVCPhase() const { return savedVCPhase_; }
   int requestedPhase() const { return VCfrmSP_Phase; }
   int screenMode() const { return screenMode_; }
+  // While the window's own player shows a movie.
+  bool moviePlaying() const { return movie_ != nullptr; }
   // Set once a movie has ended: the screen shows the white picture.
   bool movieBackground() const { return movieBackground_; }
   platform::WindowSurface& surface() const { return *surface_; }

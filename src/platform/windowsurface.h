@@ -42,6 +42,8 @@ class WindowSurface {
   void InvertRect(int x, int y, int w, int h);
   // The window's pixels as last drawn.
   PixelView Pixels() const { return {pixels_.data(), kWidth, kHeight, PixelStride(kWidth)}; }
+  // What the window shows now: its pixels, or the movie picture a backend shows in their place.
+  virtual PixelView Shown() { return Pixels(); }
   // Makes what has been drawn visible (the SDL backend uploads and presents it).
   virtual void Present() {}
   // Counts Present calls; tests use it to see each frame of a transition.

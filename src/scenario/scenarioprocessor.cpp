@@ -236,8 +236,10 @@ void CScenarioProcessor::OnClose() {
     DestroyWindow();
     return;
   }
-  // Closing during the opening movie: stop it first; its end (or the next close) finishes.
+  // Closing during the opening movie: stop it first. A stopped movie reports no end of its own,
+  // so its stop is the end the close waits for.
   StopMovie();
+  PostMessage(WM_SP_MOVIE_DONE);
 }
 
 platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {

@@ -29,8 +29,8 @@ const char* ModeText(std::uint32_t mode) {
 
 std::uint32_t PackTmsf(const TmsfPosition& p) { return platform::PackTmsf(p.track, p.minutes, p.seconds, p.frames); }
 
-CSoundManager::CSoundManager(platform::Window* owner, platform::Window* display)
-    : platform::Window(theApp().backend().queue()), owner_(owner), display_(display) {}
+CSoundManager::CSoundManager(platform::Window* owner, platform::Window* display, platform::WindowSurface* movieSurface)
+    : platform::Window(theApp().backend().queue()), owner_(owner), display_(display), movieSurface_(movieSurface) {}
 
 CSoundManager::~CSoundManager() { DestroyWindow(); }
 
@@ -202,6 +202,7 @@ int CSoundManager::OpenMovieDevice(const std::string& path, int type) {
   params.type = platform::MediaType::Movie;
   params.element = path;
   params.parent = display_;
+  params.surface = movieSurface_;
   Log("VideoPlay:%s  Type:%08d\n", path.c_str(), type);
   std::uint16_t id = 0;
   if (const std::uint32_t error = devices_->Open(params, &id)) {

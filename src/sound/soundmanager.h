@@ -55,8 +55,9 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   static constexpr int kFadeSteps = 64;
 
   // `owner` (the processor window) receives WM_SP_MOVIE_DONE and WM_SP_SOUNDMGR_DESTROYED;
-  // `display` is the window a movie is shown in. Both outlive this object.
-  CSoundManager(platform::Window* owner, platform::Window* display);
+  // `display` is the window a movie is shown in and `movieSurface` its picture, where the movie
+  // device draws (none: movies only open as far as the device goes). All outlive this object.
+  CSoundManager(platform::Window* owner, platform::Window* display, platform::WindowSurface* movieSurface = nullptr);
   ~CSoundManager() override;
 
   // The dialog's initialisation: devices, track list, volume, status timer. 1 on success.
@@ -124,6 +125,7 @@ class CSoundManager final : public platform::Window, public CMusicControl {
 
   platform::Window* owner_;
   platform::Window* display_;
+  platform::WindowSurface* movieSurface_;
   std::unique_ptr<platform::MediaDevices> devices_;
   std::unique_ptr<CMixerVolume> mixer_;
   std::uint32_t startupVolume_ = 0;

@@ -2,6 +2,7 @@
 #include "sound/soundmanager.h"
 
 #include "app/engineapp.h"
+#include "common/moviepath.h"
 #include "common/utilities.h"
 #include "platform/messagequeue.h"
 
@@ -64,7 +65,7 @@ int CSoundManager::PlayTrack(int number, int) {
 }
 
 int CSoundManager::PlayMovieFile(const std::string& fileName) {
-  const std::string path = IsFullPath(fileName) ? fileName : theApp().GraphicsDir + fileName;
+  const std::string path = MoviePath(fileName, theApp().GraphicsDir);
   OpenMovieDevice(path, MEDIA_DEVICE_MOVIE);
   if (PlayMovieDevice() != 0) {
     CloseDevice(movieDevice_);

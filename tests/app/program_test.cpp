@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -350,6 +351,38 @@ TEST(Program, AutoplayPlaysAWholeGameFromItsLogo) {
   ASSERT_NE(end, std::string::npos) << log;
   EXPECT_LT(logo, title);
   EXPECT_LT(title, end);
+}
+
+// The demo's opening movie in a real SDL window, with its sound on SDL's disk audio driver: the
+// screenshot taken while it plays shows its sunrise, and the tone was played.
+TEST(Program, TheDemosOpeningMoviePlaysInARealWindowWithItsSound) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder dir;
+  std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const std::string shot = dir.native() + "/shot.png", sound = dir.native() + "/sound.raw";
+  std::string out;
+  // The logo takes 4.5 s of the program's clock: 6.5 s fall two seconds into the four of the movie.
+  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + sound + " " + kOrvex +
+                           " --run-for 6.5 --screenshot " + shot + " " + dir.native(),
+                       &out),
+            0)
+      << out;
+  CDib picture;
+  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
+  const auto at = [&](int x, int y) { return picture.pixels() + picture.PixelOffset(x, y); };
+  // Sky above (bluer at the top, orange at the horizon), sea below: the movie, not a screen.
+  EXPECT_GT(at(320, 10)[0], at(320, 10)[2]);
+  EXPECT_GT(at(20, 290)[2], at(20, 290)[0] + 60);
+  EXPECT_GT(at(20, 440)[0], at(20, 440)[2] + 40);
+  std::ifstream in(sound, std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int loudest = 0;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+    loudest = std::max(loudest, std::abs(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | raw[i + 1] << 8)));
+  EXPECT_GT(raw.size(), 44100u * 4) << "a second and more of sound";
+  EXPECT_GT(loudest, 5000) << "the movie's tone was heard";
 }
 
 // In a real SDL window the game goes from its logo to the title, a click on start reaches the

@@ -180,17 +180,22 @@ TEST_F(RunLoopTest, OpeningMovieThroughTheSoundManager) {
   EXPECT_EQ(TakeCalls(), (Calls{"StopMusic", "SetPhase(23)"}));
 }
 
-TEST_F(RunLoopTest, CloseDuringTheMovieWaitsForItsEnd) {
+TEST_F(RunLoopTest, CloseDuringTheMovieEndsOnceTheMovieHasStopped) {
   display_.movieResult = 0;
   sp().SetPhase(SP_PHASE_OPENING_MOVIE);
   TakeCalls();
-  Deliver(platform::WM_CLOSE);
+  sp().PostMessage(platform::WM_CLOSE);
+  ASSERT_TRUE(queue().PumpOne());
+  // The window waits: the movie is stopped, and its stop comes back as the movie's end.
   EXPECT_TRUE(sp().IsWindow());
+  EXPECT_EQ(sp().phase(), SP_PHASE_EXIT);
   EXPECT_EQ(TakeCalls(), Calls{"StopMovie"});
-  Deliver(WM_SP_MOVIE_DONE);  // in phase 2: the close goes on
+  Pump();
   EXPECT_FALSE(sp().IsWindow());
   EXPECT_TRUE(queue().QuitPosted());
   EXPECT_EQ(TakeCalls(), Calls{"SaveSystemData"});
+  Deliver(WM_SP_MOVIE_DONE);  // a late end changes nothing
+  EXPECT_EQ(TakeCalls(), Calls{});
 }
 
 TEST_F(RunLoopTest, CloseWritesSystemDataAndDeletesTemporaryFiles) {

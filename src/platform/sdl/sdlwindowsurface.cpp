@@ -156,6 +156,11 @@ bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
   return true;
 }
 
+PixelView SdlWindowSurface::Shown() {
+  if (videoShowing_) KeepVideoInPixels();
+  return Pixels();
+}
+
 void SdlWindowSurface::KeepVideoInPixels() {
   const WindowFrame frame = ReadBack();
   if (frame.pixels.empty()) return;

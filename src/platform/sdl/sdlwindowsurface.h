@@ -49,6 +49,7 @@ class SdlWindowSurface final : public WindowSurface {
   ~SdlWindowSurface() override;
 
   void Present() override;
+  PixelView Shown() override;
   // Shows a movie picture (planar 4:2:0, any size) in the picture's place, scaled into the same
   // letterbox, until the next Present. False when the window cannot take YUV pictures.
   bool PresentVideo(const MoviePicture& picture);
