@@ -84,6 +84,7 @@ class ProgramBackend final : public platform::Backend {
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
     return inner_->CreateMediaDevices(settings);
   }
+  std::string LibraryVersions() const override { return inner_->LibraryVersions(); }
   std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
     return inner_->CreateMoviePlayer(surface);
   }

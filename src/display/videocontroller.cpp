@@ -8,6 +8,7 @@
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/systemscreen.h"
+#include "display/versiondialog.h"
 #include "display/waiticon.h"
 #include "platform/backend.h"
 #include "platform/messagebox.h"
@@ -263,8 +264,7 @@ void CVideoController::OnClose() {
 void CVideoController::OnSysCommand(platform::WPARAM id) {
   if (id == kVersionCommand) {
     CEngineApp& app = theApp();
-    const std::string text = std::string("ORVEX ") + FileVersionText() + "\n" + app.SubSystemName;
-    app.backend().boxes().Show(text, SJIS("バージョン情報"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    app.backend().boxes().ShowDialog(VersionDialogContent(app.SubSystemName, app.backend()));
   }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/windowsurface.h"
 #include "savedata/scenerecord.h"
 #include "scenario/displayoperations.h"
+#include "scenario/processormessages.h"
 
 class CMacroDefinitions;
 class CSystemScreen;
@@ -56,7 +57,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static constexpr std::uintptr_t kBlinkTimerId = 0x1001;
   static constexpr std::uint32_t kBlinkPeriodMs = 400;
   static constexpr std::uintptr_t kTextTimerId = 0x1002;
-  static constexpr std::uint32_t kVersionCommand = 0x8004;
+  static constexpr std::uint32_t kVersionCommand = SC_VC_VERSION_INFO;
   // Commands a click off the buttons sends to the current system screen.
   static constexpr int kRightClickCommand = 17;
   static constexpr int kLeftClickCommand = 18;

@@ -134,6 +134,12 @@ void CVideoController::OnKeyDown(int key) {
 }
 
 void CVideoController::OnSysKeyDown(int key) {
+  // Our window has no system menu to drop down; Alt+Space, which opens it on the original's
+  // desktop, goes straight to its one item of ours.
+  if (key == platform::VK_SPACE) {
+    OnSysCommand(kVersionCommand);
+    return;
+  }
   if (key != platform::VK_RETURN) return;
   CEngineApp& app = theApp();
   const int previous = app.DisplayMode;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/mediadevice.h"
@@ -33,6 +34,9 @@ class Backend {
   // A movie player showing into `surface` (which outlives it), with its sound on the program's
   // audio device.
   virtual std::unique_ptr<MoviePlayer> CreateMoviePlayer(WindowSurface& surface) = 0;
+  // The libraries the backend plays through, with the versions in use, one a line ("SDL 2.26.5");
+  // empty for one that uses none.
+  virtual std::string LibraryVersions() const { return {}; }
 };
 
 }  // namespace platform

@@ -21,6 +21,13 @@
 namespace {
 std::string SystemDataPath() { return UserDataPath("System"); }
 
+// A game copied without its empty save folder still saves: the folder is made at the first write.
+bool WriteUserDataFile(const std::string& path, std::string_view bytes) {
+  const std::string& folder = theApp().SaveDir;
+  if (folder.size() > 1 && !platform::IsFolder(folder)) platform::CreateFolder(folder.substr(0, folder.size() - 1));
+  return platform::WriteFileReplacing(path, bytes);
+}
+
 void Tell(const std::string& text, unsigned icon) {
   theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK | icon);
 }
@@ -80,7 +87,7 @@ int CUserData::SaveSystemData() {
     data = ar.data();
   }
   const auto rawLength = static_cast<std::int32_t>(std::min<std::size_t>(ar.data().size(), INT32_MAX));
-  return platform::WriteFileReplacing(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
+  return WriteUserDataFile(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
 }
 
 std::string CUserData::SnapshotPath() {
@@ -167,7 +174,7 @@ int CUserData::SaveGame(std::string_view name) {
   header.dwDataLength = static_cast<std::uint32_t>(data.size());
   header.bAnotherStory = theApp().AnotherStoryActive != 0 ? 1 : 0;
   header.dwSaveTime = static_cast<std::uint32_t>(theApp().backend().clock().UnixSeconds());
-  return platform::WriteFileReplacing(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
+  return WriteUserDataFile(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
 }
 
 int CUserData::Fail(int result, std::string reason) {
@@ -175,36 +182,39 @@ int CUserData::Fail(int result, std::string reason) {
   return result;
 }
 
-int CUserData::LoadGame(std::string_view name) {
-  lastError_.clear();
-  host_.ResetStory();
-  slots_.clear();
+int CUserData::ReadGame(std::string_view name, CheckedSave& save) {
   std::string file;
   if (!platform::ReadWholeFile(UserDataPath(name), file, kMaxUserDataFileLength)) {
     return Fail(-1, FileExists(UserDataPath(name)) ? "the file cannot be read or is larger than 64 MiB"
                                                    : "the file cannot be read");
   }
-  if (const int r = ReadUserDataHeader(file, header_); r != 0) {
+  SlotHeader& header = save.header;
+  if (const int r = ReadUserDataHeader(file, header); r != 0) {
     return Fail(-2, "the header is refused (" + std::to_string(r) + ")");
   }
   const std::string_view data = std::string_view(file).substr(kSlotDataOffset);
-  if (data.size() != header_.dwDataLength) {
+  if (data.size() != header.dwDataLength) {
     return Fail(-5, "the data part holds " + std::to_string(data.size()) + " bytes, the header says " +
-                        std::to_string(header_.dwDataLength));
+                        std::to_string(header.dwDataLength));
   }
-  std::string archive;
-  if (!DecodeDataPart(data, header_.bCompressed != 0, archive)) return Fail(kLoadDamaged, "damaged zlib data");
-  SavedStory story;
+  if (!DecodeDataPart(data, header.bCompressed != 0, save.archive)) return Fail(kLoadDamaged, "damaged zlib data");
   try {
-    CArchiveReader ar(archive);
-    story = ReadProcessorArchive(ar);
+    CArchiveReader ar(save.archive);
+    save.story = ReadProcessorArchive(ar);
   } catch (const CArchiveError& e) {
     return Fail(kLoadDamaged, e.what());
   }
-  if (std::string outside = FindEscapingPath(story); !outside.empty()) {
+  if (std::string outside = FindEscapingPath(save.story); !outside.empty()) {
     return Fail(kLoadOutside, outside);
   }
+  return 0;
+}
 
+void CUserData::RestoreGame(CheckedSave& save) {
+  host_.ResetStory();
+  slots_.clear();
+  header_ = save.header;
+  SavedStory& story = save.story;
   CEngineApp& app = theApp();
   app.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
   app.AnotherGraphicsDir = std::move(story.another[0]);
@@ -217,18 +227,22 @@ int CUserData::LoadGame(std::string_view name) {
   host_.SetPassedLabels(std::move(story.passedLabels));
   host_.SetEventPictureName(std::move(story.eventPictureName));
   host_.Params().Assign(std::move(story.params));
-  try {
-    CArchiveReader scene(std::string_view(archive).substr(story.sceneOffset, story.sceneLength));
-    host_.Scene().SerializeScene(scene);
-  } catch (const CArchiveError& e) {
-    return Fail(kLoadDamaged, e.what());
-  }
+  // The record was read once already, so the display's reading of it does not fail.
+  CArchiveReader scene(std::string_view(save.archive).substr(story.sceneOffset, story.sceneLength));
+  host_.Scene().SerializeScene(scene);
   // A track a script could not have named plays nothing, as the script's &SOUND would.
   const std::int32_t track = IsMusicTrackNumber(story.musicTrack) ? story.musicTrack : -1;
   host_.SetMusicTrack(track);
   if (track != -1 && host_.Music() != nullptr) host_.Music()->PlayTrack(track, 2);
   // A save before the next label must carry this game, not the one that was running.
-  KeepSnapshot(std::move(archive));
+  KeepSnapshot(std::move(save.archive));
+}
+
+int CUserData::LoadGame(std::string_view name) {
+  lastError_.clear();
+  CheckedSave save;
+  if (const int r = ReadGame(name, save); r != 0) return r;
+  RestoreGame(save);
   return 0;
 }
 
@@ -249,33 +263,41 @@ bool CUserData::SlotInUse(int slot) const {
   return slot >= 1 && static_cast<std::size_t>(slot) <= slots_.size() && slots_[static_cast<std::size_t>(slot - 1)].IsOccupied();
 }
 
+std::int64_t CUserData::SlotSaveTime(int slot) const {
+  return SlotInUse(slot) ? std::int64_t{slots_[static_cast<std::size_t>(slot - 1)].dwSaveTime} : -1;
+}
+
 bool CUserData::LoadSlot(int slot) {
   if (slot < 1 || slot > kSlotCount) {
     Log(SJIS("スロット%dは存在しないため読み込みません\n"), slot);
     return false;
   }
   if (!SlotInUse(slot)) return false;
-  host_.ClearButtons();
   const std::string name = SlotName("SAVE", slot);
   const std::string fileName = name + ".ODT";
-  if (const int r = LoadGame(name); r != 0) {
+  lastError_.clear();
+  CheckedSave save;
+  if (const int r = ReadGame(name, save); r != 0) {
     Log(SJIS("セーブデータ'%s'の読み込みに失敗しました(ErrCode=%d): %s\n"), fileName.c_str(), r, lastError_.c_str());
-    const char* text = r == kLoadOutside ? SJIS("セーブデータ '%s' はゲームの外の場所 '%s' を指しているため読み込めませんでした。")
-                       : r == -1     ? SJIS("セーブデータ '%s' を開けませんでした。")
-                       : r == -2     ? SJIS("セーブデータ '%s' はこのゲームのセーブデータではないか、形式が違います。")
-                                     : SJIS("セーブデータ '%s' は壊れているため読み込めませんでした。");
-    Tell(Formatted(text, fileName, lastError_), platform::MB_ICONWARNING);
-    // The reset emptied the slot list; the load screen stays usable for another pick.
-    BuildSlotList();
+    if (r == kLoadOutside) {
+      Tell(Formatted(SJIS("セーブデータ '%s' はゲームの外の場所 '%s' を指しているため読み込めませんでした。"), fileName, lastError_),
+           platform::MB_ICONWARNING);
+    } else {
+      Tell(SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
+    }
     return false;
   }
-  const std::vector<std::string>& labels = host_.PassedLabels().names();
+  const std::vector<std::string>& labels = save.story.passedLabels;
   const std::size_t slash = labels.empty() ? std::string::npos : labels.back().find('/');
   if (slash == std::string::npos) {
+    Log(SJIS("セーブデータ'%s'には再開するラベルがありません\n"), fileName.c_str());
     Tell(SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
     return false;
   }
   const std::string file = labels.back().substr(0, slash), label = labels.back().substr(slash + 1);
+  // A refused save leaves the load screen with its buttons for another pick.
+  host_.ClearButtons();
+  RestoreGame(save);
   host_.SetReloadMacros();
   host_.OpenScenario(file, label);
   return true;

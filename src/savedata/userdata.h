@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "savedata/archive.h"
+#include "savedata/processorarchive.h"
 #include "savedata/userdatafile.h"
 #include "scenario/userdataoperations.h"
 
@@ -34,14 +35,21 @@ class CUserData final : public CUserDataOperations {
   void TakeSnapshot() override;
   // Saves into save folder + file title of name + ".ODT": 0, or -2 when it cannot be written.
   int SaveGame(std::string_view name);
-  // Restores the game saved under `name` (the story is reset first): 0, -1, -2, -5, kLoadDamaged
-  // or kLoadOutside; on failure nothing but the reset has changed. lastError() says why.
+  // Restores the game saved under `name`: 0, -1, -2, -5, kLoadDamaged or kLoadOutside. The whole
+  // file is checked before the story is reset, so on failure the running game is untouched.
+  // lastError() says why.
   int LoadGame(std::string_view name);
   // Reads the headers of slots 1-10; a slot without a readable file gets an all-zero record.
   int BuildSlotList() override;
   bool SlotInUse(int slot) const override;
-  // Slots outside 1-10 are refused (logged).
+  std::int64_t SlotSaveTime(int slot) const override;
+  // The load screen's pick of slot n (1-10; others are refused, logged): load it and resume at the
+  // last label passed. A save that cannot be used, or has no label to resume at, leaves the
+  // running game and the screen's buttons as they were and shows "セーブデータ異常". True when
+  // the story resumed.
   bool LoadSlot(int slot) override;
+  // The save screen's confirmation for slot n (1-10; others are refused): 0 or -2, the player is
+  // told when the file could not be written.
   int SaveSlot(int slot) override;
 
   const std::vector<SlotHeader>& slots() const { return slots_; }
@@ -70,6 +78,16 @@ class CUserData final : public CUserDataOperations {
   // Brings labelStrings_ up to the host's label history; a new epoch of it starts them anew.
   void EncodeLabels();
   int Fail(int result, std::string reason);
+  // A save read whole and checked, not yet restored.
+  struct CheckedSave {
+    SlotHeader header;
+    std::string archive;
+    SavedStory story;
+  };
+  // Reads and checks the save under `name` without changing anything: LoadGame's results.
+  int ReadGame(std::string_view name, CheckedSave& save);
+  // Resets the story and restores it from a checked save.
+  void RestoreGame(CheckedSave& save);
 
   CStoryHost& host_;
   std::vector<SlotHeader> slots_;

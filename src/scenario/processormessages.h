@@ -34,3 +34,7 @@ inline constexpr std::uint32_t WM_SP_SOUNDMGR_DESTROYED = 0x700;
 inline constexpr std::uint32_t WM_SP_MOVIE_DONE = 0x701;
 // processor → parameter viewer, sent: empty the list and fill it again.
 inline constexpr std::uint32_t WM_PV_REFRESH = 0x901;
+
+// The display window's system-menu command that opens the version box (WM_SYSCOMMAND's wParam);
+// the processor's developer menu command sends it too.
+inline constexpr std::uint32_t SC_VC_VERSION_INFO = 0x8004;

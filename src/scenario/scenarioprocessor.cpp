@@ -288,6 +288,8 @@ platform::LRESULT CScenarioProcessor::WindowProc(std::uint32_t msg, platform::WP
       const platform::WPARAM id = wParam & 0xFFFF;
       if (id == kMenuLogClear) CLogPane::Instance().Clear();
       if (id == kMenuEnd) PostMessage(platform::WM_CLOSE);
+      // The same version box as the display window's system menu.
+      if (id == kMenuVersionInfo && display_) display_->DisplayWindow().SendMessage(platform::WM_SYSCOMMAND, SC_VC_VERSION_INFO);
       return 0;
     }
     default:

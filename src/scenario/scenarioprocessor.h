@@ -73,6 +73,7 @@ class CScenarioProcessor : public platform::Window {
   // Commands of the processor's "&File" menu.
   static constexpr int kMenuLogClear = 32802;
   static constexpr int kMenuEnd = 32796;
+  static constexpr int kMenuVersionInfo = 32772;
 
   // Line ends read between things since the last other byte there; two or more make a page
   // break. Shared by every scenario the program opens.

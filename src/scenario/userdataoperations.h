@@ -1,6 +1,8 @@
 // What the processor asks of the user data files: the quick snapshot and the system data.
 #pragma once
 
+#include <cstdint>
+
 // Implemented by the save-data side. The processor calls these on the UI thread.
 class CUserDataOperations {
  public:
@@ -16,6 +18,8 @@ class CUserDataOperations {
   virtual int BuildSlotList() = 0;
   // Whether slot n (1-10) of the slot list holds a saved game.
   virtual bool SlotInUse(int slot) const = 0;
+  // When the game in slot n was saved (seconds since 1970, UTC), or -1 when it holds none.
+  virtual std::int64_t SlotSaveTime(int slot) const = 0;
   // The load screen's pick of slot n: an occupied slot is loaded and the story resumes at the
   // last label passed; the player is told when the save cannot be used. True when it resumed.
   virtual bool LoadSlot(int slot) = 0;

@@ -28,7 +28,7 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
     CMD_MIDI_ON = 273, CMD_MIDI_OFF = 274,
     CMD_WAVE_ON = 289, CMD_WAVE_OFF = 290,
     CMD_SPEED_1 = 305, CMD_SPEED_5 = 309,
-    CMD_LOAD_BACK = 513,
+    CMD_LOAD_BACK = 513, CMD_LOAD_SLOT_1 = 514,
     CMD_SAVE_SLOT_1 = 545, CMD_SAVE_SLOT_10 = 554,
     CMD_SAVE_YES = 577, CMD_SAVE_NO = 578,
     CMD_SCREEN_MODE_YES = 609, CMD_SCREEN_MODE_NO = 610,

@@ -147,9 +147,18 @@ TEST_F(WindowTest, MovieClickSkipsAndBlanks) {
 TEST_F(WindowTest, SystemMenuVersionBox) {
   Input(platform::WM_SYSCOMMAND, 0, 0, CVideoController::kVersionCommand);
   ASSERT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
-  EXPECT_NE(game.backend.recordedBoxes().shown()[0].text.find(FileVersionText()), std::string::npos);
+  // The in-window dialog: program and version, the build, the libraries.
+  const auto& box = game.backend.recordedBoxes().shown()[0];
+  EXPECT_EQ(box.caption, SJIS("バージョン情報"));
+  EXPECT_EQ(box.text.rfind(std::string("ORVEX ") + ORVEX_VERSION, 0), 0u) << box.text;
+  EXPECT_NE(box.text.find("Build: "), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("zlib "), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("libpng "), std::string::npos) << box.text;
   Input(platform::WM_SYSCOMMAND, 0, 0, 0x8005);
   EXPECT_EQ(game.backend.recordedBoxes().shown().size(), 1u);
+  // Alt+Space, the system menu's key, opens the box as well.
+  Input(platform::WM_SYSKEYDOWN, 0, 0, platform::VK_SPACE);
+  EXPECT_EQ(game.backend.recordedBoxes().shown().size(), 2u);
 }
 
 TEST_F(WindowTest, WindowIsPushedBackInsideTheDesktop) {

@@ -1,5 +1,5 @@
 // Loading a slot from the load screens: resuming at the last label, and every refusal the
-// player is told about.
+// player is told about, which leaves the running game as it was.
 #include "savedatatest.h"
 
 namespace savedata_test {
@@ -16,6 +16,17 @@ class LoadSlotTest : public SaveDataTest {
     ASSERT_EQ(data.SaveSlot(n), 0);
     data.BuildSlotList();
     host.calls.clear();
+  }
+  // The running game, which a refused load must leave alone.
+  void PlayOn() {
+    host.passedLabels = {"RUNNING.OLS/NOW"};
+    host.params.SetParam("RUNNING", 1);
+  }
+  void ExpectStillPlaying() {
+    EXPECT_EQ(host.passedLabels, std::vector<std::string>{"RUNNING.OLS/NOW"});
+    EXPECT_EQ(host.params.GetParam("RUNNING"), 1);
+    EXPECT_EQ(host.scene.rebuilds, 0);
+    EXPECT_TRUE(host.music.played.empty());
   }
   std::string OnlyBox() {
     EXPECT_EQ(boxes().size(), 1u);
@@ -35,10 +46,12 @@ TEST_F(LoadSlotTest, ResumesAtTheLastLabelPassed) {
 TEST_F(LoadSlotTest, HistoryWithoutSlashOrEmptyIsADamagedSave) {
   for (const auto& labels : {std::vector<std::string>{"START.OLS/S", "NOSLASH"}, std::vector<std::string>{}}) {
     SaveSlot(1, labels);
+    PlayOn();
     EXPECT_FALSE(data.LoadSlot(1));
     EXPECT_EQ(boxes().back().text, Sjis("セーブデータ異常"));
     EXPECT_EQ(boxes().back().type, platform::MB_OK | platform::MB_ICONWARNING);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons", "ResetStory"}));
+    EXPECT_TRUE(host.calls.empty());
+    ExpectStillPlaying();
   }
 }
 
@@ -61,12 +74,12 @@ TEST_F(LoadSlotTest, MalformedArchiveFailsWithoutResuming) {
   file[kSlotDataOffset + 7] = '\x7F';  // the label count now claims far more than there is
   game.folder.Write("save/Save03.ODT", file);
   EnableLog();
+  PlayOn();
   EXPECT_FALSE(data.LoadSlot(3));
-  EXPECT_EQ(OnlyBox(), Sjis("セーブデータ 'SAVE03.ODT' は壊れているため読み込めませんでした。"));
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons", "ResetStory"}));
-  EXPECT_EQ(host.scene.rebuilds, 0);
-  EXPECT_TRUE(host.music.played.empty());
-  EXPECT_TRUE(data.slots().at(2).IsOccupied());  // listed again for the next pick
+  EXPECT_EQ(OnlyBox(), Sjis("セーブデータ異常"));
+  EXPECT_TRUE(host.calls.empty());
+  ExpectStillPlaying();
+  EXPECT_TRUE(data.slots().at(2).IsOccupied());  // still listed for the next pick
   EXPECT_EQ(LogText(),
             "セーブデータ'SAVE03.ODT'の読み込みに失敗しました(ErrCode=-6): count at offset 7 of 127 items runs "
             "past the end (" + std::to_string(file.size() - kSlotDataOffset - 9) + " bytes remain)\r\n");

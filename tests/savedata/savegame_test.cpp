@@ -90,6 +90,24 @@ TEST_F(SaveGameTest, RoundTripsWithCompressionEitherWay) {
   }
 }
 
+TEST_F(SaveGameTest, AMissingSaveFolderIsMadeAtTheFirstWrite) {
+  game.app->SaveDir = game.folder.engine() + "fresh\\";
+  FillStory();
+  ASSERT_EQ(data.SaveSlot(3), 0);
+  EXPECT_TRUE(game.folder.Exists("fresh/Save03.ODT"));
+  ForgetStory();
+  ASSERT_EQ(data.LoadGame("SAVE03"), 0);
+  ExpectStoryRestored();
+  game.app->SaveDir = game.folder.engine() + "other\\";
+  EXPECT_EQ(data.SaveSystemData(), 0);
+  EXPECT_TRUE(game.folder.Exists("other/System.ODT"));
+  // A folder that cannot be made is a save that fails, told as before.
+  game.folder.Write("file", "");
+  game.app->SaveDir = game.folder.engine() + "file\\";
+  EXPECT_EQ(data.SaveSlot(1), -2);
+  EXPECT_EQ(boxes().size(), 1u);
+}
+
 TEST_F(SaveGameTest, HeaderAndLengthCodes) {
   FillStory();
   ASSERT_EQ(data.SaveGame("Save02"), 0);
@@ -108,7 +126,8 @@ TEST_F(SaveGameTest, HeaderAndLengthCodes) {
     game.folder.Write("save/Save02.ODT", bad);
     EXPECT_EQ(data.LoadGame("SAVE02"), c.code) << c.offset;
   }
-  EXPECT_EQ(host.calls, std::vector<std::string>(5, "ResetStory"));
+  // Each file is refused before the story is reset.
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(SaveGameTest, ReadUserDataHeaderChecksInItsOrder) {

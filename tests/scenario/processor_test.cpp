@@ -223,6 +223,12 @@ TEST_F(RunLoopTest, MenuClearsTheLogPaneAndEnds) {
   EXPECT_FALSE(sp().IsWindow());
 }
 
+TEST_F(RunLoopTest, MenuVersionInfoOpensTheDisplaysVersionBox) {
+  TakeCalls();
+  Deliver(platform::WM_COMMAND, CScenarioProcessor::kMenuVersionInfo);
+  EXPECT_EQ(TakeCalls(), Calls{"SysCommand(" + std::to_string(SC_VC_VERSION_INFO) + ")"});
+}
+
 TEST_F(RunLoopTest, DisplayGoneEndsTheProgram) {
   Deliver(WM_SP_VC_DESTROYED);
   EXPECT_FALSE(sp().IsWindow());

@@ -37,12 +37,13 @@ class CallLog {
   std::vector<std::string> calls_;
 };
 
-// The display window's stand-in: records the phases it is sent.
+// The display window's stand-in: records the phases and system-menu commands it is sent.
 class PhaseWindow : public platform::Window {
  public:
   explicit PhaseWindow(platform::MessageQueue& queue, CallLog& log) : platform::Window(queue), log_(log) {}
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
     if (msg == WM_VC_SET_PHASE) log_.Add("SetPhase(" + std::to_string(wParam) + ")");
+    if (msg == platform::WM_SYSCOMMAND) log_.Add("SysCommand(" + std::to_string(wParam) + ")");
     return platform::Window::WindowProc(msg, wParam, lParam);
   }
 
@@ -164,6 +165,7 @@ class RecordingUserData : public CUserDataOperations {
     return 0;
   }
   bool SlotInUse(int slot) const override { return slot >= 1 && slot <= 10 && inUse[static_cast<std::size_t>(slot)]; }
+  std::int64_t SlotSaveTime(int slot) const override { return SlotInUse(slot) ? 946782245 : -1; }
   bool LoadSlot(int slot) override {
     log_.Add("LoadSlot(" + std::to_string(slot) + ")");
     return SlotInUse(slot) && loadResumes;

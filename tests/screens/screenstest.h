@@ -63,6 +63,7 @@ class SlotsInUse final : public CUserDataOperations {
   int SaveSystemData() override { return 0; }
   int BuildSlotList() override { return 0; }
   bool SlotInUse(int slot) const override { return slot >= 1 && slot <= 10 && inUse[static_cast<std::size_t>(slot)]; }
+  std::int64_t SlotSaveTime(int slot) const override { return SlotInUse(slot) ? 946782245 : -1; }
   bool LoadSlot(int) override { return false; }
   int SaveSlot(int) override { return 0; }
   std::array<bool, 11> inUse{};

@@ -54,6 +54,7 @@ class LabelHook final : public CUserDataOperations {
   int SaveSystemData() override { return 0; }
   int BuildSlotList() override { return 0; }
   bool SlotInUse(int) const override { return false; }
+  std::int64_t SlotSaveTime(int) const override { return -1; }
   bool LoadSlot(int) override { return false; }
   int SaveSlot(int) override { return 0; }
 };

@@ -2,6 +2,12 @@
 #include "platform/sdl/sdlbackend.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
+#include <cdio/version.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <cstdio>
 #include <optional>
@@ -152,6 +158,20 @@ std::unique_ptr<MediaDevices> SdlBackend::CreateMediaDevices(const MediaSettings
 
 std::unique_ptr<MoviePlayer> SdlBackend::CreateMoviePlayer(WindowSurface& surface) {
   return CreateSdlMoviePlayer(impl_->queue, surface, *impl_->audio);
+}
+
+std::string SdlBackend::LibraryVersions() const {
+  auto dotted = [](unsigned major, unsigned minor, unsigned patch) {
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  };
+  SDL_version sdl;
+  SDL_GetVersion(&sdl);
+  const SDL_version* mixer = Mix_Linked_Version();
+  const unsigned format = avformat_version();
+  const unsigned codec = avcodec_version();
+  return "SDL " + dotted(sdl.major, sdl.minor, sdl.patch) + "\nSDL_mixer " + dotted(mixer->major, mixer->minor, mixer->patch) +
+         "\nlibavformat " + dotted(format >> 16, (format >> 8) & 0xFF, format & 0xFF) + ", libavcodec " +
+         dotted(codec >> 16, (codec >> 8) & 0xFF, codec & 0xFF) + "\nlibcdio " + cdio_version_string;
 }
 
 std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {

@@ -19,6 +19,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<WindowSurface> CreateWindowSurface() override;
   std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) override;
   std::unique_ptr<MoviePlayer> CreateMoviePlayer(WindowSurface& surface) override;
+  std::string LibraryVersions() const override;
 
  private:
   struct Impl;

@@ -1,0 +1,220 @@
+// Building the save/load screen (the ten slot headers read from the save folder, the panel
+// darkened, eleven rows drawn as text buttons) on this thread's CPU clock beside the real clock,
+// against one frame of the cross-fade's blend (a 640x480x24 picture) on every path the processor
+// runs, both timed in the same repetition on warm caches. The build's own loops (darkening,
+// glyph blending, button pictures) are plain C++ as the compiler vectorises it; the continue
+// screen's background is decoded by libpng.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/engineapp.h"
+#include "display/blendkernels.h"
+#include "display/imagefiles.h"
+#include "display/videocontroller.h"
+#include "platform/filesystem.h"
+#include "platform/null/nullbackend.h"
+#include "savedata/scenerecord.h"
+#include "savedata/storyhost.h"
+#include "savedata/userdata.h"
+#include "savedata/userdatafile.h"
+#include "scenario/labelhistory.h"
+#include "scenario/namelist.h"
+#include "scenario/parameters.h"
+#include "scenario/tempfiles.h"
+#include "screens/screendispatcher.h"
+
+#include "benchstats.h"
+
+namespace {
+
+constexpr int kRepetitions = 31;
+constexpr std::size_t kFrameBytes = 640 * 480 * 3;
+constexpr double kLimitMs = 16.0;  // one frame at 60 Hz
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double RealSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Timing {
+  double cpu = 0;
+  double real = 0;
+};
+
+Timing Time(const std::function<void()>& work) {
+  const double c = ThreadCpuSeconds(), r = RealSeconds();
+  work();
+  benchmark::ClobberMemory();
+  return {ThreadCpuSeconds() - c, RealSeconds() - r};
+}
+
+// A photograph-like picture, so the background decodes as a real one does.
+CDib Scene(unsigned seed) {
+  CDib dib;
+  dib.Create(640, 480, 24);
+  std::mt19937 random(seed);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      std::uint8_t* p = dib.pixels() + dib.PixelOffset(x, y);
+      const int n = static_cast<int>(random() % 9);
+      p[0] = static_cast<std::uint8_t>((x / 3 + n) & 0xFF);
+      p[1] = static_cast<std::uint8_t>((y / 2 + n) & 0xFF);
+      p[2] = static_cast<std::uint8_t>(((x + y) / 5 + n) & 0xFF);
+    }
+  }
+  return dib;
+}
+
+struct BlendPath {
+  const char* name;
+  const BlendKernels* kernels;
+};
+
+std::vector<BlendPath> BlendPaths() {
+  std::vector<BlendPath> paths = {{"plain", &PlainBlendKernels()}, {"sse2", &Sse2BlendKernels()}};
+  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back({"avx2", avx2});
+  return paths;
+}
+
+// A game folder with ten saved slots and the continue screen's background.
+class Game {
+ public:
+  Game() {
+    std::filesystem::create_directories(folder_ / "save");
+    std::filesystem::create_directories(folder_ / "graphics" / "other");
+    const std::string root = platform::EnginePath(folder_.string()) + "\\";
+    std::ofstream(folder_ / "Orvex.cfg") << "[System]\r\nSaveDir=" << root << "save\r\n[Graphics]\r\nDir=graphics\r\n";
+    WritePictureFile(Scene(7), root + "graphics\\other\\continue_back.ogf", PictureFileFormat::Ogf);
+    for (int n = 1; n <= 10; ++n) {
+      SlotHeader header;
+      header.wVersion = kUserDataVersion;
+      header.dwDataLength = 2048;
+      header.dwSaveTime = 946782245u + static_cast<std::uint32_t>(n) * 86400u;
+      std::ofstream(folder_ / "save" / ("SAVE" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".ODT"), std::ios::binary)
+          << EncodeSlotFile(header, std::string(2048, 'x'));
+    }
+  }
+  ~Game() { std::filesystem::remove_all(folder_); }
+  std::string engineFolder() const { return platform::EnginePath(folder_.string()) + "\\"; }
+
+ private:
+  std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "orvex-bench-screens";
+};
+
+// The saved-state side asks nothing of the story while the screen lists the slots.
+class BenchHost final : public CStoryHost {
+ public:
+  const CLabelHistory& PassedLabels() const override { return labels_; }
+  void SetPassedLabels(std::vector<std::string>) override {}
+  const std::string& EventPictureName() const override { return none_; }
+  void SetEventPictureName(std::string) override {}
+  CScenarioParams& Params() override { return params_; }
+  std::int32_t MusicTrack() const override { return -1; }
+  void SetMusicTrack(std::int32_t) override {}
+  CSceneRecord& Scene() override { return scene_; }
+  CNameList& EndingList() override { return endings_; }
+  CNameList& SeenCGList() override { return seen_; }
+  CTempFileList& TempFiles() override { return temp_; }
+  CMusicControl* Music() override { return nullptr; }
+  void ResetStory() override {}
+  void SetReloadMacros() override {}
+  int OpenScenario(const std::string&, const std::string&) override { return 0; }
+  void ClearButtons() override {}
+  void SetPhase(int) override {}
+
+ private:
+  class NoScene final : public CSceneRecord {
+   public:
+    void SerializeScene(CArchiveWriter&) override {}
+    void SerializeScene(CArchiveReader&) override {}
+  };
+  CLabelHistory labels_;
+  std::string none_;
+  CScenarioParams params_;
+  NoScene scene_;
+  CNameList endings_{true};
+  CNameList seen_{true};
+  CTempFileList temp_;
+};
+
+void BM_SaveLoadScreen(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  Game game;
+  platform::NullBackend backend;
+  CEngineApp app(backend, game.engineFolder());
+  app.ReadConfiguration();
+  platform::Window processor(backend.queue());
+  CVideoController vc(backend.queue());
+  if (vc.Create(processor) != 1) {
+    state.SkipWithError("display window not created");
+    return;
+  }
+  vc.Picture(CVideoController::SLOT_WORK1).CopyFrom(Scene(3));
+  BenchHost host;
+  CUserData userData(host);
+  CScreenDispatcher screens(vc, processor, userData);
+  const std::function<void()> build = [&] { screens.ShowSaveLoadScreen(mode); };
+
+  const CDib a = Scene(1), b = Scene(2);
+  AlignedBytes out = AllocateAligned(kFrameBytes);
+  const std::vector<BlendPath> paths = BlendPaths();
+  const auto blend = [&](const BlendKernels& k) { k.crossFade(out.get(), a.pixels(), b.pixels(), kFrameBytes, 136, 8); };
+  // Warm caches: the files, the glyphs and every kernel once before anything is timed.
+  build();
+  for (const BlendPath& p : paths) blend(*p.kernels);
+
+  std::vector<double> buildCpu, buildReal;
+  std::vector<std::vector<double>> blendCpu(paths.size()), ratios(paths.size());
+  for (auto _ : state) {
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+      const Timing t = Time(build);
+      buildCpu.push_back(t.cpu * 1e3);
+      buildReal.push_back(t.real * 1e3);
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        const Timing f = Time([&] { blend(*paths[i].kernels); });
+        blendCpu[i].push_back(f.cpu * 1e3);
+        ratios[i].push_back(t.cpu / f.cpu);
+      }
+    }
+  }
+  vc.DestroyWindow();
+  state.counters["cpu_median_ms"] = bench::Percentile(buildCpu, 0.5);
+  state.counters["cpu_p99_ms"] = bench::Percentile(buildCpu, 0.99);
+  state.counters["real_median_ms"] = bench::Percentile(buildReal, 0.5);
+  state.counters["real_p99_ms"] = bench::Percentile(buildReal, 0.99);
+  state.counters["limit_ms"] = kLimitMs;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    state.counters[std::string("blend_") + paths[i].name + "_ms"] = bench::Percentile(blendCpu[i], 0.5);
+    state.counters[std::string("x_blend_") + paths[i].name] = bench::Percentile(ratios[i], 0.5);
+  }
+  std::printf("save/load screen mode %d: build %.2f ms CPU median (p99 %.2f), %.2f ms real; limit %.0f ms %s\n", mode,
+              bench::Percentile(buildCpu, 0.5), bench::Percentile(buildCpu, 0.99), bench::Percentile(buildReal, 0.5),
+              kLimitMs, bench::Percentile(buildCpu, 0.99) <= kLimitMs ? "ok" : "OVER");
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::printf("  beside one cross-fade frame's blend, %-5s %.3f ms CPU: %.1f x\n", paths[i].name,
+                bench::Percentile(blendCpu[i], 0.5), bench::Percentile(ratios[i], 0.5));
+  }
+}
+
+}  // namespace
+
+// The argument is the mode: 0 continue from the title (its background decoded), 1 load and 2 save
+// from the game menu (over the scene).
+BENCHMARK(BM_SaveLoadScreen)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+// The preferences screen's rows: music on or off per device and the message speed, each row a
+// label and a radio group.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "screens/imagebutton.h"
+
+class CEngineApp;
+
+struct PreferenceRow {
+  std::string label;  // drawn into the screen at (labelX, labelY)
+  int labelX = 0;
+  int labelY = 0;
+  std::vector<RadioSpec> buttons;  // pictures below the graphics folder
+};
+
+// The CD, MIDI, WAVE and message-speed rows, in that order.
+const std::vector<PreferenceRow>& PreferenceRows();
+// The command of the button that the configuration selects in row `row` (0-3).
+int SelectedPreferenceCommand(const CEngineApp& settings, std::size_t row);
