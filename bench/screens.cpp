@@ -3,7 +3,8 @@
 // against one frame of the cross-fade's blend (a 640x480x24 picture) on every path the processor
 // runs, both timed in the same repetition on warm caches. The build's own loops (darkening,
 // glyph blending, button pictures) are plain C++ as the compiler vectorises it; the continue
-// screen's background is decoded by libpng.
+// screen's background comes from the display's picture cache, or is decoded by libpng with the
+// cache off.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -154,6 +155,7 @@ class BenchHost final : public CStoryHost {
 
 void BM_SaveLoadScreen(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
+  const bool pictureCache = state.range(1) != 0;
   Game game;
   platform::NullBackend backend;
   CEngineApp app(backend, game.engineFolder());
@@ -165,6 +167,8 @@ void BM_SaveLoadScreen(benchmark::State& state) {
     return;
   }
   vc.Picture(CVideoController::SLOT_WORK1).CopyFrom(Scene(3));
+  // Without the picture cache every continue screen decodes its background again.
+  if (!pictureCache) vc.SetPictureCacheLimit(0);
   BenchHost host;
   CUserData userData(host);
   CScreenDispatcher screens(vc, processor, userData);
@@ -202,8 +206,8 @@ void BM_SaveLoadScreen(benchmark::State& state) {
     state.counters[std::string("blend_") + paths[i].name + "_ms"] = bench::Percentile(blendCpu[i], 0.5);
     state.counters[std::string("x_blend_") + paths[i].name] = bench::Percentile(ratios[i], 0.5);
   }
-  std::printf("save/load screen mode %d: build %.2f ms CPU median (p99 %.2f), %.2f ms real; limit %.0f ms %s\n", mode,
-              bench::Percentile(buildCpu, 0.5), bench::Percentile(buildCpu, 0.99), bench::Percentile(buildReal, 0.5),
+  std::printf("save/load screen mode %d, picture cache %s: build %.2f ms CPU median (p99 %.2f), %.2f ms real; limit %.0f ms %s\n",
+              mode, pictureCache ? "on" : "off", bench::Percentile(buildCpu, 0.5), bench::Percentile(buildCpu, 0.99), bench::Percentile(buildReal, 0.5),
               kLimitMs, bench::Percentile(buildCpu, 0.99) <= kLimitMs ? "ok" : "OVER");
   for (std::size_t i = 0; i < paths.size(); ++i) {
     std::printf("  beside one cross-fade frame's blend, %-5s %.3f ms CPU: %.1f x\n", paths[i].name,
@@ -213,8 +217,9 @@ void BM_SaveLoadScreen(benchmark::State& state) {
 
 }  // namespace
 
-// The argument is the mode: 0 continue from the title (its background decoded), 1 load and 2 save
-// from the game menu (over the scene).
-BENCHMARK(BM_SaveLoadScreen)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The arguments are the mode (0 continue from the title, over its background picture; 2 save from
+// the game menu, over the scene) and whether the display's picture cache is on (as the program
+// runs) or off (the background decoded by libpng at every build).
+BENCHMARK(BM_SaveLoadScreen)->Args({0, 1})->Args({0, 0})->Args({2, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -59,18 +59,25 @@ TEST(Program, HelpVersionAndBadArguments) {
   EXPECT_EQ(RunCommand(kOrvex + " --run-for abc /tmp", &out), 2);
 }
 
-// Every program answers --help and --version with status 0 and reads no file of that name.
+// Every program (orvex and each orvex-* tool the build made) answers --help and --version with
+// status 0 and reads no file of that name.
 TEST(Program, EveryToolAnswersHelpAndVersion) {
   TempFolder dir;
   dir.Write("--help", "not a save file");
   dir.Write("--version", "not a save file");
-  for (const char* tool : {"orvex", "orvex-pack", "orvex-ogf", "orvex-odt"}) {
+  std::vector<std::string> tools;
+  for (const auto& e : std::filesystem::directory_iterator(ORVEX_BINARY_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && (name == "orvex" || name.starts_with("orvex-"))) tools.push_back(name);
+  }
+  EXPECT_GE(tools.size(), 4u);
+  for (const std::string& tool : tools) {
     const std::string program = "cd '" + dir.native() + "' && '" ORVEX_BINARY_DIR "/" + tool + "'";
     std::string out;
     EXPECT_EQ(RunCommand(program + " --help", &out), 0) << tool << ": " << out;
     EXPECT_EQ(out.rfind("usage: ", 0), 0u) << tool << ": " << out;
     EXPECT_EQ(RunCommand(program + " --version", &out), 0) << tool << ": " << out;
-    EXPECT_EQ(out, std::string(tool) + " " ORVEX_VERSION "\n") << tool;
+    EXPECT_EQ(out, tool + " " ORVEX_VERSION "\n") << tool;
   }
 }
 
