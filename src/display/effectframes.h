@@ -23,6 +23,8 @@ class EffectFrames {
   // Copies stored (bottom-up) row r of the destination to the window, without presenting: a
   // step that changes a row shows it while the row is still in the cache.
   void ShowRow(int storedRow) const;
+  // The same for the pixels of columns first, first + step, … below `end` of the row only.
+  void ShowRowColumns(int storedRow, int first, int step, int end) const;
   void Present() const;
   // Copies columns [x, x + width) of the destination to the window and presents it.
   void ShowColumns(int x, int width) const;

@@ -77,6 +77,10 @@ void EffectFrames::ShowRow(int storedRow) const {
   params_.window->Blit(0, y, platform::WindowSurface::kWidth, 1, view_, 0, y);
 }
 
+void EffectFrames::ShowRowColumns(int storedRow, int first, int step, int end) const {
+  if (params_.window) params_.window->BlitColumns(view_, view_.height - 1 - storedRow, first, step, end);
+}
+
 void EffectFrames::Present() const {
   if (params_.window) params_.window->Present();
 }
@@ -114,14 +118,19 @@ struct CopyPixelStep {
 constexpr CopyPixelStep CopyPixel;
 
 // One frame: columns first, first + 16, first + 32, … below `columns` in every row, each row
-// shown as soon as it is done, then the frame presented.
+// shown as soon as it is done, then the frame presented. The first frame of a wipe shows whole
+// rows, which brings the window up to date; later ones show only the pixels they change.
 template <typename PixelStep>
-void StripePass(const EffectFrames& frames, const Rows& dst, const Rows& src, int first, int columns, PixelStep step) {
+void StripePass(const EffectFrames& frames, const Rows& dst, const Rows& src, int first, int columns, bool wholeRows, PixelStep step) {
   for (int row = 0; row < dst.height; ++row) {
     std::uint8_t* d = dst[row];
     const std::uint8_t* s = src[row];
     for (int x = first; x < columns; x += 16) step(d + 3 * x, s + 3 * x);
-    frames.ShowRow(row);
+    if (wholeRows) {
+      frames.ShowRow(row);
+    } else {
+      frames.ShowRowColumns(row, first, 16, columns);
+    }
   }
   frames.Present();
 }
@@ -134,7 +143,7 @@ int EffectWipeStripe(const EffectParams& params) {
   const Rows src(*params.source);
   const EffectFrames frames(params, 0);
   const int columns = dst.width / 16 * 16;
-  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, CopyPixel);
+  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, pass == 0, CopyPixel);
   return 0;
 }
 
@@ -207,11 +216,11 @@ int EffectWipeStripe2Step(const EffectParams& params) {
   const EffectFrames frames(params, 0);
   const int columns = dst.width / 16 * 16;
   for (int pass = 0; pass < 16; ++pass) {
-    StripePass(frames, dst, src, pass, columns, [](std::uint8_t* d, const std::uint8_t* s) {
+    StripePass(frames, dst, src, pass, columns, pass == 0, [](std::uint8_t* d, const std::uint8_t* s) {
       for (int b = 0; b < 3; ++b) d[b] = static_cast<std::uint8_t>((s[b] >> 1) + (d[b] >> 1));
     });
   }
-  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, CopyPixel);
+  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, false, CopyPixel);
   return 0;
 }
 

@@ -107,17 +107,20 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(const SpriteRows& r, const KeyPattern& pattern)
   KeyedRow24Plain(r, pattern.key(), i);
 }
 
+// (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply: d * 256 - d + (s - d) * a lies
+// in 0..65025, so arithmetic that wraps at 16 bits gives it exactly.
+ORVEX_SSSE3 inline __m128i BlendWords8(__m128i s, __m128i d, __m128i a) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(d, 8), d), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
+}
+
 // Four pixels: picture BGRA and destination spread to BGRx, blended in 16 bits; key pixels keep
 // the destination.
 ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255);
   const __m128i aLo = _mm_shuffle_epi8(s, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
   const __m128i aHi = _mm_shuffle_epi8(s, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLo),
-                                                  _mm_mullo_epi16(_mm_unpacklo_epi8(dx, zero), _mm_sub_epi16(full, aLo))), 8);
-  const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHi),
-                                                  _mm_mullo_epi16(_mm_unpackhi_epi8(dx, zero), _mm_sub_epi16(full, aHi))), 8);
+  const __m128i lo = BlendWords8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dx, zero), aLo);
+  const __m128i hi = BlendWords8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dx, zero), aHi);
   const __m128i out = _mm_packus_epi16(lo, hi);
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   return _mm_shuffle_epi8(Select(_mm_cmpeq_epi32(s, keys), dx, out), pack);
@@ -128,19 +131,33 @@ ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
 ORVEX_SSSE3 void AlphaRowSsse3(const SpriteRows& r, std::uint32_t key) {
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i one = _mm_set1_epi8(1);
   int i = 0;
   for (; i + 16 <= r.count; i += 16) {
     const auto* s = reinterpret_cast<const __m128i*>(r.picture + 4 * i);
     const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1), s2 = _mm_loadu_si128(s + 2), s3 = _mm_loadu_si128(s + 3);
-    const __m128i allKey = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
-                                         _mm_and_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
-    if (_mm_movemask_epi8(allKey) == 0xFFFF) continue;
+    const __m128i k0 = _mm_cmpeq_epi32(s0, keys), k1 = _mm_cmpeq_epi32(s1, keys), k2 = _mm_cmpeq_epi32(s2, keys),
+                  k3 = _mm_cmpeq_epi32(s3, keys);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(k0, k1), _mm_and_si128(k2, k3))) == 0xFFFF) continue;
     auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
-    const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
-    const __m128i p0 = Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
-    const __m128i p1 = Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
-    const __m128i p2 = Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
-    const __m128i p3 = Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
+    __m128i p0, p1, p2, p3;
+    const __m128i solid = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(k0, k1), _mm_or_si128(k2, k3))) == 0 &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(solid, alpha), alpha)) == 0xFFFF) {
+      // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
+      p0 = _mm_shuffle_epi8(_mm_subs_epu8(s0, one), pack);
+      p1 = _mm_shuffle_epi8(_mm_subs_epu8(s1, one), pack);
+      p2 = _mm_shuffle_epi8(_mm_subs_epu8(s2, one), pack);
+      p3 = _mm_shuffle_epi8(_mm_subs_epu8(s3, one), pack);
+    } else {
+      const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
+      p0 = Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
+      p1 = Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
+      p2 = Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
+      p3 = Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
+    }
     _mm_storeu_si128(d, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
     _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
     _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
@@ -199,8 +216,7 @@ ORVEX_AVX2 void KeyedRow24Avx2(const SpriteRows& r, const KeyPattern& pattern) {
   KeyedRow24Ssse3({r.picture + 3 * i, r.destination + 3 * i, r.count - i}, pattern);
 }
 
-// (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply, as the AVX-512 rows do:
-// d * 256 - d + (s - d) * a lies in 0..65025, so arithmetic that wraps at 16 bits gives it exactly.
+// BlendWords8 on sixteen words.
 ORVEX_AVX2 inline __m256i BlendWords16(__m256i s, __m256i d, __m256i a) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(d, 8), d), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a)), 8);
 }
@@ -321,7 +337,8 @@ ORVEX_AVX512 void AlphaRowAvx512(const SpriteRows& r, std::uint32_t key) {
   for (int i = 0; i < r.count; i += 16) {
     const unsigned n = static_cast<unsigned>(std::min(16, r.count - i));
     const __mmask16 live = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, n));
-    const __m512i s = _mm512_maskz_loadu_epi32(live, r.picture + 4 * i);
+    // Whole blocks load plainly; only the row's end needs the mask.
+    const __m512i s = n == 16 ? _mm512_loadu_si512(r.picture + 4 * i) : _mm512_maskz_loadu_epi32(live, r.picture + 4 * i);
     const __mmask16 draw = live & ~_mm512_cmpeq_epi32_mask(s, keys);
     if (draw == 0) continue;
     std::uint8_t* d = r.destination + 3 * i;

@@ -30,6 +30,14 @@ void WindowSurface::Blit(int dx, int dy, int w, int h, const PixelView& src, int
   }
 }
 
+void WindowSurface::BlitColumns(const PixelView& src, int y, int first, int step, int end) {
+  end = std::min({end, src.width, kWidth});
+  if (src.bits == nullptr || step <= 0 || first < 0 || y < 0 || y >= src.height || y >= kHeight) return;
+  const std::uint8_t* from = src.bits + static_cast<std::size_t>(src.height - 1 - y) * src.stride;
+  std::uint8_t* to = pixels_.data() + static_cast<std::size_t>(kHeight - 1 - y) * PixelStride(kWidth);
+  for (int x = first; x < end; x += step) std::memcpy(to + 3 * x, from + 3 * x, 3);
+}
+
 void WindowSurface::InvertRect(int x, int y, int w, int h) {
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(kWidth, x + w), y1 = std::min(kHeight, y + h);

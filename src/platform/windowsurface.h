@@ -38,6 +38,9 @@ class WindowSurface {
   // Copies w x h pixels from (sx, sy) of src to (dx, dy) of the window (top-left origins),
   // clipped to both pictures.
   void Blit(int dx, int dy, int w, int h, const PixelView& src, int sx, int sy);
+  // Copies the pixels of columns first, first + step, … below `end` of src's row y to the same
+  // places of the window (top-left origins): what a stripe step changed in the row.
+  void BlitColumns(const PixelView& src, int y, int first, int step, int end);
   // Inverts the colours of a rectangle (the choice highlight).
   void InvertRect(int x, int y, int w, int h);
   // The window's pixels as last drawn.
