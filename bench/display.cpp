@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
+#include "common/settings.h"
 #include "display/scene.h"
 #include "display/videocontroller.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
-#include "platform/null/nullbackend.h"
 
 #include "benchstats.h"
+#include "realtimebackend.h"
 
 namespace {
 
@@ -142,13 +142,13 @@ void BM_TextTicks(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvex-bench-display";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "Orvex.cfg") << "";
-  platform::NullBackend backend;
-  CEngineApp app(backend, platform::EnginePath(folder.string()) + "\\");
-  app.ReadConfiguration();
-  platform::RealClock clock;
-  platform::MessageQueue queue(clock);
+  GameSettings settings(platform::EnginePath(folder.string()) + "\\");
+  settings.ReadConfiguration();
+  bench::RealTimeBackend backend;
+  platform::Clock& clock = backend.clock();
+  platform::MessageQueue& queue = backend.queue();
   platform::Window processor(queue);
-  CVideoController vc(queue);
+  CVideoController vc(MakeEngineContext(settings, backend));
   if (vc.Create(processor) != 1) {
     state.SkipWithError("display window not created");
     return;

@@ -15,19 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
 #include "display/blendkernels.h"
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/imagefiles.h"
 #include "display/picturecache.h"
 #include "platform/filesystem.h"
-#include "platform/movie/movieplayback.h"
 #include "platform/null/nullbackend.h"
-#include "platform/null/nullmedia.h"
 #include "platform/null/nullwindowsurface.h"
 
 #include "benchstats.h"
+#include "realtimebackend.h"
 
 namespace {
 
@@ -35,29 +33,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr std::size_t kFrameBytes = 921600;
 constexpr int kRepetitions = 30;
-
-// A backend whose clock is the real one, for the schedule measurements.
-class RealTimeBackend final : public platform::Backend {
- public:
-  platform::Clock& clock() override { return clock_; }
-  platform::MessageQueue& queue() override { return queue_; }
-  platform::MessageBoxes& boxes() override { return boxes_; }
-  bool ChangeDisplayMode(std::uint32_t) override { return false; }
-  void BringToFront() override {}
-  std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override { return std::make_unique<platform::NullWindowSurface>(); }
-  std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings&) override {
-    return std::make_unique<platform::MediaDevices>(media_.CreateDriver());
-  }
-  std::unique_ptr<platform::MoviePlayer> CreateMoviePlayer(platform::WindowSurface& surface) override {
-    return platform::CreateSurfaceMoviePlayer(queue_, surface);
-  }
-
- private:
-  platform::RealClock clock_;
-  platform::MessageQueue queue_{clock_};
-  platform::RecordingMessageBoxes boxes_;
-  platform::NullMedia media_{clock_};
-};
 
 // A photograph-like picture: smooth gradients with a little noise, so it compresses as scenes do.
 CDib Scene(unsigned seed) {
@@ -171,11 +146,12 @@ void BM_FadeOutFrame(benchmark::State& state) {
 template <EffectFunction effect, int steps>
 void BM_WipeStep(benchmark::State& state) {
   platform::NullBackend backend;
-  CEngineApp app(backend, "\\");
   platform::NullWindowSurface window;
   Pictures& p = Shared();
   // After the first run the copies move equal bytes, which costs the same.
-  Paired(state, steps, MemcpyFrame, [&] { effect({&window, &p.destination, &p.source}); });
+  const bool simd = UseSimdEffects(AuthorSettings());
+  const EffectParams params{&window, &p.destination, &p.source, &backend.clock(), simd};
+  Paired(state, steps, MemcpyFrame, [&] { effect(params); });
 }
 
 // ---- OGF loading against libpng alone ----
@@ -240,17 +216,18 @@ void BM_LoadAgain(benchmark::State& state) {
 
 template <EffectFunction effect, int frames, int periodMs>
 void BM_Schedule(benchmark::State& state) {
-  RealTimeBackend backend;
-  CEngineApp app(backend, "\\");
+  bench::RealTimeBackend backend;
   platform::NullWindowSurface window;
   std::vector<std::int64_t> presented;
   window.SetPresentHook([&] { presented.push_back(backend.clock().NowMicros()); });
   Pictures& p = Shared();
+  const bool simd = UseSimdEffects(AuthorSettings());
+  const EffectParams params{&window, &p.destination, &p.source, &backend.clock(), simd};
   int late = 0;
   for (auto _ : state) {
     presented.clear();
     const std::int64_t start = backend.clock().NowMicros();
-    effect({&window, &p.destination, &p.source});
+    effect(params);
     const std::int64_t end = backend.clock().NowMicros();
     state.SetIterationTime(static_cast<double>(end - start) / 1e6);
     // Frame k must be shown within its own period, before t0 + P x (k + 1).

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "savedata/archive.h"
@@ -63,7 +64,7 @@ class BenchHost final : public CStoryHost {
   void SetReloadMacros() override {}
   int OpenScenario(const std::string&, const std::string&) override { return 0; }
   void ClearButtons() override {}
-  void SetPhase(int) override {}
+  void SetPhase(SP_PhaseValue) override {}
 
   CLabelHistory labels;
   std::string eventPicture = "EV01";
@@ -74,7 +75,7 @@ class BenchHost final : public CStoryHost {
   CTempFileList temp;
 };
 
-// A game folder in the temporary folder with the application object over it.
+// A game folder in the temporary folder with its settings.
 struct Game {
   Game() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvex-bench-XXXXXX").string();
@@ -85,16 +86,17 @@ struct Game {
     const std::string text = "[System]\nSaveDir=" + root + "save\n[Directory]\nTmp=" + root + "\n";
     std::fwrite(text.data(), 1, text.size(), cfg);
     std::fclose(cfg);
-    app = std::make_unique<CEngineApp>(backend, root);
-    app->ReadConfiguration();
+    settings = std::make_unique<GameSettings>(root);
+    settings->ReadConfiguration();
   }
   ~Game() {
-    app.reset();
+    settings.reset();
     std::filesystem::remove_all(folder);
   }
+  EngineContext context() { return MakeEngineContext(*settings, backend); }
   std::string folder;
   platform::NullBackend backend;
-  std::unique_ptr<CEngineApp> app;
+  std::unique_ptr<GameSettings> settings;
 };
 
 Game& TheGame() {
@@ -104,7 +106,7 @@ Game& TheGame() {
 
 std::string Archive(BenchHost& host) {
   CArchiveWriter ar;
-  WriteProcessorArchive(ar, host);
+  WriteProcessorArchive(ar, host, TheGame().settings->another);
   return ar.Take();
 }
 
@@ -125,7 +127,7 @@ void BM_PlainSnapshotWrite(benchmark::State& state) {
 void BM_TakeSnapshot(benchmark::State& state) {
   TheGame();
   BenchHost host;
-  CUserData data(host);
+  CUserData data(TheGame().context(), host);
   for (auto _ : state) data.TakeSnapshot();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Archive(host).size()));
 }
@@ -153,10 +155,10 @@ void BM_ReadAndUncompress(benchmark::State& state) {
 void BM_LoadGame(benchmark::State& state) {
   TheGame();
   BenchHost host;
-  CUserData data(host);
+  CUserData data(TheGame().context(), host);
   if (data.SaveGame("Save01") != 0) state.SkipWithError("SaveGame failed");
   BenchHost target;
-  CUserData load(target);
+  CUserData load(TheGame().context(), target);
   for (auto _ : state) {
     if (load.LoadGame("SAVE01") != 0) state.SkipWithError("LoadGame failed");
   }
@@ -174,7 +176,7 @@ void BM_CompressAndWrite(benchmark::State& state) {
 void BM_SaveGame(benchmark::State& state) {
   TheGame();
   BenchHost host;
-  CUserData data(host);
+  CUserData data(TheGame().context(), host);
   for (auto _ : state) {
     if (data.SaveGame("Save02") != 0) state.SkipWithError("SaveGame failed");
   }

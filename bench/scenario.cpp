@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
+#include "app/processorstoryhost.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "gamecheck/game.h"
 #include "gamecheck/lint.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "savedata/archive.h"
-#include "savedata/processorstoryhost.h"
 #include "savedata/scenerecord.h"
 #include "savedata/userdata.h"
 #include "scenario/scenariofiles.h"
@@ -129,13 +130,13 @@ void BM_InflateAndClassify(benchmark::State& state) {
 void OpenScenarioLoop(benchmark::State& state, bool readToEnd) {
   Game& game = TheGame();
   platform::NullBackend backend;
-  CEngineApp app(backend, game.folder);
-  app.ReadConfiguration();
-  app.ScenarioDir = game.folder;
-  app.MacroFile = "macro.txt";
+  GameSettings settings(game.folder);
+  settings.ReadConfiguration();
+  settings.author.ScenarioDir = game.folder;
+  settings.author.MacroFile = "macro.txt";
   CountingDisplay display(backend.queue());
   CSilentMusic music;
-  CScenarioProcessor sp(backend.queue());
+  CScenarioProcessor sp(MakeEngineContext(settings, backend));
   sp.SetDisplay(&display);
   sp.SetMusicControl(&music);
   sp.Create();
@@ -170,14 +171,15 @@ bench::Times LabelDenseRun(Game& game, int labels) {
   for (int i = 0; i < labels; ++i) script += "LABEL" + std::to_string(i) + ":\n&PARAMATER(P" + std::to_string(i % 50) + "+1)\n;c\n";
   game.WriteFile(name + ".txt", script);
   platform::NullBackend backend;
-  CEngineApp app(backend, game.folder);
-  app.ReadConfiguration();
-  app.ScenarioDir = game.folder;
+  GameSettings settings(game.folder);
+  settings.ReadConfiguration();
+  settings.author.ScenarioDir = game.folder;
+  const EngineContext context = MakeEngineContext(settings, backend);
   SceneDisplay display(backend.queue());
   CSilentMusic music;
-  CScenarioProcessor sp(backend.queue());
+  CScenarioProcessor sp(context);
   CProcessorStoryHost host(sp, display, &music, [] {});
-  CUserData userData(host);
+  CUserData userData(context, host);
   sp.SetDisplay(&display);
   sp.SetMusicControl(&music);
   sp.SetUserData(&userData);

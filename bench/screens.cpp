@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "display/blendkernels.h"
 #include "display/imagefiles.h"
 #include "display/videocontroller.h"
@@ -136,7 +137,7 @@ class BenchHost final : public CStoryHost {
   void SetReloadMacros() override {}
   int OpenScenario(const std::string&, const std::string&) override { return 0; }
   void ClearButtons() override {}
-  void SetPhase(int) override {}
+  void SetPhase(SP_PhaseValue) override {}
 
  private:
   class NoScene final : public CSceneRecord {
@@ -158,20 +159,21 @@ void BM_SaveLoadScreen(benchmark::State& state) {
   const bool pictureCache = state.range(1) != 0;
   Game game;
   platform::NullBackend backend;
-  CEngineApp app(backend, game.engineFolder());
-  app.ReadConfiguration();
+  GameSettings settings(game.engineFolder());
+  settings.ReadConfiguration();
+  // Without the picture cache every continue screen decodes its background again.
+  if (!pictureCache) settings.author.PictureCacheSize = 0;
+  const EngineContext context = MakeEngineContext(settings, backend);
   platform::Window processor(backend.queue());
-  CVideoController vc(backend.queue());
+  CVideoController vc(context);
   if (vc.Create(processor) != 1) {
     state.SkipWithError("display window not created");
     return;
   }
   vc.Picture(CVideoController::SLOT_WORK1).CopyFrom(Scene(3));
-  // Without the picture cache every continue screen decodes its background again.
-  if (!pictureCache) vc.SetPictureCacheLimit(0);
   BenchHost host;
-  CUserData userData(host);
-  CScreenDispatcher screens(vc, processor, userData);
+  CUserData userData(context, host);
+  CScreenDispatcher screens(context, vc, processor, userData);
   const std::function<void()> build = [&] { screens.ShowSaveLoadScreen(mode); };
 
   const CDib a = Scene(1), b = Scene(2);

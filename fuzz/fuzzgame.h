@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "common/log.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
@@ -36,13 +37,13 @@ class FuzzGame {
     std::filesystem::create_directories(native_ + "/tmp");
     engine_ = platform::EnginePath(native_) + "\\";
     Write("Orvex.cfg", "[Directory]\nTmp=" + engine_ + "tmp\n" + std::string(extraConfig));
-    app = std::make_unique<CEngineApp>(backend, engine_);
-    app->ReadConfiguration();
-    app->ScenarioDir = engine_ + "scn\\";
+    settings = std::make_unique<GameSettings>(engine_);
+    settings->ReadConfiguration();
+    settings->author.ScenarioDir = engine_ + "scn\\";
     CLogPane::Instance().SetEcho(false);
   }
   ~FuzzGame() {
-    app.reset();
+    settings.reset();
     std::error_code ec;
     std::filesystem::remove_all(native_, ec);
   }
@@ -61,8 +62,10 @@ class FuzzGame {
 
   const std::string& engine() const { return engine_; }
 
+  EngineContext context() { return MakeEngineContext(*settings, backend); }
+
   platform::NullBackend backend;
-  std::unique_ptr<CEngineApp> app;
+  std::unique_ptr<GameSettings> settings;
 
  private:
   std::string native_;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string macroPath = game.Write("macro.txt", bytes.substr(0, split));
   std::string script(bytes.substr(std::min(split + 1, bytes.size())));
 
-  CMacroDefinitions definitions;
+  CMacroDefinitions definitions(game.settings->author.Names);
   CTempFileList tempFiles;
   if (definitions.LoadMacroFile(macroPath, tempFiles) < 0) __builtin_trap();
 

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   processor->SetUserData(&userData);
   processor->Create();
   processor->SetPhase(SP_PHASE_SCENARIO);
-  game.app->MacroFile = "start.txt";
+  game.settings.author.MacroFile = "start.txt";
   processor->SetReloadMacros(1);
   if (processor->OpenScenario("start") == 0) {
     // Idle rounds let timed waits run out; a story idle for longer waits for nothing we send.

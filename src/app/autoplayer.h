@@ -20,7 +20,7 @@ class CAutoPlayer final : public CDisplayOperations {
   CAutoPlayer(CDisplayOperations& display, platform::Window& processor, std::optional<std::uint32_t> seed);
 
   platform::Window& DisplayWindow() override { return phaseWatch_; }
-  int GetVCPhase() const override { return display_.GetVCPhase(); }
+  VC_PhaseValue GetVCPhase() const override { return display_.GetVCPhase(); }
 
   void ResetScene() override { display_.ResetScene(); }
   int ShowBackground(const std::string& name, const std::string& effect) override {
@@ -38,7 +38,7 @@ class CAutoPlayer final : public CDisplayOperations {
     return display_.ShowEventCG(name, effect);
   }
   int LoadLayerPicture(int slot, const std::string& name) override { return display_.LoadLayerPicture(slot, name); }
-  void SetSceneKind(int kind) override { display_.SetSceneKind(kind); }
+  void SetSceneKind(SceneKind kind) override { display_.SetSceneKind(kind); }
   int FadeIn() override { return display_.FadeIn(); }
   int FadeOut() override { return display_.FadeOut(); }
   int FadeOutWhite() override { return display_.FadeOutWhite(); }
@@ -52,7 +52,7 @@ class CAutoPlayer final : public CDisplayOperations {
   void ClearChoices() override;
   void AddChoice(const std::string& text) override;
   void ShowChoices() override;
-  void SetOutputMode(int mode) override { display_.SetOutputMode(mode); }
+  void SetOutputMode(OutputMode mode) override { display_.SetOutputMode(mode); }
   void SetSpeedOverride(int periodMs, bool enabled) override { display_.SetSpeedOverride(periodMs, enabled); }
 
   int PlayMovie(const std::string& fileName) override { return display_.PlayMovie(fileName); }

@@ -1,13 +1,15 @@
-// The application object: start-up, shutdown and the configuration every other part reads.
+// The application object: start-up, shutdown, the settings of the run, and the engine objects it
+// makes and wires together.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "platform/backend.h"
 #include "platform/singleinstance.h"
 
@@ -36,11 +38,11 @@ class CEngineApp {
   // Shutdown after the main window is gone: preferences back to Orvex.cfg. Returns the exit code.
   int ExitInstance();
 
+  // Orvex.cfg into settings() (the profile of the program from then on), and the preferences
+  // back into it.
   void ReadConfiguration();
   void WriteConfiguration();
-  // Fills the eight another-story fields from `folder` + "another.cfg".
-  void LoadAnotherConfig(std::string_view folder);
-  bool IsDebugMode() const { return DebugMode != 0; }
+  bool IsDebugMode() const { return settings_.author.IsDebugMode(); }
   // --debug: DebugMode is on whatever Orvex.cfg says (the other [Debug] keys are then read).
   void ForceDebugMode() { debugOverride_ = true; }
   // --scenario: the story starts at once in that file and label instead of at the logo or title,
@@ -51,8 +53,6 @@ class CEngineApp {
   // --autoplay: a self-playing display stands between the processor and the real one from the
   // first phase on (the seed picks choices at random). Given before InitInstance.
   void Autoplay(std::optional<std::uint32_t> seed);
-  // "Orvex_" + name; a name already registered is returned as it is.
-  static std::string RegisterEngineWindowClass(std::string_view name);
 
   platform::Backend& backend() const { return backend_; }
   CScenarioProcessor* processor() const { return processor_.get(); }
@@ -62,51 +62,10 @@ class CEngineApp {
   CGameFlowHandler* gameFlow() const { return gameFlow_.get(); }
   CAutoPlayer* autoplayer() const { return autoplayer_.get(); }
 
-  // ---- configuration fields, in the order Orvex.cfg fills them ----
-  std::string SubSystemName;
-  std::string SaveDir;
-  int UserDataCompress = 1;
-  int MessageSpeedSetting = 3;
-  int BaseMsgSpeed = 15;
-  int MMXDisable = 0;
-  int DebugMode = 0;
-  int ProcTextOutput = 0;
-  int MessageNoWait = 0;
-  std::string DebugLog2File;
-  std::string GraphicsDir;
-  std::string CharacterDir;
-  std::string BGDir;
-  std::string EventDir;
-  int DisplayMode = 0;
-  std::string OpeningMovie;
-  std::string FontFace;
-  int WindowPosX = 0;
-  int WindowPosY = 0;
-  int UseActiveMovie = 1;
-  int UseDirectDraw = 0;
-  // MiB of decoded pictures the display keeps for showing again; 0 keeps none.
-  int PictureCacheSize = 64;
-  std::string InitialFile;
-  std::string ScenarioDir;
-  std::string MacroFile;
-  std::array<std::string, 10> Names;
-  std::string SoundDir;
-  std::string MusicTrackList;
-  std::string CDDrive;
-  int CDPlay = 1;
-  int MIDIPlay = 1;
-  int WAVEPlay = 1;
-  int UseASPI = 0;
-  std::string AnotherStoryDir;
-  std::string AnotherBaseDir;
-  std::string AnotherInitialFile;
-  std::string AnotherScenarioDir;
-  std::string AnotherMacroFile;
-  std::string AnotherGraphicsDir;
-  std::string AnotherCharacterDir;
-  std::string AnotherBGDir;
-  std::string AnotherEventDir;
-  int AnotherStoryActive = 0;
+  // The settings of this run, and the context every engine object is made with.
+  Settings& settings() { return settings_; }
+  const Settings& settings() const { return settings_; }
+  const EngineContext& context() const { return context_; }
 
  private:
   // Makes the processor, the display window, the sound manager and the save-data link; 1 on success.
@@ -116,6 +75,8 @@ class CEngineApp {
   void RemoveLeftovers();
 
   platform::Backend& backend_;
+  GameSettings settings_;
+  const EngineContext context_;
   bool debugOverride_ = false;
   std::optional<std::pair<std::string, std::string>> startStory_;
   int startResult_ = 0;
@@ -134,7 +95,3 @@ class CEngineApp {
   std::unique_ptr<CAutoPlayer> autoplayer_;
   std::unique_ptr<CParamaterViewerWindow> viewerWindow_;
 };
-
-// The one application object of the running program (set while a CEngineApp exists).
-CEngineApp& theApp();
-bool HaveApp();

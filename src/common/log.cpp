@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "common/settings.h"
 #include "common/utilities.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -11,8 +12,7 @@
 namespace {
 
 constexpr std::size_t kLineBuffer = 1024;
-const int* debugModeSetting = nullptr;
-const std::string* logFileSetting = nullptr;
+const AuthorSettings* logSettings = nullptr;
 
 // The log file stays open from one line to the next and is flushed after each, so every line
 // is in the file when it has been logged, as when the file was opened and closed for it.
@@ -49,20 +49,30 @@ void AppendToLogFile(const std::string& line) {
   std::fflush(log.file.get());
 }
 
-}  // namespace
-
-void SetLogSettings(const int* debugMode, const std::string* logFileName) {
-  debugModeSetting = debugMode;
-  logFileSetting = logFileName;
+// New settings may name another file.
+void CloseLogFile() {
   OpenLogFile& log = LogFile();
   std::lock_guard lock(log.mutex);
   log.file.reset();
   log.path.clear();
 }
 
+}  // namespace
+
+void SetLogSettings(const AuthorSettings* settings) {
+  logSettings = settings;
+  CloseLogFile();
+}
+
+void DetachLogSettings(const AuthorSettings* settings) {
+  if (logSettings != settings) return;
+  logSettings = nullptr;
+  CloseLogFile();
+}
+
 std::string LogFilePath() {
-  if (logFileSetting == nullptr || logFileSetting->empty()) return {};
-  return ModuleDirectory() + *logFileSetting;
+  if (logSettings == nullptr || logSettings->DebugLog2File.empty()) return {};
+  return ModuleDirectory() + logSettings->DebugLog2File;
 }
 
 std::string PaneLineEnds(std::string_view line) {
@@ -80,11 +90,11 @@ std::string PaneLineEnds(std::string_view line) {
 }
 
 void LogV(const char* format, std::va_list args) {
-  if (debugModeSetting == nullptr || logFileSetting == nullptr) return;
-  const bool debugMode = *debugModeSetting != 0;
-  if (!debugMode && logFileSetting->empty()) return;
+  if (logSettings == nullptr) return;
+  const bool debugMode = logSettings->IsDebugMode();
+  if (!debugMode && logSettings->DebugLog2File.empty()) return;
   const std::string line = FormatBounded(kLineBuffer, format, args);
-  if (!logFileSetting->empty()) AppendToLogFile(line);
+  if (!logSettings->DebugLog2File.empty()) AppendToLogFile(line);
   if (debugMode) CLogPane::Instance().Append(PaneLineEnds(line));
 }
 

@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
-// The two [Debug] settings the log obeys. The log reads them at every line through these
-// pointers, which the application object sets for its lifetime; with none set, nothing is logged.
-void SetLogSettings(const int* debugMode, const std::string* logFileName);
+struct AuthorSettings;
+
+// The settings whose DebugMode and DebugLog2File the log obeys, read at every line; whoever owns
+// the settings of the run sets them for its lifetime. With none set, nothing is logged.
+void SetLogSettings(const AuthorSettings* settings);
+// Forgets `settings` when the log still reads them (their owner goes).
+void DetachLogSettings(const AuthorSettings* settings);
 
 // printf-style; a formatted line is cut at 1023 bytes. Does nothing unless DebugMode is set or a
 // log file is configured. CScenarioProcessor::Log forwards here.

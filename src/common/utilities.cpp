@@ -11,6 +11,7 @@
 #include <cpuid.h>
 #endif
 
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "platform/profile.h"
@@ -113,7 +114,7 @@ void TrimUpper(std::string& s) {
   TrimBoth(s);
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (platform::cp932::IsLeadByte(c)) {
       ++i;  // a double-byte character stays as it is
     } else if (c >= 'a' && c <= 'z') {
       s[i] = static_cast<char>(c - 0x20);
@@ -322,6 +323,8 @@ int GetCpuInfo(CpuInfo* out) {
   if (out) *out = info;
   return result;
 }
+
+std::string RegisterEngineWindowClass(std::string_view name) { return "Orvex_" + std::string(name); }
 
 bool HasMmx() {
 #if defined(__x86_64__) || defined(__i386__)

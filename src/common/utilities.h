@@ -66,6 +66,9 @@ std::string ProfileStringIn(std::string_view file, std::string_view section, std
                             std::string_view defaultValue = "");
 
 // ---- program and machine ----
+// "Orvex_" + name: the class name of one of the program's windows. Our windows need no class
+// registration; the name still identifies the program's copy.
+std::string RegisterEngineWindowClass(std::string_view name);
 // The program's version ("0.1.0"): our build has no version resource, so it comes from the build.
 std::string FileVersionText();
 std::string VersionNumber(int parts);

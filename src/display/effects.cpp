@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/dib.h"
@@ -45,7 +44,7 @@ void CEffectRegistry::AddStandardEffects() {
   Add("ORVEX_DEF_WIPE_SCROLL", EffectWipeScroll, SJIS("スクロールワイプ"), 0);
 }
 
-bool UseSimdEffects() { return HasMmx() && theApp().MMXDisable == 0; }
+bool UseSimdEffects(const AuthorSettings& settings) { return HasMmx() && settings.MMXDisable == 0; }
 
 // ---- frames ----
 
@@ -61,7 +60,7 @@ bool HaveOneGeometry(const CDib* destination, const CDib* source) {
 EffectFrames::EffectFrames(const EffectParams& params, int periodMs)
     : params_(params),
       view_(params.destination->View()),
-      clock_(theApp().backend().clock()),
+      clock_(*params.clock),
       start_(clock_.NowMicros()),
       periodMicros_(std::int64_t{periodMs} * 1000) {}
 

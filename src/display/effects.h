@@ -1,7 +1,7 @@
 // Transition effects: the registry of named effects and the effect functions with their schedules.
 //
 // An effect changes the destination picture step by step until it equals the source, showing it
-// on the window after each step and pacing itself on the backend's clock (virtual in tests, so
+// on the window after each step and pacing itself on the clock it is given (virtual in tests, so
 // every frame can be captured by counting WindowSurface::Present). Pictures are 24-bit; effects
 // that work on the whole pixel array want destination and source of one geometry.
 #pragma once
@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
 #include "platform/windowsurface.h"
 
 class CDib;
@@ -19,9 +22,14 @@ struct EffectParams {
   platform::WindowSurface* window = nullptr;  // null: nothing is shown, the pictures still change
   CDib* destination = nullptr;
   CDib* source = nullptr;
+  platform::Clock* clock = nullptr;  // paces the frames; an effect that draws needs one
+  bool simd = false;                 // the vector paths and their schedules (UseSimdEffects)
   std::int32_t value1 = 0;
   std::int32_t value2 = 1;
   std::string patternFile;  // the pattern fade's 8-bit pattern picture
+  // Where the pattern fade says that its picture is missing or unusable; null: it says nothing.
+  platform::MessageBoxes* boxes = nullptr;
+  std::string boxTitle;
 };
 
 // 0, or -1 without drawing when a picture is missing or unusable.
@@ -37,9 +45,9 @@ int EffectWipeScroll(const EffectParams& params);
 // Not registered: the developer tests call it with a pattern picture named in the parameters.
 int EffectPatternFade(const EffectParams& params);
 
-// Whether the effects take their vector paths and schedules (the processor has them and the
-// configuration does not switch them off).
-bool UseSimdEffects();
+// Whether the effects take their vector paths and schedules: the processor has them and
+// MMXDisable does not switch them off.
+bool UseSimdEffects(const AuthorSettings& settings);
 
 class CEffectRegistry {
  public:

@@ -1,7 +1,6 @@
 // The effects that compute every byte: the cross-fade, the fade-out and the pattern fade.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "display/blendkernels.h"
@@ -28,7 +27,7 @@ int EffectOverlapScreen(const EffectParams& params) {
   const AlignedBytes saved = AllocateAligned(dst.pixelSize());
   if (!saved) return -1;
   std::memcpy(saved.get(), dst.pixels(), dst.pixelSize());
-  if (UseSimdEffects()) {
+  if (params.simd) {
     // 33 frames, a = 0, 8, … 256, over the whole array: the first shows the saved picture, the
     // last exactly the source.
     const BlendKernels& kernels = BestBlendKernels();
@@ -54,7 +53,7 @@ int EffectOverlapScreen(const EffectParams& params) {
 int EffectFadeOut(const EffectParams& params) {
   if (!IsEffectPicture(params.destination) || params.source == nullptr || params.source->IsEmpty()) return -1;
   CDib& dst = *params.destination;
-  if (UseSimdEffects()) {
+  if (params.simd) {
     // Each frame scales the previous one, so the darkening compounds: 255 -> 255 -> 247 -> …
     const BlendKernels& kernels = BestBlendKernels();
     const EffectFrames frames(params, 30);
@@ -85,11 +84,11 @@ int EffectPatternFade(const EffectParams& params) {
   if (!HaveOneGeometry(params.destination, params.source)) return -1;
   CDib pattern;
   if (pattern.Load(params.patternFile) != 0) {
-    theApp().backend().boxes().Show(SJIS("パターンビットマップのロードに失敗しました。"), theApp().SubSystemName, platform::MB_OK);
+    if (params.boxes) params.boxes->Show(SJIS("パターンビットマップのロードに失敗しました。"), params.boxTitle, platform::MB_OK);
     return 0;
   }
   if (pattern.bitsPerPixel() != 8 || !pattern.HasWholeRows()) {
-    theApp().backend().boxes().Show(SJIS("このビットマップ使えないってゆーか！"), theApp().SubSystemName, platform::MB_OK);
+    if (params.boxes) params.boxes->Show(SJIS("このビットマップ使えないってゆーか！"), params.boxTitle, platform::MB_OK);
     return 0;
   }
   CDib& dst = *params.destination;

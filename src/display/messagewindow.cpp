@@ -1,7 +1,6 @@
 // The message window: text blocks revealed one character per tick, the click wait, the choices.
 #include <algorithm>
 
-#include "app/engineapp.h"
 #include "display/blendkernels.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
@@ -91,8 +90,7 @@ void CVideoController::StartText(const std::string& text, const std::string& spe
 std::uint32_t CVideoController::TickPeriod() const {
   if (outputMode_ == OUTPUT_FAST) return 1;
   if (speedOverrideOn_) return static_cast<std::uint32_t>(std::clamp(speedOverride_, 1, 1000));
-  const CEngineApp& app = theApp();
-  const int period = (5 - app.MessageSpeedSetting) * app.BaseMsgSpeed;
+  const int period = (5 - context_.player.MessageSpeedSetting) * context_.author.BaseMsgSpeed;
   return period < 2 ? 1 : static_cast<std::uint32_t>(period);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "platform/cp932.h"
 #include "scenario/parameters.h"
@@ -21,8 +20,8 @@ std::string Line(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-CParamaterViewerWindow::CParamaterViewerWindow(platform::MessageQueue& queue, ViewerSource viewer)
-    : platform::Window(queue), viewer_(std::move(viewer)), visible_(theApp().IsDebugMode()) {
+CParamaterViewerWindow::CParamaterViewerWindow(platform::MessageQueue& queue, bool debugMode, ViewerSource viewer)
+    : platform::Window(queue), viewer_(std::move(viewer)), visible_(debugMode) {
   lines_.push_back(Line(SJIS("パラメータ名"), SJIS("数値")));
   SetBackgroundTimer(kTimerId, kTimerPeriodMs);
 }

@@ -24,9 +24,10 @@ class CParamaterViewerWindow final : public platform::Window {
   static constexpr std::uint32_t kTimerPeriodMs = 1000;
 
   // Shows the viewer that `viewer` gives at each refresh; the processor's viewer goes before the
-  // processor does, and then the list stays as it was. Visible only in debug mode.
+  // processor does, and then the list stays as it was. Visible only in debug mode (`debugMode`,
+  // the DebugMode setting).
   using ViewerSource = std::function<const CParamaterViewer*()>;
-  CParamaterViewerWindow(platform::MessageQueue& queue, ViewerSource viewer);
+  CParamaterViewerWindow(platform::MessageQueue& queue, bool debugMode, ViewerSource viewer);
   ~CParamaterViewerWindow() override;
 
   // Reads the viewer's rows again; true when the list changed.

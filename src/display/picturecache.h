@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings.h"
 #include "display/dib.h"
 #include "platform/filesystem.h"
 
@@ -15,7 +16,7 @@
 // picture larger than the whole bound is not kept.
 class CPictureCache {
  public:
-  static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
+  static constexpr std::size_t kDefaultLimit = std::size_t{kDefaultPictureCacheMiB} << 20;
 
   explicit CPictureCache(std::size_t limitBytes = kDefaultLimit) : limit_(limitBytes) {}
 

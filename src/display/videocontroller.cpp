@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -46,12 +45,12 @@ CVideoController::~CVideoController() {
 
 int CVideoController::Create(platform::Window& processor) {
   processor_ = &processor;
-  CEngineApp& app = theApp();
-  CEngineApp::RegisterEngineWindowClass(kWindowName);
-  std::string title = app.SubSystemName;
-  if (app.IsDebugMode()) title = std::string("ORVEX - ") + kWindowName + " / " + app.SubSystemName;
+  RegisterEngineWindowClass(kWindowName);
+  const AuthorSettings& author = context_.author;
+  std::string title = author.SubSystemName;
+  if (author.IsDebugMode()) title = std::string("ORVEX - ") + kWindowName + " / " + author.SubSystemName;
 
-  surface_ = app.backend().CreateWindowSurface();
+  surface_ = context_.backend.CreateWindowSurface();
   if (!surface_) return 0;
   CRect rect{0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight};
   const auto [desktopWidth, desktopHeight] = surface_->DesktopSize();
@@ -74,7 +73,7 @@ int CVideoController::Create(platform::Window& processor) {
   penX_ = penY_ = -1;
 
   std::string fontError;
-  font_ = platform::TextRenderer::Create(app.FontFace, &fontError);
+  font_ = platform::TextRenderer::Create(author.FontFace, &fontError);
   if (font_) {
     lineHeight_ = font_->metrics().tmHeight;
     charStep_ = font_->metrics().tmAveCharWidth;
@@ -98,7 +97,7 @@ void CVideoController::DestroyWindow() {
 
 void CVideoController::OnDestroy() {
   Log("%s", SJIS("VideoController終了処理実行中\n"));
-  if (VCfrmSP_Phase == kMoviePhase) StopMovie();
+  if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE) StopMovie();
   KillTimer(kBlinkTimerId);
   KillTimer(kTextTimerId);
   textTimer_ = 0;
@@ -110,16 +109,17 @@ void CVideoController::OnDestroy() {
 
 void CVideoController::FitWindowToScreen(CRect& rect, int desktopWidth, int desktopHeight) {
   if (desktopWidth <= rect.Width() || desktopHeight <= rect.Height()) return;
-  CEngineApp& app = theApp();
   const int w = rect.Width();
   const int h = rect.Height();
-  rect = {rect.left + app.WindowPosX, rect.top + app.WindowPosY, rect.right + app.WindowPosX, rect.bottom + app.WindowPosY};
+  const int x = context_.player.WindowPosX;
+  const int y = context_.player.WindowPosY;
+  rect = {rect.left + x, rect.top + y, rect.right + x, rect.bottom + y};
   if (rect.left < 0) rect = {0, rect.top, w, rect.bottom};
   if (rect.top < 0) rect = {rect.left, 0, rect.right, h};
   if (rect.right > desktopWidth) rect = {desktopWidth - w, rect.top, desktopWidth, rect.bottom};
   if (rect.bottom > desktopHeight) rect = {rect.left, desktopHeight - h, rect.right, desktopHeight};
-  app.WindowPosX = rect.left;
-  app.WindowPosY = rect.top;
+  context_.player.WindowPosX = rect.left;
+  context_.player.WindowPosY = rect.top;
   Log("WindowPos:(%d,%d)-(%d,%d)\n", rect.left, rect.top, rect.right, rect.bottom);
 }
 
@@ -129,24 +129,24 @@ int CVideoController::ChangeScreenMode(int mode) {
     Log("%s", SJIS("ChangeScreenMode  同一モードのためスクリーンモード変更は行いません\n"));
     return 1;
   }
-  CEngineApp& app = theApp();
   if (mode == 0) {
     // Restoring the desktop moves the window; the player's position is put back afterwards.
-    const int x = app.WindowPosX;
-    const int y = app.WindowPosY;
-    if (!app.backend().ChangeDisplayMode(0)) {
-      app.backend().boxes().Show(SJIS("通常スクリーンモードへの復帰に失敗しました。"), app.SubSystemName, platform::MB_OK);
+    const int x = context_.player.WindowPosX;
+    const int y = context_.player.WindowPosY;
+    if (!context_.backend.ChangeDisplayMode(0)) {
+      context_.backend.boxes().Show(SJIS("通常スクリーンモードへの復帰に失敗しました。"), context_.author.SubSystemName,
+                                    platform::MB_OK);
       return 0;
     }
-    app.WindowPosX = x;
-    app.WindowPosY = y;
+    context_.player.WindowPosX = x;
+    context_.player.WindowPosY = y;
     surface_->SetFullScreen(false);
-    surface_->Move(app.WindowPosX, app.WindowPosY);
+    surface_->Move(context_.player.WindowPosX, context_.player.WindowPosY);
     Repaint();
   } else {
     for (const std::uint32_t depth : {kDepth32, kDepth24, kDepth16}) {
-      if (app.backend().ChangeDisplayMode(depth | kMode640x480 | kModeTest)) {
-        app.backend().ChangeDisplayMode(depth | kMode640x480 | kModeFullScreen);
+      if (context_.backend.ChangeDisplayMode(depth | kMode640x480 | kModeTest)) {
+        context_.backend.ChangeDisplayMode(depth | kMode640x480 | kModeFullScreen);
         break;
       }
     }
@@ -165,7 +165,7 @@ int CVideoController::ScreenUpdate(int destinationSlot, int sourceSlot, std::str
   CDib& destination = Picture(destinationSlot);
   CDib& source = Picture(sourceSlot);
   if (destination.IsEmpty() || source.IsEmpty()) return -1;
-  if (theApp().MessageNoWait) {
+  if (context_.author.MessageNoWait) {
     destination.CopyPixelsFrom(source);
     Repaint();
     return 0;
@@ -174,6 +174,10 @@ int CVideoController::ScreenUpdate(int destinationSlot, int sourceSlot, std::str
   params.window = surface_.get();
   params.destination = &destination;
   params.source = &source;
+  params.clock = &context_.backend.clock();
+  params.simd = UseSimdEffects(context_.author);
+  params.boxes = &context_.backend.boxes();
+  params.boxTitle = context_.author.SubSystemName;
   if (!cursorHidden_) ShowCursor(false);
   entry.function(params);
   if (!cursorHidden_) ShowCursor(true);
@@ -221,40 +225,37 @@ void CVideoController::ShowScreenRect(int x, int y, int w, int h) {
 CDib& CVideoController::ScenePicture() { return sceneKind_ == SCENE_NONE ? black_ : work1_; }
 
 void CVideoController::RestoreSavedPhase() {
-  if (savedVCPhase_ >= VC_PHASE_IDLE && savedVCPhase_ <= VC_PHASE_MENU) VC_Phase = savedVCPhase_;
+  VC_Phase = savedVCPhase_;
   screen_.CopyPixelsFrom(secondBuffer_);
   Repaint();
 }
 
 void CVideoController::OnActivateApp(bool active) {
-  CEngineApp& app = theApp();
-  Log("ACTIVE_APP=%d  ScreenMode=%d\n", active ? 1 : 0, app.DisplayMode);
+  Log("ACTIVE_APP=%d  ScreenMode=%d\n", active ? 1 : 0, context_.player.DisplayMode);
   if (closing_) {
-    app.backend().ChangeDisplayMode(0);
+    context_.backend.ChangeDisplayMode(0);
     return;
   }
-  if (VCfrmSP_Phase == kMoviePhase || active == active_) return;
+  if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE || active == active_) return;
   active_ = active;
-  if (app.DisplayMode != 1) return;
+  if (context_.player.DisplayMode != 1) return;
   if (!active) {
     surface_->Minimize();
     ChangeScreenMode(0);
   } else if (ChangeScreenMode(1) == 0) {
-    app.DisplayMode = 0;
+    context_.player.DisplayMode = 0;
   }
 }
 
 void CVideoController::OnMove() {
-  CEngineApp& app = theApp();
-  if (app.DisplayMode != 0) return;
+  if (context_.player.DisplayMode != 0) return;
   const auto [x, y] = surface_->Position();
-  app.WindowPosX = x;
-  app.WindowPosY = y;
+  context_.player.WindowPosX = x;
+  context_.player.WindowPosY = y;
 }
 
 void CVideoController::OnClose() {
-  CEngineApp& app = theApp();
-  const int answer = app.backend().boxes().Show(SJIS("プログラムを終了してもよろしいですか？"), app.SubSystemName,
+  const int answer = context_.backend.boxes().Show(SJIS("プログラムを終了してもよろしいですか？"), context_.author.SubSystemName,
                                                 platform::MB_OKCANCEL | platform::MB_ICONQUESTION);
   if (answer != platform::IDOK) return;
   closing_ = true;
@@ -263,8 +264,7 @@ void CVideoController::OnClose() {
 
 void CVideoController::OnSysCommand(platform::WPARAM id) {
   if (id == kVersionCommand) {
-    CEngineApp& app = theApp();
-    app.backend().boxes().ShowDialog(VersionDialogContent(app.SubSystemName, app.backend()));
+    context_.backend.boxes().ShowDialog(VersionDialogContent(context_.author.SubSystemName, context_.backend));
   }
 }
 

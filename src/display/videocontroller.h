@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/picturecache.h"
@@ -24,21 +25,12 @@
 #include "platform/window.h"
 #include "platform/windowsurface.h"
 #include "savedata/scenerecord.h"
+#include "scenario/aliastable.h"
 #include "scenario/displayoperations.h"
+#include "scenario/phases.h"
 #include "scenario/processormessages.h"
 
-class CMacroDefinitions;
 class CSystemScreen;
-
-// Values of VC_Phase: the state of the message window and the game menu.
-enum VC_PhaseValue : int {
-  VC_PHASE_IDLE = 0,
-  VC_PHASE_TEXT = 1,        // a text block is being revealed
-  VC_PHASE_WAIT_CLICK = 2,  // the end of a message waits for a click
-  VC_PHASE_CHOICE = 3,      // the choice list is shown
-  VC_PHASE_HIDDEN = 4,      // the right button hid the message window
-  VC_PHASE_MENU = 5,        // the game menu is open over the story
-};
 
 class CVideoController : public platform::Window, public CDisplayOperations, public CSceneRecord {
  public:
@@ -46,10 +38,6 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   enum PictureKind { PICTURE_GENERAL = 0, PICTURE_CHARACTER = 1, PICTURE_BACKGROUND = 2, PICTURE_EVENT = 3 };
   // Picture slots that callers address by number; any other number means the screen.
   enum PictureSlot { SLOT_SCREEN = 0, SLOT_WORK1 = 1, SLOT_WORK2 = 2, SLOT_SECOND_BUFFER = 5 };
-  // Scene kinds: what the work pictures hold.
-  enum SceneKind { SCENE_NONE = 0, SCENE_WHITE = 1, SCENE_EVENT = 2, SCENE_BACKGROUND = 3 };
-  // Output modes of the text reveal.
-  enum OutputMode { OUTPUT_NORMAL = 0, OUTPUT_FAST = 1, OUTPUT_SLOW = 2 };
 
   static constexpr CRect kMessageRect{10, 300, 630, 470};
   static constexpr CRect kTextRect{20, 310, 620, 460};
@@ -61,11 +49,10 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Commands a click off the buttons sends to the current system screen.
   static constexpr int kRightClickCommand = 17;
   static constexpr int kLeftClickCommand = 18;
-  static constexpr int kStoryPhase = 11;
-  static constexpr int kMoviePhase = 22;
 
-  // Fills the effect registry.
-  explicit CVideoController(platform::MessageQueue& queue);
+  // The settings, the window surface, the boxes and the screen modes come from `context`; the
+  // window lives on its queue. Fills the effect registry.
+  explicit CVideoController(const EngineContext& context);
   ~CVideoController() override;
 
   // ---- window (videocontroller.cpp) ----
@@ -103,7 +90,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // The end button of the title: the window goes without asking the player.
   void CloseWithoutAsking();
   // The script's aliases, which name the character pictures; none means names stand as they are.
-  void SetAliasTable(const CMacroDefinitions* table) { aliasTable_ = table; }
+  void SetAliasTable(const CAliasTable* table) { aliasTable_ = table; }
 
   // ---- pictures (videocontroller_pictures.cpp) ----
   // The relative path of the first existing candidate for a picture name (trimmed and upper-cased,
@@ -113,10 +100,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // The character picture's relative path, names replaced by their aliases.
   std::string CharacterPictureName(const std::string& name, const std::string& costume, const std::string& pose) const;
   // Loads a picture below the game folder into target; the result of CDib::Load, logged. A
-  // picture decoded before and unchanged on disk comes from the cache.
+  // picture decoded before and unchanged on disk comes from the cache, which keeps up to
+  // PictureCacheSize MiB.
   int LoadPicture(CDib& target, std::string_view relativePath);
-  // The bound of the decoded-picture cache in bytes (0: none kept).
-  void SetPictureCacheLimit(std::size_t bytes) { pictureCache_.SetLimit(bytes); }
   const CPictureCache& pictureCache() const { return pictureCache_; }
   int LoadLayerPicture(int slot, std::string_view relativePath);
   // A path as the game's files are opened: relative ones below the game folder.
@@ -189,7 +175,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   int selectedChoice() const { return selectedChoice_; }
   CRect choiceRect(std::size_t i) const { return choices_.at(i).rect; }
   int blinkState() const { return blinkState_; }
-  int savedVCPhase() const { return savedVCPhase_; }
+  VC_PhaseValue savedVCPhase() const { return savedVCPhase_; }
   int requestedPhase() const { return VCfrmSP_Phase; }
   int screenMode() const { return screenMode_; }
   // While the window's own player shows a movie.
@@ -201,7 +187,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
 
   // ---- CDisplayOperations ----
   platform::Window& DisplayWindow() override { return *this; }
-  int GetVCPhase() const override { return VC_Phase; }
+  VC_PhaseValue GetVCPhase() const override { return VC_Phase; }
   void ResetScene() override;
   int ShowBackground(const std::string& name, const std::string& effect) override;
   int ShowCharacter(const std::string& name, const std::string& pose, const std::string& costume,
@@ -213,7 +199,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
     return LoadLayerPicture(slot, std::string_view(name));
   }
   int LoadLayerPicture(int slot, const char* name) { return LoadLayerPicture(slot, std::string_view(name)); }
-  void SetSceneKind(int kind) override { sceneKind_ = kind; }
+  void SetSceneKind(SceneKind kind) override { sceneKind_ = kind; }
   int FadeIn() override;
   int FadeOut() override;
   int FadeOutWhite() override;
@@ -221,7 +207,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   int Flip() override;
   void ClearChoices() override;
   void AddChoice(const std::string& text) override;
-  void SetOutputMode(int mode) override { outputMode_ = mode; }
+  void SetOutputMode(OutputMode mode) override { outputMode_ = mode; }
   void SetSpeedOverride(int periodMs, bool enabled) override;
   int PlayMovie(const std::string& fileName) override;
   void StopMovie() override;
@@ -269,10 +255,11 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void DrawShadowedText(int x, int y, std::string_view text);
   bool ControlHeld() const;
 
+  const EngineContext context_;
   platform::Window* processor_ = nullptr;
   std::unique_ptr<platform::WindowSurface> surface_;
   CSystemScreen* systemScreen_ = nullptr;
-  const CMacroDefinitions* aliasTable_ = nullptr;
+  const CAliasTable* aliasTable_ = nullptr;
   bool created_ = false;
   int screenMode_ = 0;
   bool movieBackground_ = false;
@@ -284,8 +271,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool closing_ = false;
   bool active_ = false;
   CEffectRegistry effects_;
-  int VC_Phase = VC_PHASE_IDLE;
-  int savedVCPhase_ = VC_PHASE_IDLE;
+  VC_PhaseValue VC_Phase = VC_PHASE_IDLE;
+  VC_PhaseValue savedVCPhase_ = VC_PHASE_IDLE;
   int VCfrmSP_Phase = 0;
 
   // pictures

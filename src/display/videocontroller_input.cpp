@@ -1,5 +1,4 @@
 // CVideoController's input: mouse buttons and moves, keys, characters and the wait indicator.
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "display/systemscreen.h"
 #include "display/videocontroller.h"
@@ -39,7 +38,7 @@ void CVideoController::OnBlinkTimer() {
 }
 
 void CVideoController::OnLButtonDown(int x, int y) {
-  if (VCfrmSP_Phase == kMoviePhase) {
+  if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE) {
     if (processor_) processor_->PostMessage(WM_SP_MOVIE_SKIP);
     screen_.CopyPixelsFrom(black_);
     return;
@@ -77,7 +76,7 @@ void CVideoController::OnLButtonUp(int x, int y) {
 }
 
 void CVideoController::OnRButtonUp(int x, int y) {
-  if (VCfrmSP_Phase != kStoryPhase) {
+  if (VCfrmSP_Phase != SP_PHASE_SCENARIO) {
     PostMessage(platform::WM_COMMAND, kRightClickCommand, platform::MakeLParam(x, y));
     return;
   }
@@ -141,19 +140,17 @@ void CVideoController::OnSysKeyDown(int key) {
     return;
   }
   if (key != platform::VK_RETURN) return;
-  CEngineApp& app = theApp();
-  const int previous = app.DisplayMode;
-  app.DisplayMode = ToggledDisplayMode(previous);
-  if (ChangeScreenMode(app.DisplayMode) == 0) app.DisplayMode = previous;
+  const int previous = context_.player.DisplayMode;
+  context_.player.DisplayMode = ToggledDisplayMode(previous);
+  if (ChangeScreenMode(context_.player.DisplayMode) == 0) context_.player.DisplayMode = previous;
 }
 
 void CVideoController::OnChar(platform::WPARAM ch, platform::LPARAM lParam) {
   Log("%08x / %08x / %08x\n", static_cast<unsigned>(ch), static_cast<unsigned>(lParam & 0xFFFF),
       static_cast<unsigned>((lParam >> 16) & 0xFFFF));
   if (ch == '\t') {
-    CEngineApp& app = theApp();
-    app.DisplayMode = ToggledDisplayMode(app.DisplayMode);
-    ChangeScreenMode(app.DisplayMode);
+    context_.player.DisplayMode = ToggledDisplayMode(context_.player.DisplayMode);
+    ChangeScreenMode(context_.player.DisplayMode);
   } else if (ch == 0x1B) {
     PostMessage(platform::WM_CLOSE);
   }

@@ -2,7 +2,6 @@
 // read as a graph event, the white picture after it.
 #include "display/videocontroller.h"
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/moviepath.h"
 #include "common/sjis.h"
@@ -12,8 +11,8 @@
 int CVideoController::PlayMovie(const std::string& fileName) {
   movieBackground_ = false;
   StopMovie();
-  const std::string path = MoviePath(fileName, theApp().GraphicsDir);
-  movie_ = theApp().backend().CreateMoviePlayer(*surface_);
+  const std::string path = MoviePath(fileName, context_.author.GraphicsDir);
+  movie_ = context_.backend.CreateMoviePlayer(*surface_);
   std::string why;
   // The end arrives as the graph's notification, read on the window's own turn.
   const bool started = movie_ && movie_->Open(path, &why) && movie_->Play([this] {

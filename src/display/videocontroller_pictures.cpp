@@ -1,7 +1,6 @@
 // CVideoController's picture lookup and loading: folder orders per kind, extensions, log lines.
 #include <vector>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -14,25 +13,26 @@ std::string BelowGameFolder(std::string_view path) {
   return IsFullPath(path) ? std::string(path) : ModuleDirectory() + std::string(path);
 }
 
-std::vector<std::string> FolderOrder(int kind) {
-  const CEngineApp& app = theApp();
+std::vector<std::string> FolderOrder(const EngineContext& context, int kind) {
+  const AuthorSettings& author = context.author;
+  const AnotherStorySettings& another = context.another;
   std::vector<std::string> folders;
-  if (app.AnotherStoryActive == 1) {
-    folders = {app.AnotherEventDir, app.AnotherCharacterDir, app.AnotherBGDir, app.AnotherGraphicsDir};
+  if (another.AnotherStoryActive == 1) {
+    folders = {another.AnotherEventDir, another.AnotherCharacterDir, another.AnotherBGDir, another.AnotherGraphicsDir};
   }
-  const std::string& dir = app.GraphicsDir;
+  const std::string& dir = author.GraphicsDir;
   switch (kind) {
     case CVideoController::PICTURE_CHARACTER:
-      folders.insert(folders.end(), {app.CharacterDir, dir, app.EventDir, app.BGDir});
+      folders.insert(folders.end(), {author.CharacterDir, dir, author.EventDir, author.BGDir});
       break;
     case CVideoController::PICTURE_BACKGROUND:
-      folders.insert(folders.end(), {app.BGDir, dir, app.EventDir, app.CharacterDir});
+      folders.insert(folders.end(), {author.BGDir, dir, author.EventDir, author.CharacterDir});
       break;
     case CVideoController::PICTURE_EVENT:
-      folders.insert(folders.end(), {app.EventDir, dir, app.BGDir, app.CharacterDir});
+      folders.insert(folders.end(), {author.EventDir, dir, author.BGDir, author.CharacterDir});
       break;
     default:
-      folders.insert(folders.end(), {dir, app.EventDir, app.BGDir, app.CharacterDir});
+      folders.insert(folders.end(), {dir, author.EventDir, author.BGDir, author.CharacterDir});
   }
   return folders;
 }
@@ -41,7 +41,10 @@ std::vector<std::string> FolderOrder(int kind) {
 
 std::string CVideoController::GameFilePath(std::string_view path) { return BelowGameFolder(path); }
 
-CVideoController::CVideoController(platform::MessageQueue& queue) : platform::Window(queue) {
+CVideoController::CVideoController(const EngineContext& context)
+    : platform::Window(context.backend.queue()),
+      context_(context),
+      pictureCache_(static_cast<std::size_t>(context.author.PictureCacheSize) << 20) {
   effects_.AddStandardEffects();
 }
 
@@ -54,7 +57,7 @@ std::string CVideoController::FindPictureFile(std::string_view name, int kind) c
     base = normalised.substr(0, dot);
     extensions.push_back(normalised.substr(dot));
   }
-  for (const std::string& folder : FolderOrder(kind)) {
+  for (const std::string& folder : FolderOrder(context_, kind)) {
     for (const std::string& extension : extensions) {
       std::string candidate = folder + base + extension;
       if (FileExists(BelowGameFolder(candidate))) return candidate;

@@ -1,7 +1,6 @@
 // CVideoController's scene: backgrounds, event pictures, characters, fades and the scene record.
 #include <algorithm>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -9,7 +8,6 @@
 #include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/scenerecord.h"
-#include "scenario/macros.h"
 
 namespace {
 
@@ -202,7 +200,7 @@ int CVideoController::FadeIn() {
 
 int CVideoController::FadeOut() {
   if (sceneKind_ == SCENE_NONE) return 0;
-  const bool noWait = theApp().MessageNoWait != 0;
+  const bool noWait = context_.author.MessageNoWait != 0;
   if (!noWait) ScreenUpdate(SLOT_SCREEN, SLOT_WORK1, kFadeOut);
   screen_.CopyPixelsFrom(black_);
   if (noWait) Repaint();

@@ -62,6 +62,14 @@ inline constexpr std::uint32_t MEDIAERR_NO_SOUNDFONT = 0x1001;  // MIDI needs a 
 constexpr std::uint32_t PackTmsf(unsigned track, unsigned minutes, unsigned seconds, unsigned frames) {
   return (track & 0xFF) | (minutes & 0xFF) << 8 | (seconds & 0xFF) << 16 | (frames & 0xFF) << 24;
 }
+// A position on an audio CD, as PackTmsf packs it.
+struct TmsfPosition {
+  std::uint16_t track = 0;
+  std::uint16_t minutes = 0;
+  std::uint16_t seconds = 0;
+  std::uint16_t frames = 0;
+};
+constexpr std::uint32_t PackTmsf(const TmsfPosition& p) { return PackTmsf(p.track, p.minutes, p.seconds, p.frames); }
 // A disc position or length packed as minutes | seconds << 8 | frames << 16.
 constexpr std::uint32_t PackMsf(unsigned minutes, unsigned seconds, unsigned frames) {
   return (minutes & 0xFF) | (seconds & 0xFF) << 8 | (frames & 0xFF) << 16;

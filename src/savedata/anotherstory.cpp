@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/textlinereader.h"
@@ -13,9 +12,9 @@
 #include "platform/filesystem.h"
 #include "savedata/processorarchive.h"
 #include "savedata/storyhost.h"
+#include "scenario/phases.h"
 
 namespace {
-constexpr int kScenarioPhase = 11;  // SP_PHASE_SCENARIO
 
 // TextSize and TotalSize: a string of up to 254 bytes read as a number; empty gives 0.
 std::int32_t SizeValue(std::string_view file, const char* key) {
@@ -85,7 +84,7 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
   character = g;
   page = 0;
   entries_.clear();
-  const std::string root = theApp().AnotherStoryDir;
+  const std::string& root = root_;
   std::vector<platform::FolderEntry> folders = platform::ListFolder(root);
   // The file system's order differs between systems; the catalogue is the same everywhere.
   std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -99,13 +98,33 @@ void CAnotherCatalogue::BuildAnotherCatalogue(int g) {
   }
 }
 
-void StartAnotherStory(CStoryHost& host, std::string_view folder) {
+void LoadAnotherConfig(AnotherStorySettings& another, std::string_view folder) {
+  another.AnotherBaseDir = EnsureTrailingBackslash(folder);
+  const std::string file = another.AnotherBaseDir + "another.cfg";
+  // Every place the story names stays inside its own folder; one that leads out is not used.
+  const auto value = [&](const char* section, const char* key) {
+    std::string v = ProfileStringIn(file, section, key);
+    if (StaysInside(v)) return v;
+    Log(SJIS("'%s'の[%s] %s='%s'はストーリーのフォルダの外を指しているため使いません\n"), file.c_str(), section, key,
+        v.c_str());
+    return std::string();
+  };
+  const auto dir = [&](const char* section, const char* key) { return EnsureTrailingBackslash(value(section, key)); };
+  another.AnotherInitialFile = value("Scenario", "InitialFile");
+  another.AnotherScenarioDir = another.AnotherBaseDir + dir("Scenario", "Dir");
+  another.AnotherMacroFile = another.AnotherScenarioDir + value("Scenario", "MacroFile");
+  another.AnotherGraphicsDir = another.AnotherBaseDir + dir("Graphics", "Dir");
+  another.AnotherCharacterDir = another.AnotherBaseDir + dir("Graphics", "CharacterDir");
+  another.AnotherBGDir = another.AnotherBaseDir + dir("Graphics", "BGDir");
+  another.AnotherEventDir = another.AnotherBaseDir + dir("Graphics", "EventDir");
+}
+
+void StartAnotherStory(const EngineContext& context, CStoryHost& host, std::string_view folder) {
   host.ClearButtons();
   host.SetPassedLabels({});
   host.SetReloadMacros();
-  CEngineApp& app = theApp();
-  app.AnotherStoryActive = 1;
-  app.LoadAnotherConfig(app.AnotherStoryDir + std::string(folder));
-  host.OpenScenario(app.AnotherInitialFile, "");
-  host.SetPhase(kScenarioPhase);
+  context.another.AnotherStoryActive = 1;
+  LoadAnotherConfig(context.another, context.author.AnotherStoryDir + std::string(folder));
+  host.OpenScenario(context.another.AnotherInitialFile, "");
+  host.SetPhase(SP_PHASE_SCENARIO);
 }

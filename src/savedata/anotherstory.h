@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "common/enginecontext.h"
 
 class CStoryHost;
 
@@ -35,7 +38,9 @@ std::int32_t AnotherStoryDate(std::string_view text);
 // The catalogue of one character and the processor's place in it.
 class CAnotherCatalogue {
  public:
-  // The stories under AnotherStoryDir whose Character is `character`, ordered by folder name.
+  // `root` is the catalogue's folder, the AnotherStoryDir setting.
+  explicit CAnotherCatalogue(std::string root) : root_(std::move(root)) {}
+  // The stories under the root whose Character is `character`, ordered by folder name.
   void BuildAnotherCatalogue(int character);
 
   const std::vector<AnotherStoryInfo>& entries() const { return entries_; }
@@ -44,8 +49,13 @@ class CAnotherCatalogue {
   int chosenEntry = 0;
 
  private:
+  std::string root_;
   std::vector<AnotherStoryInfo> entries_;
 };
 
-// Starts the story in AnotherStoryDir + `folder` at its initial scenario file's label "S".
-void StartAnotherStory(CStoryHost& host, std::string_view folder);
+// Fills the eight paths of `another` from `folder` + "another.cfg"; a place there that leads out
+// of the folder is logged and not used.
+void LoadAnotherConfig(AnotherStorySettings& another, std::string_view folder);
+// Starts the story in AnotherStoryDir + `folder` at its initial scenario file's label "S": the
+// story's another.cfg fills context.another, which then says an another story is active.
+void StartAnotherStory(const EngineContext& context, CStoryHost& host, std::string_view folder);

@@ -3,18 +3,18 @@
 
 #include <cctype>
 
-#include "app/engineapp.h"
 #include "common/utilities.h"
 #include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/storyhost.h"
 
 namespace {
-using Setting = std::string CEngineApp::*;
+using Setting = std::string AnotherStorySettings::*;
 constexpr std::array<Setting, 7> kAnotherSettings = {
-    &CEngineApp::AnotherGraphicsDir, &CEngineApp::AnotherCharacterDir, &CEngineApp::AnotherBGDir,
-    &CEngineApp::AnotherEventDir,    &CEngineApp::AnotherInitialFile,  &CEngineApp::AnotherScenarioDir,
-    &CEngineApp::AnotherMacroFile};
+    &AnotherStorySettings::AnotherGraphicsDir, &AnotherStorySettings::AnotherCharacterDir,
+    &AnotherStorySettings::AnotherBGDir,       &AnotherStorySettings::AnotherEventDir,
+    &AnotherStorySettings::AnotherInitialFile, &AnotherStorySettings::AnotherScenarioDir,
+    &AnotherStorySettings::AnotherMacroFile};
 
 bool StartsWithFolder(std::string_view s, std::string_view folder) {
   if (folder.size() <= 1 || s.size() < folder.size()) return false;
@@ -26,8 +26,8 @@ bool StartsWithFolder(std::string_view s, std::string_view folder) {
 }
 
 // A saved setting may be relative to the game folder or lie below the game folder or the root.
-bool SettingStaysInside(std::string_view s) {
-  for (const std::string& root : {theApp().AnotherStoryDir, ModuleDirectory()}) {
+bool SettingStaysInside(std::string_view s, std::string_view anotherStoryDir) {
+  for (const std::string& root : {std::string(anotherStoryDir), ModuleDirectory()}) {
     if (StartsWithFolder(s, root)) return StaysInside(s.substr(root.size()));
   }
   return StaysInside(s);
@@ -39,14 +39,14 @@ const std::array<const char*, 7> kAnotherSettingNames = {"AnotherGraphicsDir", "
                                                          "AnotherInitialFile", "AnotherScenarioDir",
                                                          "AnotherMacroFile"};
 
-void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host) {
-  WriteProcessorSettings(ar);
+void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host, const AnotherStorySettings& another) {
+  WriteProcessorSettings(ar, another);
   ar.WriteStringList(host.PassedLabels().names());
   WriteProcessorState(ar, host);
 }
 
-void WriteProcessorSettings(CArchiveWriter& ar) {
-  for (Setting s : kAnotherSettings) ar.WriteString(theApp().*s);
+void WriteProcessorSettings(CArchiveWriter& ar, const AnotherStorySettings& another) {
+  for (Setting s : kAnotherSettings) ar.WriteString(another.*s);
 }
 
 void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host) {
@@ -96,9 +96,9 @@ bool StaysInside(std::string_view relative) {
   return true;
 }
 
-std::string FindEscapingPath(const SavedStory& story) {
+std::string FindEscapingPath(const SavedStory& story, std::string_view anotherStoryDir) {
   for (const std::string& s : story.another) {
-    if (!SettingStaysInside(s)) return s;
+    if (!SettingStaysInside(s, anotherStoryDir)) return s;
   }
   if (!story.passedLabels.empty()) {
     const std::string& last = story.passedLabels.back();

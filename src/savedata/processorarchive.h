@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings.h"
 #include "savedata/scenerecord.h"
 #include "scenario/parameters.h"
 
@@ -33,18 +34,18 @@ struct SavedStory {
 // The names of the seven settings, in archive order.
 extern const std::array<const char*, 7> kAnotherSettingNames;
 
-// Appends the processor archive of the current state (the seven settings from theApp()).
-void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host);
+// Appends the processor archive of the current state, with the seven settings of `another`.
+void WriteProcessorArchive(CArchiveWriter& ar, CStoryHost& host, const AnotherStorySettings& another);
 // Its parts before and after the label history's string list: the seven settings; the event
 // picture, parameters, scene record and music track.
-void WriteProcessorSettings(CArchiveWriter& ar);
+void WriteProcessorSettings(CArchiveWriter& ar, const AnotherStorySettings& another);
 void WriteProcessorState(CArchiveWriter& ar, CStoryHost& host);
 // Reads one processor archive; bytes after it are ignored. Throws CArchiveError.
 SavedStory ReadProcessorArchive(CArchiveReader& ar);
 
 // The first place in the story that would reach outside the game folder or the another-story
-// root (a setting or the scenario to resume naming an absolute path or climbing out with ".."),
-// or empty when there is none.
-std::string FindEscapingPath(const SavedStory& story);
+// root `anotherStoryDir` (a setting or the scenario to resume naming an absolute path or climbing
+// out with ".."), or empty when there is none.
+std::string FindEscapingPath(const SavedStory& story, std::string_view anotherStoryDir);
 // A relative engine path that stays below the folder it is joined to.
 bool StaysInside(std::string_view relative);

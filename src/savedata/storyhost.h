@@ -1,5 +1,6 @@
 // What the saved-state code needs of the processor window: the state a save carries and the few
-// game operations that loading and starting a story call. CScenarioProcessor implements it.
+// game operations that loading and starting a story call. CProcessorStoryHost (app/) implements
+// it over the processor.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "scenario/labelhistory.h"
+#include "scenario/phases.h"
 
 class CMusicControl;
 class CNameList;
@@ -48,5 +50,5 @@ class CStoryHost {
   virtual int OpenScenario(const std::string& file, const std::string& label) = 0;
   // The display's ClearButtons: the system screen's buttons go.
   virtual void ClearButtons() = 0;
-  virtual void SetPhase(int phase) = 0;
+  virtual void SetPhase(SP_PhaseValue phase) = 0;
 };

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -19,17 +18,16 @@
 #include "scenario/tempfiles.h"
 
 namespace {
-std::string SystemDataPath() { return UserDataPath("System"); }
+std::string SystemDataPath(const AuthorSettings& settings) { return UserDataPath(settings.SaveDir, "System"); }
 
 // A game copied without its empty save folder still saves: the folder is made at the first write.
-bool WriteUserDataFile(const std::string& path, std::string_view bytes) {
-  const std::string& folder = theApp().SaveDir;
+bool WriteUserDataFile(const std::string& folder, const std::string& path, std::string_view bytes) {
   if (folder.size() > 1 && !platform::IsFolder(folder)) platform::CreateFolder(folder.substr(0, folder.size() - 1));
   return platform::WriteFileReplacing(path, bytes);
 }
 
-void Tell(const std::string& text, unsigned icon) {
-  theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK | icon);
+void Tell(const EngineContext& context, const std::string& text, unsigned icon) {
+  context.backend.boxes().Show(text, context.author.SubSystemName, platform::MB_OK | icon);
 }
 
 std::string Formatted(const char* format, const std::string& a, const std::string& b = "") {
@@ -54,8 +52,8 @@ void CleanSeenCGList(CNameList& list) {
 
 int CUserData::LoadSystemData() {
   std::string file;
-  if (!platform::ReadWholeFile(SystemDataPath(), file, kMaxUserDataFileLength)) {
-    if (FileExists(SystemDataPath())) Log("%s", SJIS("システムユーザーデータの読み込みに失敗しました。\n"));
+  if (!platform::ReadWholeFile(SystemDataPath(context_.author), file, kMaxUserDataFileLength)) {
+    if (FileExists(SystemDataPath(context_.author))) Log("%s", SJIS("システムユーザーデータの読み込みに失敗しました。\n"));
     return -1;
   }
   SystemHeader header;
@@ -81,13 +79,14 @@ int CUserData::SaveSystemData() {
   ar.WriteNameList(host_.EndingList());
   ar.WriteNameList(host_.SeenCGList());
   std::string data;
-  bool compressed = theApp().UserDataCompress != 0;
+  bool compressed = context_.author.UserDataCompress != 0;
   if (!EncodeDataPart(ar.data(), compressed, data)) {
     compressed = false;
     data = ar.data();
   }
   const auto rawLength = static_cast<std::int32_t>(std::min<std::size_t>(ar.data().size(), INT32_MAX));
-  return WriteUserDataFile(SystemDataPath(), EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
+  return WriteUserDataFile(context_.author.SaveDir, SystemDataPath(context_.author),
+                           EncodeSystemFile(compressed, rawLength, data)) ? 0 : -1;
 }
 
 std::string CUserData::SnapshotPath() {
@@ -114,7 +113,7 @@ void CUserData::TakeSnapshot() {
   try {
     EncodeLabels();
     CArchiveWriter head, tail;
-    WriteProcessorSettings(head);
+    WriteProcessorSettings(head, context_.another);
     head.WriteCount(labelsEncoded_);
     WriteProcessorState(tail, host_);
     host_.Scene().SerializeScene(tail);
@@ -155,14 +154,14 @@ int CUserData::SaveGame(std::string_view name) {
   } else {
     try {
       CArchiveWriter ar;
-      WriteProcessorArchive(ar, host_);
+      WriteProcessorArchive(ar, host_, context_.another);
       archive = ar.Take();
     } catch (const CArchiveError&) {
       return -2;
     }
   }
   std::string data;
-  bool compressed = theApp().UserDataCompress != 0;
+  bool compressed = context_.author.UserDataCompress != 0;
   if (!EncodeDataPart(archive, compressed, data)) {
     compressed = false;
     data = archive;
@@ -172,9 +171,10 @@ int CUserData::SaveGame(std::string_view name) {
   header.wVersion = kUserDataVersion;
   header.bCompressed = compressed ? 1 : 0;
   header.dwDataLength = static_cast<std::uint32_t>(data.size());
-  header.bAnotherStory = theApp().AnotherStoryActive != 0 ? 1 : 0;
-  header.dwSaveTime = static_cast<std::uint32_t>(theApp().backend().clock().UnixSeconds());
-  return WriteUserDataFile(UserDataPath(name), EncodeSlotFile(header, data)) ? 0 : -2;
+  header.bAnotherStory = context_.another.AnotherStoryActive != 0 ? 1 : 0;
+  header.dwSaveTime = static_cast<std::uint32_t>(context_.backend.clock().UnixSeconds());
+  return WriteUserDataFile(context_.author.SaveDir, UserDataPath(context_.author.SaveDir, name),
+                           EncodeSlotFile(header, data)) ? 0 : -2;
 }
 
 int CUserData::Fail(int result, std::string reason) {
@@ -184,9 +184,9 @@ int CUserData::Fail(int result, std::string reason) {
 
 int CUserData::ReadGame(std::string_view name, CheckedSave& save) {
   std::string file;
-  if (!platform::ReadWholeFile(UserDataPath(name), file, kMaxUserDataFileLength)) {
-    return Fail(-1, FileExists(UserDataPath(name)) ? "the file cannot be read or is larger than 64 MiB"
-                                                   : "the file cannot be read");
+  const std::string path = UserDataPath(context_.author.SaveDir, name);
+  if (!platform::ReadWholeFile(path, file, kMaxUserDataFileLength)) {
+    return Fail(-1, FileExists(path) ? "the file cannot be read or is larger than 64 MiB" : "the file cannot be read");
   }
   SlotHeader& header = save.header;
   if (const int r = ReadUserDataHeader(file, header); r != 0) {
@@ -204,7 +204,7 @@ int CUserData::ReadGame(std::string_view name, CheckedSave& save) {
   } catch (const CArchiveError& e) {
     return Fail(kLoadDamaged, e.what());
   }
-  if (std::string outside = FindEscapingPath(save.story); !outside.empty()) {
+  if (std::string outside = FindEscapingPath(save.story, context_.author.AnotherStoryDir); !outside.empty()) {
     return Fail(kLoadOutside, outside);
   }
   return 0;
@@ -215,15 +215,15 @@ void CUserData::RestoreGame(CheckedSave& save) {
   slots_.clear();
   header_ = save.header;
   SavedStory& story = save.story;
-  CEngineApp& app = theApp();
-  app.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
-  app.AnotherGraphicsDir = std::move(story.another[0]);
-  app.AnotherCharacterDir = std::move(story.another[1]);
-  app.AnotherBGDir = std::move(story.another[2]);
-  app.AnotherEventDir = std::move(story.another[3]);
-  app.AnotherInitialFile = std::move(story.another[4]);
-  app.AnotherScenarioDir = std::move(story.another[5]);
-  app.AnotherMacroFile = std::move(story.another[6]);
+  AnotherStorySettings& another = context_.another;
+  another.AnotherStoryActive = header_.bAnotherStory != 0 ? 1 : 0;
+  another.AnotherGraphicsDir = std::move(story.another[0]);
+  another.AnotherCharacterDir = std::move(story.another[1]);
+  another.AnotherBGDir = std::move(story.another[2]);
+  another.AnotherEventDir = std::move(story.another[3]);
+  another.AnotherInitialFile = std::move(story.another[4]);
+  another.AnotherScenarioDir = std::move(story.another[5]);
+  another.AnotherMacroFile = std::move(story.another[6]);
   host_.SetPassedLabels(std::move(story.passedLabels));
   host_.SetEventPictureName(std::move(story.eventPictureName));
   host_.Params().Assign(std::move(story.params));
@@ -249,7 +249,7 @@ int CUserData::LoadGame(std::string_view name) {
 int CUserData::BuildSlotList() {
   slots_.assign(kSlotCount, SlotHeader{});
   for (int n = 1; n <= kSlotCount; ++n) {
-    platform::FilePtr f = platform::OpenFile(UserDataPath(SlotName("SAVE", n)), "rb");
+    platform::FilePtr f = platform::OpenFile(UserDataPath(context_.author.SaveDir, SlotName("SAVE", n)), "rb");
     if (!f) continue;
     char prefix[kSlotDataOffset];
     const std::size_t got = std::fread(prefix, 1, sizeof prefix, f.get());
@@ -280,10 +280,10 @@ bool CUserData::LoadSlot(int slot) {
   if (const int r = ReadGame(name, save); r != 0) {
     Log(SJIS("セーブデータ'%s'の読み込みに失敗しました(ErrCode=%d): %s\n"), fileName.c_str(), r, lastError_.c_str());
     if (r == kLoadOutside) {
-      Tell(Formatted(SJIS("セーブデータ '%s' はゲームの外の場所 '%s' を指しているため読み込めませんでした。"), fileName, lastError_),
+      Tell(context_, Formatted(SJIS("セーブデータ '%s' はゲームの外の場所 '%s' を指しているため読み込めませんでした。"), fileName, lastError_),
            platform::MB_ICONWARNING);
     } else {
-      Tell(SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
+      Tell(context_, SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
     }
     return false;
   }
@@ -291,7 +291,7 @@ bool CUserData::LoadSlot(int slot) {
   const std::size_t slash = labels.empty() ? std::string::npos : labels.back().find('/');
   if (slash == std::string::npos) {
     Log(SJIS("セーブデータ'%s'には再開するラベルがありません\n"), fileName.c_str());
-    Tell(SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
+    Tell(context_, SJIS("セーブデータ異常"), platform::MB_ICONWARNING);
     return false;
   }
   const std::string file = labels.back().substr(0, slash), label = labels.back().substr(slash + 1);
@@ -312,7 +312,7 @@ int CUserData::SaveSlot(int slot) {
   const int r = SaveGame(name);
   if (r != 0) {
     Log(SJIS("セーブデータ'%s'の書き込みに失敗しました\n"), (name + ".ODT").c_str());
-    Tell(Formatted(SJIS("セーブデータ '%s' を書き込めませんでした。以前のセーブデータはそのまま残っています。"), name + ".ODT"),
+    Tell(context_, Formatted(SJIS("セーブデータ '%s' を書き込めませんでした。以前のセーブデータはそのまま残っています。"), name + ".ODT"),
          platform::MB_ICONWARNING);
   }
   return r;

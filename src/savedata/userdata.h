@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "savedata/archive.h"
 #include "savedata/processorarchive.h"
 #include "savedata/userdatafile.h"
@@ -24,7 +25,9 @@ void CleanSeenCGList(CNameList& list);
 // Owned by the processor window; holds the slot list and the header of the last loaded slot.
 class CUserData final : public CUserDataOperations {
  public:
-  explicit CUserData(CStoryHost& host) : host_(host) {}
+  // The save folder, compression, boxes and clock come from `context`; loading a slot sets the
+  // another-story settings it carries.
+  CUserData(const EngineContext& context, CStoryHost& host) : context_(context), host_(host) {}
 
   // 0; -1 missing, magic wrong, header short or damaged data; -2 length field short; -3 negative.
   int LoadSystemData() override;
@@ -89,6 +92,7 @@ class CUserData final : public CUserDataOperations {
   // Resets the story and restores it from a checked save.
   void RestoreGame(CheckedSave& save);
 
+  const EngineContext context_;
   CStoryHost& host_;
   std::vector<SlotHeader> slots_;
   SlotHeader header_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/engineapp.h"
 #include "common/utilities.h"
 #include "savedata/archive.h"
 #include "scenario/zstream.h"
@@ -91,4 +90,6 @@ std::string SlotName(std::string_view prefix, int slot) {
   return std::string(prefix) + digits;
 }
 
-std::string UserDataPath(std::string_view name) { return theApp().SaveDir + FileTitle(name) + ".ODT"; }
+std::string UserDataPath(std::string_view saveDir, std::string_view name) {
+  return std::string(saveDir) + FileTitle(name) + ".ODT";
+}

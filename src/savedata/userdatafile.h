@@ -65,5 +65,5 @@ bool DecodeDataPart(std::string_view dataPart, bool compressed, std::string& arc
 
 // The title of slot n's file: prefix ("SAVE" to load and list, "Save" to save) + two digits.
 std::string SlotName(std::string_view prefix, int slot);
-// save folder + file title of `name` + ".ODT".
-std::string UserDataPath(std::string_view name);
+// `saveDir` (the SaveDir setting) + file title of `name` + ".ODT".
+std::string UserDataPath(std::string_view saveDir, std::string_view name);

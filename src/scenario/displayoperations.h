@@ -7,17 +7,37 @@ namespace platform {
 class Window;
 }
 
+// Values of VC_Phase: the state of the message window and the game menu.
+enum VC_PhaseValue : int {
+  VC_PHASE_IDLE = 0,
+  VC_PHASE_TEXT = 1,        // a text block is being revealed
+  VC_PHASE_WAIT_CLICK = 2,  // the end of a message waits for a click
+  VC_PHASE_CHOICE = 3,      // the choice list is shown
+  VC_PHASE_HIDDEN = 4,      // the right button hid the message window
+  VC_PHASE_MENU = 5,        // the game menu is open over the story
+};
+
 // Implemented by CVideoController. The processor calls these on the UI thread and learns of
 // completions only through the messages the display posts back (WM_SP_TEXT_DONE, …).
-// Picture names arrive upper-cased and alias-resolved; an empty effect name means "none".
+// Names arrive upper-cased. The picture names of ShowBackground, ShowEventCG and LoadLayerPicture
+// arrive alias-resolved (a &SABUN picture is made from the resolved event picture's name). The
+// character names, costumes and poses of ShowCharacter and ClearCharacter arrive as the script
+// wrote them: the display resolves them with the alias table it is handed and keeps the
+// unresolved names in its character list, its costume memory and the scene record. An empty
+// effect name means "none".
 class CDisplayOperations {
  public:
+  // Scene kinds: what the work pictures hold.
+  enum SceneKind { SCENE_NONE = 0, SCENE_WHITE = 1, SCENE_EVENT = 2, SCENE_BACKGROUND = 3 };
+  // Output modes of the text reveal.
+  enum OutputMode { OUTPUT_NORMAL = 0, OUTPUT_FAST = 1, OUTPUT_SLOW = 2 };
+
   virtual ~CDisplayOperations() = default;
 
   // The display window: target of WM_VC_SET_PHASE and owner of the processor's message boxes.
   virtual platform::Window& DisplayWindow() = 0;
   // The display's own phase (VC_Phase), shown by the parameter viewer.
-  virtual int GetVCPhase() const = 0;
+  virtual VC_PhaseValue GetVCPhase() const = 0;
 
   // ---- scene ----
   // Forgets characters, costumes, text speed override, fast output and the choice selection.
@@ -35,8 +55,7 @@ class CDisplayOperations {
   virtual int ShowEventCG(const std::string& name, const std::string& effect) = 0;
   // Loads into numbered picture slot `slot` without showing it.
   virtual int LoadLayerPicture(int slot, const std::string& name) = 0;
-  // 0 nothing shown, 1 white, 2 event picture, 3 background scene.
-  virtual void SetSceneKind(int kind) = 0;
+  virtual void SetSceneKind(SceneKind kind) = 0;
   virtual int FadeIn() = 0;
   // Does nothing when the screen is already faded out.
   virtual int FadeOut() = 0;
@@ -54,8 +73,8 @@ class CDisplayOperations {
   virtual void AddChoice(const std::string& text) = 0;
   // Draws the choice list; the pick arrives as WM_SP_CHOICE_SELECTED with its index.
   virtual void ShowChoices() = 0;
-  // 0 normal (a click hurries the text), 2 slow (it cannot be hurried).
-  virtual void SetOutputMode(int mode) = 0;
+  // OUTPUT_NORMAL (a click hurries the text) or OUTPUT_SLOW (it cannot be hurried).
+  virtual void SetOutputMode(OutputMode mode) = 0;
   // Milliseconds per character while `enabled`; otherwise the message-speed preference rules.
   virtual void SetSpeedOverride(int periodMs, bool enabled) = 0;
 

@@ -3,25 +3,28 @@
 
 #include <cstdio>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "scenario/displayoperations.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/screenoperations.h"
 #include "scenario/userdataoperations.h"
 
-CGameFlowHandler::CGameFlowHandler(CScenarioProcessor& processor, CScreenOperations& screens, CUserDataOperations& userData)
-    : processor_(processor), screens_(screens), userData_(userData) {}
+CGameFlowHandler::CGameFlowHandler(const EngineContext& context, CScenarioProcessor& processor, CScreenOperations& screens,
+                                   CUserDataOperations& userData)
+    : context_(context), processor_(processor), screens_(screens), userData_(userData) {}
 
-int CGameFlowHandler::StartStory(CScenarioProcessor& processor, std::string_view name, std::string_view label) {
+int CGameFlowHandler::StartStory(CScenarioProcessor& processor, AnotherStorySettings& another, std::string_view name,
+                                 std::string_view label) {
   processor.SetPassedLabels({});
   processor.SetReloadMacros(1);
-  theApp().AnotherStoryActive = 0;
+  another.AnotherStoryActive = 0;
   // The parameters stay: values of an earlier game live on until the script sets them.
   return processor.OpenScenario(name, label);
 }
 
-int CGameFlowHandler::StartNewGame() { return StartStory(processor_, theApp().InitialFile, {}); }
+int CGameFlowHandler::StartNewGame() {
+  return StartStory(processor_, context_.another, context_.author.InitialFile, {});
+}
 
 void CGameFlowHandler::HandleUIRequest(std::uintptr_t code, std::intptr_t) {
   switch (processor_.phase()) {
@@ -68,11 +71,10 @@ void CGameFlowHandler::OnTitleRequest(std::uintptr_t code) {
     case REQ_TITLE_START: {
       screens_.ClearButtons();
       if (const int result = StartNewGame(); result != 0) {
-        CEngineApp& app = theApp();
         char text[512];
         std::snprintf(text, sizeof text, SJIS("シナリオファイル '%s' が開始できませんでした。(ErrCode=%d)"),
-                      app.InitialFile.c_str(), result);
-        app.backend().boxes().Show(text, app.SubSystemName, platform::MB_OK);
+                      context_.author.InitialFile.c_str(), result);
+        context_.backend.boxes().Show(text, context_.author.SubSystemName, platform::MB_OK);
       }
       if (CDisplayOperations* display = processor_.display()) display->FadeOut();
       screens_.BlackNextScreen();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/enginecontext.h"
 #include "scenario/gameflow.h"
 
 class CScenarioProcessor;
@@ -30,15 +31,18 @@ class CGameFlowHandler final : public CGameFlow {
     REQ_MENU_END = 0x4006,
   };
 
-  CGameFlowHandler(CScenarioProcessor& processor, CScreenOperations& screens, CUserDataOperations& userData);
+  // The initial file, the boxes and the another-story mode come from `context`.
+  CGameFlowHandler(const EngineContext& context, CScenarioProcessor& processor, CScreenOperations& screens,
+                   CUserDataOperations& userData);
 
   void HandleUIRequest(std::uintptr_t code, std::intptr_t argument) override;
 
   // The title's start: label history emptied, macros reloaded, another-story mode off, the
   // initial scenario opened at "S". 0 or the opener's error code.
   int StartNewGame();
-  // The same for any scenario file and label (--scenario).
-  static int StartStory(CScenarioProcessor& processor, std::string_view name, std::string_view label);
+  // The same for any scenario file and label (--scenario); `another` is the another-story mode.
+  static int StartStory(CScenarioProcessor& processor, AnotherStorySettings& another, std::string_view name,
+                        std::string_view label);
   // Slot picked on the save screen (1-11), 0 before the first pick.
   int selectedSaveSlot() const { return selectedSaveSlot_; }
 
@@ -47,6 +51,7 @@ class CGameFlowHandler final : public CGameFlow {
   void OnTitleRequest(std::uintptr_t code);
   void OnLoadScreenRequest(std::uintptr_t code);
 
+  const EngineContext context_;
   CScenarioProcessor& processor_;
   CScreenOperations& screens_;
   CUserDataOperations& userData_;

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/textlinereader.h"
@@ -172,7 +171,7 @@ bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
     std::string name = platform::cp932::Upper(std::string_view(line).substr(dollar + 1, end - dollar - 1));
     const std::string* replacement;
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-      replacement = &theApp().Names[name[0] - '0'];
+      replacement = &(*names_)[static_cast<std::size_t>(name[0] - '0')];
     } else if (!(replacement = FindMacro(name))) {
       std::string source(sourcePath);
       Log(SJIS("%s(%d) : 未定義のマクロ '%s' が使用されています。\n"), source.c_str(), lineNumber, name.c_str());

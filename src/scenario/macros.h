@@ -2,6 +2,7 @@
 // and alias look-ups.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenario/aliastable.h"
 #include "scenario/tempfiles.h"
 
 // One rejected line of a macro file.
@@ -22,7 +24,7 @@ struct MacroError {
 
 // The processor's `macroTable`, `aliasTable` and `macroErrors`. Names and texts are stored upper
 // case (the loader upper-cases each line); the first definition of a name wins.
-class CMacroDefinitions {
+class CMacroDefinitions : public CAliasTable {
  public:
   using Pair = std::pair<std::string, std::string>;  // (name, replacement or value)
 
@@ -36,6 +38,10 @@ class CMacroDefinitions {
   // once, so a small script cannot fill the disk with its copy.
   static constexpr std::size_t kMaxCopyGrowthBytes = 16u << 20;
 
+  // `names` are the configured Name1..Name9 that "$1".."$9" stand for (entry 0 is empty); they
+  // outlive this object.
+  explicit CMacroDefinitions(const std::array<std::string, 10>& names) : names_(&names) {}
+
   // Loads a macro file (plain text, or a container when its extension is ".OLS"; a missing file
   // is also tried as StripExtension(path) + ".OLS"). 0: no path. -1: missing or unreadable (the
   // tables keep their contents when the failure comes before they are emptied). -2: a ".OLS"
@@ -44,7 +50,7 @@ class CMacroDefinitions {
   int LoadMacroFile(std::string_view path, CTempFileList& tempFiles);
 
   // Copies `source` from its position to `destination` line by line with "$name" references
-  // replaced: "$" + one digit by theApp().Names[digit], other names by macros. Lines are written
+  // replaced: "$" + one digit by names[digit], other names by macros. Lines are written
   // with LF line ends. An undefined name is logged with `sourcePath` and the line number and the
   // rest of that line stays as it is. A "$" followed by no name byte stays and is skipped.
   // 0, or -1 when reading the source or writing the destination failed (logged
@@ -61,7 +67,7 @@ class CMacroDefinitions {
   bool ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
 
   // The value of the alias with exactly this name, or the name itself (one level only).
-  std::string ResolveAlias(std::string_view name) const;
+  std::string ResolveAlias(std::string_view name) const override;
   // The replacement text of the macro with exactly this name, or nullptr.
   const std::string* FindMacro(std::string_view name) const;
   // The line of the macro file that defined macros()[i] or aliases()[i], counted from 1.
@@ -81,6 +87,7 @@ class CMacroDefinitions {
   const std::vector<MacroError>& errors() const { return errors_; }
 
  private:
+  const std::array<std::string, 10>* names_;
   // Names to their place in the ordered lists, so look-ups stay fast in large macro files.
   struct NameHash {
     using is_transparent = void;

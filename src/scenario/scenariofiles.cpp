@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -113,13 +112,12 @@ int ExpandMacroContainer(std::string& path, CTempFileList& tempFiles) {
   return -1;
 }
 
-bool FindScenarioFile(std::string_view name, std::string& path) {
-  const CEngineApp& app = theApp();
+bool FindScenarioFile(const EngineContext& context, std::string_view name, std::string& path) {
   std::vector<std::string> folders;
-  if (app.AnotherStoryActive == 1) folders.push_back(app.AnotherScenarioDir);
+  if (context.another.AnotherStoryActive == 1) folders.push_back(context.another.AnotherScenarioDir);
   std::string ownFolder = FolderPart(name);
   if (!ownFolder.empty()) folders.push_back(ownFolder);
-  folders.push_back(app.ScenarioDir);
+  folders.push_back(context.author.ScenarioDir);
 
   std::string fileName = FileNamePart(name);
   std::string ownExtension = ExtensionPart(fileName);

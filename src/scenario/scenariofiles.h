@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/enginecontext.h"
 #include "platform/filesystem.h"
 #include "scenario/tempfiles.h"
 
@@ -36,11 +37,11 @@ int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles);
 // -1: a file error (logged "マクロファイル'%s'のオープンに失敗しました").
 int ExpandMacroContainer(std::string& path, CTempFileList& tempFiles);
 
-// Looks for a scenario by name: in theApp().AnotherScenarioDir when AnotherStoryActive is 1, then
-// in the folder part of `name` when it has one, then in theApp().ScenarioDir; in each folder the
+// Looks for a scenario by name: in AnotherScenarioDir when AnotherStoryActive is 1, then in the
+// folder part of `name` when it has one, then in ScenarioDir; in each folder the
 // stem of the name with ".OLS", then ".txt", then the name's own extension when it has one. The
 // first existing candidate goes to `path` (as built: folder + stem + extension). False: none.
-bool FindScenarioFile(std::string_view name, std::string& path);
+bool FindScenarioFile(const EngineContext& context, std::string_view name, std::string& path);
 
 // Opens `path` with an fopen mode into `file` (closing what it held) and logs
 // "シナリオファイルオープン... File='%s'" or "シナリオファイルのオープンに失敗!!  File='%s'".

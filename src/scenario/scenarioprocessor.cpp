@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -16,12 +15,13 @@
 #include "scenario/scenariofiles.h"
 #include "scenario/userdataoperations.h"
 
-CScenarioProcessor::CScenarioProcessor(platform::MessageQueue& queue) : platform::Window(queue) {}
+CScenarioProcessor::CScenarioProcessor(const EngineContext& context)
+    : platform::Window(context.backend.queue()), context_(context) {}
 
 CScenarioProcessor::~CScenarioProcessor() { DestroyWindow(); }
 
 int CScenarioProcessor::Create(const std::function<int()>& createWindows, const std::function<void()>& enterFirstPhase) {
-  CEngineApp::RegisterEngineWindowClass("ScenarioProcessor");
+  RegisterEngineWindowClass("ScenarioProcessor");
   created_ = true;
   Log("ORVEX Ver.%s  -  Initialized...\n", VersionNumber(3).c_str());
   try {
@@ -36,7 +36,7 @@ int CScenarioProcessor::Create(const std::function<int()>& createWindows, const 
   if (enterFirstPhase) {
     enterFirstPhase();
   } else {
-    SetPhase(theApp().IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
+    SetPhase(context_.author.IsDebugMode() ? SP_PHASE_TITLE : SP_PHASE_LOGO);
   }
   return 1;
 }
@@ -66,10 +66,10 @@ void CScenarioProcessor::Log(const char* format, ...) {
   va_end(args);
 }
 
-int CScenarioProcessor::displayPhase() const { return display_ ? display_->GetVCPhase() : 0; }
+VC_PhaseValue CScenarioProcessor::displayPhase() const { return display_ ? display_->GetVCPhase() : VC_PHASE_IDLE; }
 
 void CScenarioProcessor::ShowBox(const std::string& text) {
-  theApp().backend().boxes().Show(text, theApp().SubSystemName, platform::MB_OK);
+  context_.backend.boxes().Show(text, context_.author.SubSystemName, platform::MB_OK);
 }
 
 int CScenarioProcessor::SetPhase(int p) {
@@ -105,7 +105,7 @@ void CScenarioProcessor::Resume() {
 }
 
 void CScenarioProcessor::StopMovie() {
-  if (theApp().UseActiveMovie) {
+  if (context_.author.UseActiveMovie) {
     if (display_) display_->StopMovie();
   } else if (soundManager_) {
     soundManager_->StopMusic();
@@ -140,10 +140,9 @@ int CScenarioProcessor::JumpToLabel(std::string_view label) {
 }
 
 int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view label) {
-  CEngineApp& app = theApp();
   scriptFile_.reset();
   std::string path;
-  if (!FindScenarioFile(name, path)) {
+  if (!FindScenarioFile(context_, name, path)) {
     ShowBox(SJIS("指定のシナリオファイル[") + std::string(name) + SJIS("]は見つかりませんでした"));
     return -1;
   }
@@ -156,12 +155,12 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
   if (!OpenLoggedFile(copy, copyPath, "w+b")) return -2;
   if (reloadMacros_) {
     reloadMacros_ = 0;
-    const bool another = app.AnotherStoryActive == 1;
-    const std::string& setting = another ? app.AnotherMacroFile : app.MacroFile;
+    const bool another = context_.another.AnotherStoryActive == 1;
+    const std::string& setting = another ? context_.another.AnotherMacroFile : context_.author.MacroFile;
     if (setting.empty()) {
       Log(SJIS("マクロファイルの設定がされていないのでマクロファイルのロードは行いません。\n"));
     } else {
-      macros_.LoadMacroFile(another ? setting : app.ScenarioDir + setting, tempFiles_);
+      macros_.LoadMacroFile(another ? setting : context_.author.ScenarioDir + setting, tempFiles_);
     }
   }
   // The label index is built from the lines as they are written, so the copy is not read twice.
@@ -197,12 +196,12 @@ void CScenarioProcessor::OnPhaseChanged(int p) {
   requestedDisplayPhase_ = p;
   if (display_) display_->DisplayWindow().SendMessage(WM_VC_SET_PHASE, static_cast<platform::WPARAM>(p));
   if (p != SP_PHASE_OPENING_MOVIE) return;
-  const CEngineApp& app = theApp();
+  const AuthorSettings& author = context_.author;
   int result = -1;
-  if (app.UseActiveMovie) {
-    if (display_) result = display_->PlayMovie(app.OpeningMovie);
+  if (author.UseActiveMovie) {
+    if (display_) result = display_->PlayMovie(author.OpeningMovie);
   } else if (soundManager_) {
-    result = soundManager_->PlayMovieFile(app.OpeningMovie);
+    result = soundManager_->PlayMovieFile(author.OpeningMovie);
   }
   if (result != 0) SetPhase(SP_PHASE_TITLE);
 }

@@ -9,37 +9,22 @@
 #include <utility>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "platform/filesystem.h"
 #include "platform/window.h"
+#include "scenario/displayoperations.h"
 #include "scenario/labelhistory.h"
 #include "scenario/labelindex.h"
 #include "scenario/macros.h"
 #include "scenario/namelist.h"
 #include "scenario/parameters.h"
+#include "scenario/phases.h"
 #include "scenario/tempfiles.h"
 
 class CDisplayOperations;
 class CGameFlow;
 class CMusicControl;
 class CUserDataOperations;
-
-// Values of SP_Phase.
-enum SP_PhaseValue : int {
-  SP_PHASE_INIT = 0,
-  SP_PHASE_EXIT = 2,
-  SP_PHASE_SCENARIO = 11,
-  SP_PHASE_LOGO = 21,
-  SP_PHASE_OPENING_MOVIE = 22,
-  SP_PHASE_TITLE = 23,
-  SP_PHASE_LOAD = 24,
-  SP_PHASE_ALBUM = 25,
-  SP_PHASE_ANOTHER_SELECT = 26,
-  SP_PHASE_ANOTHER_LIST = 31,
-  SP_PHASE_ALBUM_MUSICMODE = 32,
-  SP_PHASE_ALBUM_CGMODE = 33,
-  SP_PHASE_ALBUM_CGMODE_LIST = 34,
-  SP_PHASE_ALBUM_CGMODE_VIEW = 35,
-};
 
 // What ExecuteCommand tells the reader.
 enum CommandResult : int {
@@ -79,7 +64,8 @@ class CScenarioProcessor : public platform::Window {
   // break. Shared by every scenario the program opens.
   static inline int blankLineRun = 0;
 
-  explicit CScenarioProcessor(platform::MessageQueue& queue);
+  // The settings and the backend come from `context`; the window lives on its queue.
+  explicit CScenarioProcessor(const EngineContext& context);
   ~CScenarioProcessor() override;
 
   // The collaborators, given before the story runs (the display and the sound manager are
@@ -148,7 +134,7 @@ class CScenarioProcessor : public platform::Window {
 
   // ---- state, for the viewer, the save files and the tests ----
   int phase() const { return SP_Phase; }
-  int displayPhase() const;
+  VC_PhaseValue displayPhase() const;
   int requestedDisplayPhase() const { return requestedDisplayPhase_; }
   const std::string& scenarioName() const { return scenarioName_; }
   const std::string& scriptPath() const { return scriptPath_; }
@@ -229,12 +215,13 @@ class CScenarioProcessor : public platform::Window {
   // Fills the choice lists from (text, target) pairs; `withinFile` checks labels of this file.
   void OfferChoices(const Tokens& t, bool withinFile);
 
+  const EngineContext context_;
   CDisplayOperations* display_ = nullptr;
   CMusicControl* soundManager_ = nullptr;
   CUserDataOperations* userData_ = nullptr;
   CGameFlow* gameFlow_ = nullptr;
   std::unique_ptr<CParamaterViewer> paramViewer_;
-  CMacroDefinitions macros_;  // macroErrors, aliasTable, macroTable
+  CMacroDefinitions macros_{context_.author.Names};  // macroErrors, aliasTable, macroTable
   CTempFileList tempFiles_;
   int SP_Phase = SP_PHASE_INIT;
   std::string scenarioName_;

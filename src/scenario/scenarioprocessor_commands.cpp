@@ -4,7 +4,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "platform/cp932.h"
@@ -176,7 +175,7 @@ int CScenarioProcessor::CmdCharClear(const Tokens& t, CmdErr&) {
 
 void CScenarioProcessor::RecordEventPicture(const std::string& name) {
   eventPictureName_ = FileNamePart(name);
-  if (theApp().AnotherStoryActive != 1) seenCGList_.Add(FileTitle(name));
+  if (context_.another.AnotherStoryActive != 1) seenCGList_.Add(FileTitle(name));
 }
 
 int CScenarioProcessor::CmdCg(const Tokens& t, CmdErr&) {
@@ -212,7 +211,7 @@ int CScenarioProcessor::CmdLd(const Tokens& t, CmdErr&) {
 }
 
 int CScenarioProcessor::CmdLd2(const Tokens& t, CmdErr&) {
-  display_->SetSceneKind(3);
+  display_->SetSceneKind(CDisplayOperations::SCENE_BACKGROUND);
   display_->LoadLayerPicture(1, macros_.ResolveAlias(t[1]));
   return CR_CONTINUE;
 }
@@ -325,7 +324,7 @@ int CScenarioProcessor::CmdParamater(const Tokens& t, CmdErr& err) {
   } else {
     Log(SJIS("パラメータ変化(%s) '%d' -> '%d'\n"), name.c_str(), old, value);
   }
-  if (theApp().IsDebugMode() && paramViewer_) paramViewer_->SetRow(name, FormatLong(params_.GetParam(name)));
+  if (context_.author.IsDebugMode() && paramViewer_) paramViewer_->SetRow(name, FormatLong(params_.GetParam(name)));
   return CR_CONTINUE;
 }
 
@@ -371,7 +370,7 @@ int CScenarioProcessor::CmdSoundCtrl(const Tokens& t, CmdErr& err) {
 // ---- text ----
 
 int CScenarioProcessor::CmdWait(const Tokens& t, CmdErr& err) {
-  if (theApp().MessageNoWait) return CR_CONTINUE;
+  if (context_.author.MessageNoWait) return CR_CONTINUE;
   if (t.size() < 2) RaiseTooFew(err, 2);
   const std::int32_t ms = Wrap(std::int64_t{ScriptNumber(t[1])} * 300);
   PumpWait(queue(), ms > 0 ? static_cast<std::uint32_t>(ms) : 0);
@@ -379,12 +378,12 @@ int CScenarioProcessor::CmdWait(const Tokens& t, CmdErr& err) {
 }
 
 int CScenarioProcessor::CmdTextMode(const Tokens& t, CmdErr& err) {
-  if (theApp().MessageNoWait) return CR_CONTINUE;
+  if (context_.author.MessageNoWait) return CR_CONTINUE;
   if (t.size() < 2) RaiseTooFew(err, 2);
   if (t[1] == "SLOW") {
-    display_->SetOutputMode(2);
+    display_->SetOutputMode(CDisplayOperations::OUTPUT_SLOW);
   } else if (t[1] == "NORMAL") {
-    display_->SetOutputMode(0);
+    display_->SetOutputMode(CDisplayOperations::OUTPUT_NORMAL);
   } else {
     Raise(err, CMDERR_MESSAGE, SJIS("パラメータに認識できない文字列が指定されています。"));
   }

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "platform/cp932.h"
@@ -116,11 +115,11 @@ std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
   if (!isDigit(rest[0])) return std::string(rest);
   const int d = rest[0] - '0';
   rest.remove_prefix(1);
-  if (d != 0) return theApp().Names[static_cast<std::size_t>(d)];
+  if (d != 0) return context_.author.Names[static_cast<std::size_t>(d)];
   if (rest.empty()) return {};
   if (!isDigit(rest[0])) return std::string(rest);
   const int e = rest[0] - '0';
-  if (e != 0) return theApp().Names[static_cast<std::size_t>(e)];
+  if (e != 0) return context_.author.Names[static_cast<std::size_t>(e)];
   Log(SJIS("設定名インデックスが指定範囲（１～９）を越えています。 Index='%s'\n"), std::string(rest).c_str());
   return std::string(rest);
 }
@@ -181,7 +180,7 @@ void CScenarioProcessor::ReadStep() {
             ++blankLineRun;
             TrimRightText(text);
             if (!text.empty()) {
-              if (theApp().ProcTextOutput) Log("text(%s):%s\n", nameLine.c_str(), text.c_str());
+              if (context_.author.ProcTextOutput) Log("text(%s):%s\n", nameLine.c_str(), text.c_str());
               const int noBrackets = nameLine.size() >= 2 && nameLine.compare(0, 2, "#0") == 0 ? 1 : 0;
               display_->StartText(text, ResolveSpeakerName(nameLine), noBrackets, 0);
               return;

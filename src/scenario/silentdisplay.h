@@ -12,7 +12,7 @@ class CSilentDisplay : public CDisplayOperations {
  public:
   explicit CSilentDisplay(platform::MessageQueue& queue) : window_(queue) {}
   platform::Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return 0; }
+  VC_PhaseValue GetVCPhase() const override { return VC_PHASE_IDLE; }
   void ResetScene() override {}
   int ShowBackground(const std::string&, const std::string&) override { return 0; }
   int ShowCharacter(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
@@ -20,7 +20,7 @@ class CSilentDisplay : public CDisplayOperations {
   int ClearCharacter(const std::string&, const std::string&) override { return 0; }
   int ShowEventCG(const std::string&, const std::string&) override { return 0; }
   int LoadLayerPicture(int, const std::string&) override { return 0; }
-  void SetSceneKind(int) override {}
+  void SetSceneKind(SceneKind) override {}
   int FadeIn() override { return 0; }
   int FadeOut() override { return 0; }
   int FadeOutWhite() override { return 0; }
@@ -31,7 +31,7 @@ class CSilentDisplay : public CDisplayOperations {
   void ClearChoices() override {}
   void AddChoice(const std::string&) override {}
   void ShowChoices() override {}
-  void SetOutputMode(int) override {}
+  void SetOutputMode(OutputMode) override {}
   void SetSpeedOverride(int, bool) override {}
   int PlayMovie(const std::string&) override { return -1; }
   void StopMovie() override {}

@@ -1,7 +1,6 @@
 // The game menu over the story and the confirmation dialog, both drawn as text on the dimmed scene.
 #include <cstdio>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "scenario/userdataoperations.h"
@@ -54,7 +53,7 @@ void CScreenDispatcher::ShowConfirmDialog(int kind, int slot) {
                         slot + 1);
     yes = CMD_SAVE_YES;
   } else if (kind == CONFIRM_SCREEN_MODE) {
-    message = theApp().DisplayMode != 0 ? SJIS("ウィンドウモードに変更します。") : SJIS("フルスクリーンモードに変更します。");
+    message = context_.player.DisplayMode != 0 ? SJIS("ウィンドウモードに変更します。") : SJIS("フルスクリーンモードに変更します。");
     yes = CMD_SCREEN_MODE_YES;
   }
   CDib& screen = display_.screen();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "app/engineapp.h"
 #include "display/videocontroller.h"
 #include "platform/messagequeue.h"
 #include "platform/textrenderer.h"
@@ -104,10 +103,9 @@ int CButtonList::AddTextButton(int id, int x, int y, const std::string& text) {
   return 0;
 }
 
-int CButtonList::AddRadioGroup(std::vector<RadioSpec>& specs, int selectedId) {
+int CButtonList::AddRadioGroup(std::vector<RadioSpec>& specs, int selectedId, const std::string& dir) {
   std::vector<unsigned> group;
   for (const RadioSpec& s : specs) group.push_back(static_cast<unsigned>(s.id));
-  const std::string& dir = theApp().GraphicsDir;
   for (const RadioSpec& s : specs) {
     auto button = std::make_unique<ImageButton>();
     button->id = s.id;

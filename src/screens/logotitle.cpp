@@ -1,5 +1,4 @@
 // The start-up logo sequence and the title screen.
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -44,7 +43,7 @@ void CScreenDispatcher::RunLogoSequence() {
   next.CopyFrom(vc.whitePicture());
   vc.ScreenUpdate(CVideoController::SLOT_SCREEN, CVideoController::SLOT_WORK1, kOverlap);
   Log("%s", SJIS("Over後１\n"));
-  LoadNextScreen(theApp().GraphicsDir + "other\\brand_logo.ogf");
+  LoadNextScreen(context_.author.GraphicsDir + "other\\brand_logo.ogf");
   Log("%s", SJIS("LoadPNG後１\n"));
   vc.ScreenUpdate(CVideoController::SLOT_SCREEN, CVideoController::SLOT_WORK1, kOverlap);
   Log("%s", SJIS("LoadPNG後２\n"));
@@ -58,7 +57,7 @@ void CScreenDispatcher::RunLogoSequence() {
 }
 
 void CScreenDispatcher::ShowTitleScreen() {
-  const std::string& dir = theApp().GraphicsDir;
+  const std::string& dir = context_.author.GraphicsDir;
   buttons_.ClearButtons();
   for (const TitleItem& item : kTitleItems) {
     const std::string base = std::string("other\\title\\") + item.name;

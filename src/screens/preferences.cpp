@@ -3,7 +3,6 @@
 // program ends, so there is no OK or cancel.
 #include "screens/preferences.h"
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "screens/screendispatcher.h"
@@ -42,7 +41,7 @@ const std::vector<PreferenceRow>& PreferenceRows() {
   return rows;
 }
 
-int SelectedPreferenceCommand(const CEngineApp& settings, std::size_t row) {
+int SelectedPreferenceCommand(const PlayerPreferences& settings, std::size_t row) {
   switch (row) {
     case 0: return CScreenDispatcher::CMD_CD_OFF - settings.CDPlay;
     case 1: return CScreenDispatcher::CMD_MIDI_OFF - settings.MIDIPlay;
@@ -63,7 +62,7 @@ void CScreenDispatcher::ShowPreferences() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     // A picture that does not load leaves the rest of its group out; the other rows still come.
     std::vector<RadioSpec> specs = rows[r].buttons;
-    buttons_.AddRadioGroup(specs, SelectedPreferenceCommand(theApp(), r));
+    buttons_.AddRadioGroup(specs, SelectedPreferenceCommand(context_.player, r), context_.author.GraphicsDir);
   }
   display_.Repaint();
 }

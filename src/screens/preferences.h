@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "screens/imagebutton.h"
-
-class CEngineApp;
 
 struct PreferenceRow {
   std::string label;  // drawn into the screen at (labelX, labelY)
@@ -19,5 +18,5 @@ struct PreferenceRow {
 
 // The CD, MIDI, WAVE and message-speed rows, in that order.
 const std::vector<PreferenceRow>& PreferenceRows();
-// The command of the button that the configuration selects in row `row` (0-3).
-int SelectedPreferenceCommand(const CEngineApp& settings, std::size_t row);
+// The command of the button that the preferences select in row `row` (0-3).
+int SelectedPreferenceCommand(const PlayerPreferences& preferences, std::size_t row);

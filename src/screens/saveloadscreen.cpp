@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "scenario/userdataoperations.h"
@@ -60,7 +59,7 @@ void CScreenDispatcher::ShowSaveLoadScreen(int mode) {
   CDib& screen = display_.screen();
   if (mode == MODE_LOAD_FROM_TITLE) {
     // A background that does not load leaves the previous screen under the panel.
-    display_.LoadLayerPicture(CVideoController::SLOT_SCREEN, theApp().GraphicsDir + "other\\continue_back.ogf");
+    display_.LoadLayerPicture(CVideoController::SLOT_SCREEN, context_.author.GraphicsDir + "other\\continue_back.ogf");
   } else {
     screen.CopyPixelsFrom(display_.Picture(CVideoController::SLOT_WORK1));
   }

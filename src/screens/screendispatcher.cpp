@@ -1,7 +1,6 @@
 // The screen dispatcher: entering a phase and routing every command of the system screens.
 #include "screens/screendispatcher.h"
 
-#include "app/engineapp.h"
 #include "display/videocontroller.h"
 #include "platform/window.h"
 #include "scenario/processormessages.h"
@@ -13,8 +12,9 @@ constexpr const char* kWipeStripe = "ORVEX_DEF_WIPE_STRIPE_PROG_LR";
 
 }  // namespace
 
-CScreenDispatcher::CScreenDispatcher(CVideoController& display, platform::Window& processor, CUserDataOperations& userData)
-    : display_(display), processor_(processor), userData_(userData), buttons_(display) {
+CScreenDispatcher::CScreenDispatcher(const EngineContext& context, CVideoController& display, platform::Window& processor,
+                                     CUserDataOperations& userData)
+    : context_(context), display_(display), processor_(processor), userData_(userData), buttons_(display) {
   display_.SetSystemScreen(this);
 }
 
@@ -49,7 +49,6 @@ void CScreenDispatcher::EnterPhase(int phase) {
 }
 
 void CScreenDispatcher::OnCommand(int c, platform::LPARAM) {
-  CEngineApp& app = theApp();
   const int phase = display_.requestedPhase();
   // The CG room's thumbnail click is the CG room's own.
   if (phase == SP_PHASE_ALBUM_CGMODE_LIST && c == CMD_LEFT_CLICK) return;
@@ -65,13 +64,13 @@ void CScreenDispatcher::OnCommand(int c, platform::LPARAM) {
   }
   switch (c) {
     case CMD_CD_ON: case CMD_CD_OFF:
-      app.CDPlay = c == CMD_CD_ON ? 1 : 0;
+      context_.player.CDPlay = c == CMD_CD_ON ? 1 : 0;
       return;
     case CMD_MIDI_ON: case CMD_MIDI_OFF:
-      app.MIDIPlay = c == CMD_MIDI_ON ? 1 : 0;
+      context_.player.MIDIPlay = c == CMD_MIDI_ON ? 1 : 0;
       return;
     case CMD_WAVE_ON: case CMD_WAVE_OFF:
-      app.WAVEPlay = c == CMD_WAVE_ON ? 1 : 0;
+      context_.player.WAVEPlay = c == CMD_WAVE_ON ? 1 : 0;
       return;
     case CMD_SAVE_NO:
     case CMD_MENU_SAVE:
@@ -82,8 +81,8 @@ void CScreenDispatcher::OnCommand(int c, platform::LPARAM) {
       return;
     case CMD_SCREEN_MODE_YES:
       // The flip stands even when the switch fails; the display then keeps its mode and says so.
-      app.DisplayMode = app.DisplayMode == 0 ? 1 : 0;
-      display_.ChangeScreenMode(app.DisplayMode);
+      context_.player.DisplayMode = context_.player.DisplayMode == 0 ? 1 : 0;
+      display_.ChangeScreenMode(context_.player.DisplayMode);
       [[fallthrough]];
     case CMD_SCREEN_MODE_NO:
       display_.screen().CopyPixelsFrom(display_.Picture(CVideoController::SLOT_WORK1));
@@ -109,7 +108,7 @@ void CScreenDispatcher::OnCommand(int c, platform::LPARAM) {
       break;
   }
   if (c >= CMD_SPEED_1 && c <= CMD_SPEED_5) {
-    app.MessageSpeedSetting = c - CMD_SPEED_1 + 1;
+    context_.player.MessageSpeedSetting = c - CMD_SPEED_1 + 1;
     return;
   }
   // Everything else, the heroines of the CG room, the clicks beside the buttons and the right

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/enginecontext.h"
 #include "display/systemscreen.h"
 #include "scenario/screenoperations.h"
 #include "screens/imagebutton.h"
@@ -43,8 +44,10 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   // Save/load screen modes.
   enum SaveLoadMode : int { MODE_LOAD_FROM_TITLE = 0, MODE_LOAD = 1, MODE_SAVE = 2 };
 
-  // Requests go to `processor`; `userData` tells the confirmation whether a slot is in use.
-  CScreenDispatcher(CVideoController& display, platform::Window& processor, CUserDataOperations& userData);
+  // Requests go to `processor`; `userData` tells the confirmation whether a slot is in use. The
+  // picture folder and the preferences the screens change come from `context`.
+  CScreenDispatcher(const EngineContext& context, CVideoController& display, platform::Window& processor,
+                    CUserDataOperations& userData);
   ~CScreenDispatcher() override;
 
   // ---- CSystemScreen ----
@@ -87,6 +90,7 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   // The menu's return to the title and end of the game leave the plain scene on the screen.
   void LeaveStory(int command);
 
+  const EngineContext context_;
   CVideoController& display_;
   platform::Window& processor_;
   CUserDataOperations& userData_;

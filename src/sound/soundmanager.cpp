@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
@@ -27,30 +26,33 @@ const char* ModeText(std::uint32_t mode) {
 
 }  // namespace
 
-std::uint32_t PackTmsf(const TmsfPosition& p) { return platform::PackTmsf(p.track, p.minutes, p.seconds, p.frames); }
-
-CSoundManager::CSoundManager(platform::Window* owner, platform::Window* display, platform::WindowSurface* movieSurface)
-    : platform::Window(theApp().backend().queue()), owner_(owner), display_(display), movieSurface_(movieSurface) {}
+CSoundManager::CSoundManager(const EngineContext& context, platform::Window* owner, platform::Window* display,
+                             platform::WindowSurface* movieSurface)
+    : platform::Window(context.backend.queue()),
+      context_(context),
+      owner_(owner),
+      display_(display),
+      movieSurface_(movieSurface) {}
 
 CSoundManager::~CSoundManager() { DestroyWindow(); }
 
 int CSoundManager::Create() {
   if (created_) return 1;
   platform::MediaSettings settings;
-  settings.soundFont = ProfileString("Sound", "SoundFont");
-  devices_ = theApp().backend().CreateMediaDevices(settings);
+  settings.soundFont = context_.author.SoundFont;
+  devices_ = context_.backend.CreateMediaDevices(settings);
   loopFlag_ = 1;
   playingKind_ = PLAYING_NOTHING;
-  currentDeviceType_ = MEDIA_DEVICE_NONE;
+  currentDeviceType_.reset();
   musicDevice_ = 0;
   movieDevice_ = 0;
   ListDevices();
-  const CEngineApp& app = theApp();
-  if (!app.MusicTrackList.empty()) LoadTrackList(app.SoundDir + app.MusicTrackList);
+  const AuthorSettings& author = context_.author;
+  if (!author.MusicTrackList.empty()) LoadTrackList(author.SoundDir + author.MusicTrackList);
   mixer_ = std::make_unique<CMixerVolume>(devices_->driver());
   if (mixer_->usable()) startupVolume_ = mixer_->GetVolume();
   // The status line is the developer panel's; only debug mode shows the panel.
-  if (app.IsDebugMode()) {
+  if (author.IsDebugMode()) {
     SetBackgroundTimer(kStatusTimerId, kStatusTimerMs);
     statusTimer_ = true;
   }
@@ -94,19 +96,16 @@ void CSoundManager::ListDevices() {
       return;
     }
     deviceList_.push_back(std::to_string(n) + ":" + name.substr(0, 1023));
-    if (theApp().IsDebugMode()) Log("%s\n", deviceList_.back().c_str());
+    if (context_.author.IsDebugMode()) Log("%s\n", deviceList_.back().c_str());
   }
 }
 
-int CSoundManager::OpenMusicDevice(const std::string& element, int type) {
+int CSoundManager::OpenMusicDevice(const std::string& element, MediaType type) {
   if (type == currentDeviceType_ && musicDevice_ != 0) return 0;
+  if (type == MediaType::Movie) return -1;
   platform::MediaOpenParams params;
-  switch (type) {
-    case MEDIA_DEVICE_WAVE: params.type = platform::MediaType::Wave; params.element = element; break;
-    case MEDIA_DEVICE_CDAUDIO: params.type = platform::MediaType::CdAudio; params.element = theApp().CDDrive; break;
-    case MEDIA_DEVICE_MIDI: params.type = platform::MediaType::Midi; params.element = element; break;
-    default: return -1;
-  }
+  params.type = type;
+  params.element = type == MediaType::CdAudio ? context_.author.CDDrive : element;
   std::uint16_t id = 0;
   if (const std::uint32_t error = devices_->Open(params, &id)) {
     ReportMciError(this, error, SITE_OPEN_MUSIC);
@@ -156,12 +155,12 @@ std::uint32_t CSoundManager::GetDeviceMode(std::uint16_t device, std::uint32_t& 
 }
 
 std::uint32_t CSoundManager::SendPlayRange(std::uint16_t device, const TmsfPosition& start, const TmsfPosition& end) {
-  const std::uint32_t from = PackTmsf(start);
-  const std::uint32_t to = PackTmsf(end);
+  const std::uint32_t from = platform::PackTmsf(start);
+  const std::uint32_t to = platform::PackTmsf(end);
   char text[64];
   std::snprintf(text, sizeof text, "start=%d(%08x) end=%d(%08x)", static_cast<int>(from), from, static_cast<int>(to), to);
   rangeLine_ = text;
-  if (theApp().IsDebugMode()) Log("%s\n", text);
+  if (context_.author.IsDebugMode()) Log("%s\n", text);
   return devices_->Play(device, from, to, this);
 }
 
@@ -184,26 +183,27 @@ int CSoundManager::PlayCdTrack(std::uint16_t device, int track) {
 int CSoundManager::ReplayMusic() {
   if (musicDevice_ == 0) return 0;
   std::uint32_t error;
-  switch (currentDeviceType_) {
-    case MEDIA_DEVICE_CDAUDIO: error = SendPlayRange(musicDevice_, startPosition_, endPosition_); break;
-    case MEDIA_DEVICE_WAVE:
-    case MEDIA_DEVICE_MIDI: error = devices_->Play(musicDevice_, 0, std::nullopt, this); break;
-    default: return 0;
+  if (currentDeviceType_ == MediaType::CdAudio) {
+    error = SendPlayRange(musicDevice_, startPosition_, endPosition_);
+  } else if (currentDeviceType_ == MediaType::Wave || currentDeviceType_ == MediaType::Midi) {
+    error = devices_->Play(musicDevice_, 0, std::nullopt, this);
+  } else {
+    return 0;
   }
   return error != 0 ? -1 : 0;
 }
 
-int CSoundManager::OpenMovieDevice(const std::string& path, int type) {
+int CSoundManager::OpenMovieDevice(const std::string& path, MediaType type) {
   if (movieDevice_ != 0) {
     CloseDevice(movieDevice_);
     movieDevice_ = 0;
   }
   platform::MediaOpenParams params;
-  params.type = platform::MediaType::Movie;
+  params.type = MediaType::Movie;
   params.element = path;
   params.parent = display_;
   params.surface = movieSurface_;
-  Log("VideoPlay:%s  Type:%08d\n", path.c_str(), type);
+  Log("VideoPlay:%s  Type:%08d\n", path.c_str(), static_cast<int>(type));
   std::uint16_t id = 0;
   if (const std::uint32_t error = devices_->Open(params, &id)) {
     Log("MCIError:%s\n", platform::MediaDevices::ErrorText(error).c_str());
@@ -258,7 +258,7 @@ void CSoundManager::ReportMciError(platform::Window*, std::uint32_t error, int s
   const std::string text = platform::MediaDevices::ErrorText(error).substr(0, 1023);
   if (owner_ != nullptr) Log(SJIS("MCIコントロールエラー(%d)：%s(%d)\n"), site, text.c_str(), static_cast<int>(error));
   // Our boxes are modal over the whole program, whichever window asks.
-  theApp().backend().boxes().Show(text, SJIS("MCIのエラー"), platform::MB_OK);
+  context_.backend.boxes().Show(text, SJIS("MCIのエラー"), platform::MB_OK);
 }
 
 void CSoundManager::UpdateStatus() {
@@ -275,7 +275,7 @@ void CSoundManager::UpdateStatus() {
   }
   if (line != statusLine_) {
     statusLine_ = line;
-    if (theApp().IsDebugMode()) Log("%s\n", statusLine_.c_str());
+    if (context_.author.IsDebugMode()) Log("%s\n", statusLine_.c_str());
   }
 }
 

@@ -5,34 +5,20 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/enginecontext.h"
 #include "platform/mediadevice.h"
 #include "platform/window.h"
 #include "scenario/musiccontrol.h"
 #include "sound/mixervolume.h"
 #include "sound/tracklist.h"
 
-// What a device is opened as (the platform's numbering).
-enum MediaDeviceType : int {
-  MEDIA_DEVICE_NONE = 0,
-  MEDIA_DEVICE_WAVE = 1,
-  MEDIA_DEVICE_CDAUDIO = 2,
-  MEDIA_DEVICE_MIDI = 3,
-  MEDIA_DEVICE_MOVIE = 4,
-};
-
-// A position on an audio CD.
-struct TmsfPosition {
-  std::uint16_t track = 0;
-  std::uint16_t minutes = 0;
-  std::uint16_t seconds = 0;
-  std::uint16_t frames = 0;
-};
-// The 32-bit TMSF time value: track + minutes << 8 + seconds << 16 + frames << 24.
-std::uint32_t PackTmsf(const TmsfPosition& p);
+using platform::MediaType;
+using platform::TmsfPosition;
 
 class CSoundManager final : public platform::Window, public CMusicControl {
  public:
@@ -56,8 +42,10 @@ class CSoundManager final : public platform::Window, public CMusicControl {
 
   // `owner` (the processor window) receives WM_SP_MOVIE_DONE and WM_SP_SOUNDMGR_DESTROYED;
   // `display` is the window a movie is shown in and `movieSurface` its picture, where the movie
-  // device draws (none: movies only open as far as the device goes). All outlive this object.
-  CSoundManager(platform::Window* owner, platform::Window* display, platform::WindowSurface* movieSurface = nullptr);
+  // device draws (none: movies only open as far as the device goes). All outlive this object. The
+  // settings, the media devices and the boxes come from `context`; the window lives on its queue.
+  CSoundManager(const EngineContext& context, platform::Window* owner, platform::Window* display,
+                platform::WindowSurface* movieSurface = nullptr);
   ~CSoundManager() override;
 
   // The dialog's initialisation: devices, track list, volume, status timer. 1 on success.
@@ -67,7 +55,7 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   bool IsWindow() const { return created_; }
 
   // ---- device layer ----
-  int OpenMusicDevice(const std::string& element, int type);
+  int OpenMusicDevice(const std::string& element, MediaType type);
   int CloseDevice(std::uint16_t device);
   int StopDevice(std::uint16_t device);
   std::uint32_t GetTrackLength(std::uint16_t device, int track, TmsfPosition& position);
@@ -76,7 +64,7 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   std::uint32_t PlayRange(std::uint16_t device, const TmsfPosition& start, const TmsfPosition& end);
   int PlayCdTrack(std::uint16_t device, int track);
   int ReplayMusic();
-  int OpenMovieDevice(const std::string& path, int type);
+  int OpenMovieDevice(const std::string& path, MediaType type);
   int PlayMovieDevice();
   int OnMciNotify(platform::WPARAM flags, platform::LPARAM device);
   void ReportMciError(platform::Window* owner, std::uint32_t error, int site);
@@ -100,7 +88,8 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   int playingKind() const { return playingKind_; }
   std::uint16_t musicDevice() const { return musicDevice_; }
   std::uint16_t movieDevice() const { return movieDevice_; }
-  int currentDeviceType() const { return currentDeviceType_; }
+  // The kind of the device opened last; none before the first.
+  std::optional<MediaType> currentDeviceType() const { return currentDeviceType_; }
   bool trackListLoaded() const { return trackListLoaded_; }
   const std::vector<MusicTrack>& trackList() const { return trackList_; }
   std::uint32_t startupVolume() const { return startupVolume_; }
@@ -116,13 +105,14 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   // Closes the music device if one is open; afterwards there is none.
   void CloseMusicDevice();
   // Opens the file as a music device of `type` and starts it; false when it cannot be opened.
-  bool PlayMusicFile(const std::string& file, int type);
+  bool PlayMusicFile(const std::string& file, MediaType type);
   std::uint32_t SendPlayRange(std::uint16_t device, const TmsfPosition& start, const TmsfPosition& end);
   void ListDevices();
   void UpdateStatus();
   void StopFade();
   void RunFade();
 
+  const EngineContext context_;
   platform::Window* owner_;
   platform::Window* display_;
   platform::WindowSurface* movieSurface_;
@@ -141,7 +131,7 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   std::uint16_t movieDevice_ = 0;
   TmsfPosition startPosition_;
   TmsfPosition endPosition_;
-  int currentDeviceType_ = MEDIA_DEVICE_NONE;
+  std::optional<MediaType> currentDeviceType_;
   bool created_ = false;
   // The developer panel, kept as text: in debug mode its changes go to the log.
   std::string statusLine_;

@@ -1,7 +1,6 @@
 // Music by number: the track list, the CD → WAVE → MIDI order and the CD fallback; the movie file.
 #include "sound/soundmanager.h"
 
-#include "app/engineapp.h"
 #include "common/moviepath.h"
 #include "common/utilities.h"
 #include "platform/messagequeue.h"
@@ -25,9 +24,9 @@ void CSoundManager::CloseMusicDevice() {
   musicDevice_ = 0;
 }
 
-bool CSoundManager::PlayMusicFile(const std::string& file, int type) {
+bool CSoundManager::PlayMusicFile(const std::string& file, MediaType type) {
   CloseMusicDevice();
-  if (OpenMusicDevice(theApp().SoundDir + file, type) != 0) {
+  if (OpenMusicDevice(context_.author.SoundDir + file, type) != 0) {
     CloseMusicDevice();
     return false;
   }
@@ -36,7 +35,7 @@ bool CSoundManager::PlayMusicFile(const std::string& file, int type) {
 }
 
 int CSoundManager::PlayCdFallback(int number) {
-  if (OpenMusicDevice("", MEDIA_DEVICE_CDAUDIO) != 0) return -1;
+  if (OpenMusicDevice("", MediaType::CdAudio) != 0) return -1;
   if (PlayCdTrack(musicDevice_, number + 1) != 0) {
     CloseMusicDevice();
     return -2;
@@ -45,28 +44,27 @@ int CSoundManager::PlayCdFallback(int number) {
 }
 
 int CSoundManager::PlayTrack(int number, int) {
-  const CEngineApp& app = theApp();
-  if (!trackListLoaded_) return app.CDPlay != 0 ? PlayCdFallback(number) : 0;
+  if (!trackListLoaded_) return context_.player.CDPlay != 0 ? PlayCdFallback(number) : 0;
   const MusicTrack* track = FindMusicTrack(trackList_, number);
   if (track == nullptr) return PlayCdFallback(number);
 
-  if ((track->sources & MusicTrack::SOURCE_CD) != 0 && app.CDPlay != 0) {
-    if (OpenMusicDevice("", MEDIA_DEVICE_CDAUDIO) != 0) return -1;
+  if ((track->sources & MusicTrack::SOURCE_CD) != 0 && context_.player.CDPlay != 0) {
+    if (OpenMusicDevice("", MediaType::CdAudio) != 0) return -1;
     if (PlayCdTrack(musicDevice_, track->cdTrack) == 0) return MusicStarted();
     CloseMusicDevice();
   }
-  if ((track->sources & MusicTrack::SOURCE_WAVE) != 0 && app.WAVEPlay != 0 &&
-      PlayMusicFile(track->waveFile, MEDIA_DEVICE_WAVE))
+  if ((track->sources & MusicTrack::SOURCE_WAVE) != 0 && context_.player.WAVEPlay != 0 &&
+      PlayMusicFile(track->waveFile, MediaType::Wave))
     return MusicStarted();
-  if ((track->sources & MusicTrack::SOURCE_MIDI) != 0 && app.MIDIPlay != 0 &&
-      PlayMusicFile(track->midiFile, MEDIA_DEVICE_MIDI))
+  if ((track->sources & MusicTrack::SOURCE_MIDI) != 0 && context_.player.MIDIPlay != 0 &&
+      PlayMusicFile(track->midiFile, MediaType::Midi))
     return MusicStarted();
   return -1;
 }
 
 int CSoundManager::PlayMovieFile(const std::string& fileName) {
-  const std::string path = MoviePath(fileName, theApp().GraphicsDir);
-  OpenMovieDevice(path, MEDIA_DEVICE_MOVIE);
+  const std::string path = MoviePath(fileName, context_.author.GraphicsDir);
+  OpenMovieDevice(path, MediaType::Movie);
   if (PlayMovieDevice() != 0) {
     CloseDevice(movieDevice_);
     movieDevice_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/messagequeue.h"
 #include "platform/null/nullbackend.h"
 #include "scenario/processormessages.h"
+#include "scenario/silentdisplay.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ class Recorder final : public Window {
 };
 
 // A display that only notes which operations reached it.
-class FakeDisplay final : public CDisplayOperations {
+class FakeDisplay final : public CSilentDisplay {
  public:
-  explicit FakeDisplay(MessageQueue& q) : window(q) {}
+  explicit FakeDisplay(MessageQueue& q) : CSilentDisplay(q), window(q) {}
   Window& DisplayWindow() override { return window; }
-  int GetVCPhase() const override { return 3; }
+  VC_PhaseValue GetVCPhase() const override { return VC_PHASE_CHOICE; }
   void ResetScene() override { calls.push_back("ResetScene"); }
   int ShowBackground(const std::string& n, const std::string& e) override { return Note("ShowBackground " + n + " " + e, -1); }
   int ShowCharacter(const std::string& n, const std::string& p, const std::string& c, const std::string& e) override {
@@ -37,7 +38,7 @@ class FakeDisplay final : public CDisplayOperations {
   int ClearCharacter(const std::string& n, const std::string& e) override { return Note("ClearCharacter " + n + " " + e); }
   int ShowEventCG(const std::string& n, const std::string& e) override { return Note("ShowEventCG " + n + " " + e); }
   int LoadLayerPicture(int slot, const std::string& n) override { return Note("LoadLayerPicture " + std::to_string(slot) + " " + n); }
-  void SetSceneKind(int kind) override { Note("SetSceneKind " + std::to_string(kind)); }
+  void SetSceneKind(SceneKind kind) override { Note("SetSceneKind " + std::to_string(kind)); }
   int FadeIn() override { return Note("FadeIn"); }
   int FadeOut() override { return Note("FadeOut"); }
   int FadeOutWhite() override { return Note("FadeOutWhite"); }
@@ -50,7 +51,7 @@ class FakeDisplay final : public CDisplayOperations {
   void ClearChoices() override { Note("ClearChoices"); }
   void AddChoice(const std::string& t) override { Note("AddChoice " + t); }
   void ShowChoices() override { Note("ShowChoices"); }
-  void SetOutputMode(int m) override { Note("SetOutputMode " + std::to_string(m)); }
+  void SetOutputMode(OutputMode m) override { Note("SetOutputMode " + std::to_string(m)); }
   void SetSpeedOverride(int ms, bool on) override { Note("SetSpeedOverride " + std::to_string(ms) + " " + std::to_string(on)); }
   int PlayMovie(const std::string& f) override { return Note("PlayMovie " + f, -1); }
   void StopMovie() override { Note("StopMovie"); }

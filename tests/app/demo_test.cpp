@@ -8,6 +8,8 @@
 #include <set>
 
 #include "app/autoplayer.h"
+#include "app/engineapp.h"
+#include "app/processorstoryhost.h"
 #include "common/log.h"
 #include "display/dib.h"
 #include "display/videocontroller.h"
@@ -15,12 +17,12 @@
 #include "platform/filesystem.h"
 #include "platform/messagequeue.h"
 #include "savedata/anotherstory.h"
-#include "savedata/processorstoryhost.h"
 #include "scenario/gameflowhandler.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
 #include "sound/soundmanager.h"
 #include "support/testgame.h"
 
@@ -34,14 +36,13 @@ std::string Utf8(std::string_view sjis) { return cp932::ToUtf8(sjis); }
 
 // Stands in for the display window: shows nothing, but answers the processor the way the real
 // window does (text done at once; Enter ends a click wait; a click on a choice line picks it).
-class DemoDisplay final : public CDisplayOperations {
+class DemoDisplay final : public CSilentDisplay {
  public:
-  explicit DemoDisplay(MessageQueue& queue) : window_(*this, queue) {}
+  explicit DemoDisplay(MessageQueue& queue) : CSilentDisplay(queue), window_(*this, queue) {}
   void SetProcessor(Window* processor) { processor_ = processor; }
 
   Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return vcPhase_; }
-  void ResetScene() override {}
+  VC_PhaseValue GetVCPhase() const override { return vcPhase_; }
   int ShowBackground(const std::string& name, const std::string&) override { return Note("BG " + name); }
   int ShowCharacter(const std::string& name, const std::string& pose, const std::string& costume,
                     const std::string&) override {
@@ -52,31 +53,20 @@ class DemoDisplay final : public CDisplayOperations {
   int ClearAllCharacters(const std::string&) override { return Note("CHARCLEAR"); }
   int ClearCharacter(const std::string& name, const std::string&) override { return Note("CHARCLEAR " + name); }
   int ShowEventCG(const std::string& name, const std::string& effect) override { return Note("CG " + name + " " + effect); }
-  int LoadLayerPicture(int, const std::string&) override { return 0; }
-  void SetSceneKind(int) override {}
-  int FadeIn() override { return 0; }
   int FadeOut() override { return Note("FO"); }
-  int FadeOutWhite() override { return 0; }
-  int Overlap() override { return 0; }
-  int Flip() override { return 0; }
   void StartText(const std::string& text, const std::string& speaker, int, int) override {
     Note(Utf8(speaker) + "|" + Utf8(text));
     processor_->PostMessage(WM_SP_TEXT_DONE);
   }
-  void WaitClick() override { vcPhase_ = 2; }
+  void WaitClick() override { vcPhase_ = VC_PHASE_WAIT_CLICK; }
   void ClearChoices() override { choices_.clear(); }
   void AddChoice(const std::string& text) override { choices_.push_back(Utf8(text)); }
   void ShowChoices() override {
     std::string line = "CHOICES";
     for (const std::string& c : choices_) line += " " + c;
     Note(line);
-    vcPhase_ = 3;
+    vcPhase_ = VC_PHASE_CHOICE;
   }
-  void SetOutputMode(int) override {}
-  void SetSpeedOverride(int, bool) override {}
-  int PlayMovie(const std::string&) override { return -1; }
-  void StopMovie() override {}
-  void RestoreScreenAfterMovie() override {}
 
   std::vector<std::string> seen;  // what the player saw, in order, UTF-8
   std::vector<WPARAM> phases;
@@ -87,14 +77,14 @@ class DemoDisplay final : public CDisplayOperations {
     Input(DemoDisplay& d, MessageQueue& q) : Window(q), d_(d) {}
     LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
       if (msg == WM_VC_SET_PHASE) d_.phases.push_back(wParam);
-      if (msg == WM_KEYDOWN && wParam == VK_RETURN && d_.vcPhase_ == 2) {
-        d_.vcPhase_ = 0;
+      if (msg == WM_KEYDOWN && wParam == VK_RETURN && d_.vcPhase_ == VC_PHASE_WAIT_CLICK) {
+        d_.vcPhase_ = VC_PHASE_IDLE;
         d_.processor_->PostMessage(WM_SP_WAIT_DONE);
       }
-      if (msg == WM_LBUTTONUP && d_.vcPhase_ == 3) {
+      if (msg == WM_LBUTTONUP && d_.vcPhase_ == VC_PHASE_CHOICE) {
         const int line = (HiWord(lParam) - 310) / 25;
         if (line >= 0 && line < static_cast<int>(d_.choices_.size())) {
-          d_.vcPhase_ = 0;
+          d_.vcPhase_ = VC_PHASE_IDLE;
           d_.Note("PICK " + d_.choices_[static_cast<std::size_t>(line)]);
           d_.processor_->PostMessage(WM_SP_CHOICE_SELECTED, static_cast<WPARAM>(line));
         }
@@ -113,7 +103,7 @@ class DemoDisplay final : public CDisplayOperations {
 
   Input window_;
   Window* processor_ = nullptr;
-  int vcPhase_ = 0;
+  VC_PhaseValue vcPhase_ = VC_PHASE_IDLE;
   std::vector<std::string> choices_;
   std::map<std::string, std::string> costumes_;
 };
@@ -134,11 +124,12 @@ class DemoMusic final : public CMusicControl {
 
 // Starts the story at START with the self-playing display and runs the program's loop until the
 // autoplayer closes it; false when it never did.
-bool Autoplay(CScenarioProcessor& processor, CAutoPlayer& autoplayer, CMusicControl& music) {
+bool Autoplay(CScenarioProcessor& processor, AnotherStorySettings& another, CAutoPlayer& autoplayer,
+              CMusicControl& music) {
   processor.SetDisplay(&autoplayer);
   processor.SetMusicControl(&music);
   processor.Create();
-  EXPECT_EQ(CGameFlowHandler::StartStory(processor, "START", ""), 0);
+  EXPECT_EQ(CGameFlowHandler::StartStory(processor, another, "START", ""), 0);
   processor.SetPhase(SP_PHASE_SCENARIO);
   processor.queue().RunUntil([] { return false; }, 3600LL * 1000 * 1000);
   return processor.queue().QuitPosted();
@@ -163,9 +154,9 @@ Playthrough Play(std::optional<std::uint32_t> seed) {
   game.folder.Write("tmp/.keep", "");
   game.folder.Write("Orvex.cfg", "[Debug]\r\nDebugMode=1\r\nDebugLog2File=run.log\r\n[Directory]\r\nTmp=" +
                                      game.folder.engine() + "tmp\r\n" + cfg);
-  game.app->ReadConfiguration();
-  game.app->ScenarioDir = EnginePath(kDemo) + "\\scenario\\";
-  game.app->SaveDir = game.folder.engine() + "save\\";
+  game.ReadConfiguration();
+  game.settings.author.ScenarioDir = EnginePath(kDemo) + "\\scenario\\";
+  game.settings.author.SaveDir = game.folder.engine() + "save\\";
   CLogPane::Instance().SetEcho(false);
   CScenarioProcessor::blankLineRun = 0;
 
@@ -173,16 +164,16 @@ Playthrough Play(std::optional<std::uint32_t> seed) {
   DemoMusic music;
   Playthrough result;
   {
-    CScenarioProcessor processor(game.backend.queue());
+    CScenarioProcessor processor(game.context());
     display.SetProcessor(&processor);
     CAutoPlayer autoplayer(display, processor, seed);
-    result.ended = Autoplay(processor, autoplayer, music);
+    result.ended = Autoplay(processor, game.settings.another, autoplayer, music);
     for (const std::string& e : processor.endingList().names) result.endings.push_back(e);
     result.friendship = processor.params().GetParam("FRIENDSHIP");
   }
   result.seen = display.seen;
   result.tracks = music.tracks;
-  result.log = Utf8(game.folder.Read(game.app->DebugLog2File));
+  result.log = Utf8(game.folder.Read(game.settings.author.DebugLog2File));
   CLogPane::Instance().Clear();
   CLogPane::Instance().SetEcho(true);
   return result;
@@ -344,7 +335,7 @@ class RealDemo : public testing::Test {
   }
   // The log without complaints about pictures, commands or music.
   void ExpectACleanLog(const char* label) {
-    const std::string log = Utf8(folder_.Read(app_.DebugLog2File));
+    const std::string log = Utf8(folder_.Read(app_.settings().author.DebugLog2File));
     EXPECT_NE(log.find(label), std::string::npos) << log;
     for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "コマンドエラー", "再生に失敗"}) {
       EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
@@ -355,14 +346,14 @@ class RealDemo : public testing::Test {
   testing_support::TempFolder folder_;
   NullBackend backend_;
   CEngineApp app_{backend_, folder_.engine()};
-  CScenarioProcessor processor_{backend_.queue()};
-  CVideoController display_{backend_.queue()};
-  CSoundManager sound_{&processor_, &display_};
+  CScenarioProcessor processor_{app_.context()};
+  CVideoController display_{app_.context()};
+  CSoundManager sound_{app_.context(), &processor_, &display_};
   CAutoPlayer autoplayer_{display_, processor_, std::nullopt};
 };
 
 TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
-  ASSERT_EQ(CGameFlowHandler::StartStory(processor_, "START", ""), 0);
+  ASSERT_EQ(CGameFlowHandler::StartStory(processor_, app_.settings().another, "START", ""), 0);
   processor_.SetPhase(SP_PHASE_SCENARIO);
   ASSERT_TRUE(PlayToTheEnd()) << "the story did not come back to the title";
   EXPECT_EQ(autoplayer_.choicesPicked(), 2);
@@ -373,7 +364,7 @@ TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
 }
 
 TEST_F(RealDemo, TheAnotherStoryIsListedAndPlaysWithItsOwnPicture) {
-  CAnotherCatalogue catalogue;
+  CAnotherCatalogue catalogue(app_.settings().author.AnotherStoryDir);
   catalogue.BuildAnotherCatalogue(0);
   ASSERT_EQ(catalogue.entries().size(), 1u);
   const AnotherStoryInfo& story = catalogue.entries()[0];
@@ -382,7 +373,7 @@ TEST_F(RealDemo, TheAnotherStoryIsListedAndPlaysWithItsOwnPicture) {
   EXPECT_EQ(story.nGenre, 5);
   EXPECT_EQ(story.saComment.size(), 2u);
   CProcessorStoryHost host(processor_, display_, &sound_, [] {});
-  StartAnotherStory(host, story.strFolder);
+  StartAnotherStory(app_.context(), host, story.strFolder);
   ASSERT_TRUE(PlayToTheEnd()) << "the another story did not come back to the title";
   EXPECT_EQ(display_.sceneName(), "BG_NIGHTPATH");  // found only in the story's own folder
   EXPECT_EQ(processor_.endingList().names, (std::vector<std::string>{"ANOTHER_HANABI"}));

@@ -20,7 +20,7 @@
 #include "scenario/gameflow.h"
 #include "scenario/scenarioprocessor.h"
 #include "sound/soundmanager.h"
-#include "support/testgame.h"
+#include "support/appgame.h"
 #include "support/testmovies.h"
 
 namespace {
@@ -57,7 +57,7 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     CLogPane::Instance().Clear();
     const std::string cfg = "[Graphics]\r\nDir=graphics\r\nOpeningMovie=" + movie +
                             "\r\nUseActiveMovie=" + std::to_string(GetParam()) + "\r\n[Sound]\r\nCDPlay=0\r\n" + kLogSetting;
-    game = std::make_unique<testing_support::TestGame>(cfg);
+    game = std::make_unique<testing_support::AppGame>(cfg);
     WriteSolid("graphics/black.ogf", 0);
     WriteSolid("graphics/white.ogf", 255);
     platform::MovieSpec spec = testing_support::BarMovie(60);
@@ -125,7 +125,7 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     return last;
   }
 
-  std::unique_ptr<testing_support::TestGame> game;
+  std::unique_ptr<testing_support::AppGame> game;
   std::vector<Shown> shown;
 };
 

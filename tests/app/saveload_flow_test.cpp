@@ -17,7 +17,7 @@
 #include "platform/messagequeue.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
-#include "support/testgame.h"
+#include "support/appgame.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ class SaveLoadFlow : public ::testing::Test {
   }
   const auto& Boxes() { return game.backend.recordedBoxes().shown(); }
 
-  testing_support::TestGame game;
+  testing_support::AppGame game;
 };
 
 TEST_F(SaveLoadFlow, SaveIntoSlotThreeBackToTheTitleContinueAndResume) {
@@ -235,20 +235,21 @@ TEST_F(SaveLoadFlow, PreferencesActAtOnceAndReachOrvexCfgAtTheEnd) {
   Click(305, 235);  // WAVE on
   Click(405, 235);  // WAVE off
   Click(305, 275);  // message speed 1
-  CEngineApp& app = *game.app;
-  EXPECT_EQ(std::make_tuple(app.CDPlay, app.MIDIPlay, app.WAVEPlay, app.MessageSpeedSetting), std::make_tuple(0, 1, 0, 1));
+  const Settings& settings = game.app->settings();
+  const PlayerPreferences& player = settings.player;
+  EXPECT_EQ(std::make_tuple(player.CDPlay, player.MIDIPlay, player.WAVEPlay, player.MessageSpeedSetting), std::make_tuple(0, 1, 0, 1));
   RightClick();  // back to the story, which takes the new speed at its next text
   ASSERT_EQ(vc().GetVCPhase(), VC_PHASE_WAIT_CLICK);
   Click(320, 240);
   ASSERT_EQ(vc().GetVCPhase(), VC_PHASE_TEXT);
-  EXPECT_EQ(vc().textTimerPeriod(), static_cast<std::uint32_t>(4 * app.BaseMsgSpeed));
+  EXPECT_EQ(vc().textTimerPeriod(), static_cast<std::uint32_t>(4 * settings.author.BaseMsgSpeed));
   ASSERT_TRUE(StoryWaits());
 
   RightClick();
   RightClick();
   Click(105, 275);  // end the game
   ASSERT_TRUE(Run([&] { return queue().QuitPosted(); }));
-  app.ExitInstance();
+  game.app->ExitInstance();
   const std::string cfg = game.folder.Read("Orvex.cfg");
   for (const char* line : {"MessageSpeedSetting=1\r\n", "CDPlay=0\r\n", "MIDIPlay=1\r\n", "WAVEPlay=0\r\n"}) {
     EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;

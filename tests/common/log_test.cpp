@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engineapp.h"
 #include "support/testgame.h"
 
 namespace {
@@ -26,7 +25,7 @@ TEST(Log, FileOnlyWithoutDebugMode) {
   TestGame game("[Debug]\nDebugLog2File=run.log\n");
   Log("a\r\nb\n");
   Log("%s=%d\n", "x", 5);
-  EXPECT_EQ(game.folder.Read(game.app->DebugLog2File), "a\r\r\nb\r\nx=5\r\n");
+  EXPECT_EQ(game.folder.Read(game.settings.author.DebugLog2File), "a\r\r\nb\r\nx=5\r\n");
   EXPECT_EQ(CLogPane::Instance().text(), "");
 }
 
@@ -49,7 +48,7 @@ TEST(Log, NothingWithNeitherAndFileIsUtf8) {
   TestGame game("[Debug]\nDebugLog2File=x.txt\n");
   Log("\x89\xE6\x91\x9C\n");  // 画像 in Shift-JIS
   LogToFile("WindowPos:(%d,%d)-(%d,%d)\n", 1, 2, 3, 4);
-  EXPECT_EQ(game.folder.Read(game.app->DebugLog2File), "\xE7\x94\xBB\xE5\x83\x8F\r\nWindowPos:(1,2)-(3,4)\r\n");
+  EXPECT_EQ(game.folder.Read(game.settings.author.DebugLog2File), "\xE7\x94\xBB\xE5\x83\x8F\r\nWindowPos:(1,2)-(3,4)\r\n");
 }
 
 TEST(Log, LongLinesAreCutAt1023Bytes) {
@@ -57,7 +56,7 @@ TEST(Log, LongLinesAreCutAt1023Bytes) {
   TestGame game("[Debug]\nDebugLog2File=x.txt\nDebugMode=1\n");
   const std::string big(5000, 'z');
   Log("%s\n", big.c_str());
-  EXPECT_EQ(game.folder.Read(game.app->DebugLog2File), std::string(1023, 'z'));
+  EXPECT_EQ(game.folder.Read(game.settings.author.DebugLog2File), std::string(1023, 'z'));
   EXPECT_EQ(CLogPane::Instance().text(), std::string(1023, 'z'));
 }
 
@@ -77,9 +76,9 @@ TEST(Log, TwoRunsInOneSecondShareTheFile) {
   PaneGuard pane;
   TestGame game("[Debug]\nDebugLog2File=run.log\n");
   Log("first\n");
-  const std::string name = game.app->DebugLog2File;
-  game.app->ReadConfiguration();  // a second start within the same second
-  if (game.app->DebugLog2File != name) GTEST_SKIP() << "the clock moved to the next second";
+  const std::string name = game.settings.author.DebugLog2File;
+  game.ReadConfiguration();  // a second start within the same second
+  if (game.settings.author.DebugLog2File != name) GTEST_SKIP() << "the clock moved to the next second";
   Log("second\n");
   EXPECT_EQ(game.folder.Read(name), "first\r\nsecond\r\n");
 }
@@ -87,12 +86,12 @@ TEST(Log, TwoRunsInOneSecondShareTheFile) {
 TEST(Log, EachLineIsInTheFileAtOnceAndANewNameStartsAnotherFile) {
   PaneGuard pane;
   TestGame game("[Debug]\nDebugLog2File=run.log\n");
-  const std::string first = game.app->DebugLog2File;
+  const std::string first = game.settings.author.DebugLog2File;
   for (int i = 0; i < 3; ++i) {
     Log("line %d\n", i);
     EXPECT_EQ(game.folder.Read(first).size(), 8u * static_cast<std::size_t>(i + 1)) << i;
   }
-  game.app->DebugLog2File = "other.log";
+  game.settings.author.DebugLog2File = "other.log";
   Log("moved\n");
   EXPECT_EQ(game.folder.Read("other.log"), "moved\r\n");
   EXPECT_EQ(game.folder.Read(first), "line 0\r\nline 1\r\nline 2\r\n");

@@ -27,6 +27,7 @@ class Effects : public ::testing::Test {
  protected:
   // Runs an effect from the solid old picture to the gradient; returns its result.
   int Run(EffectFunction effect) {
+    params.simd = UseSimdEffects(game.settings.author);
     start = game.backend.virtualClock().NowMicros();
     const int result = effect(params);
     elapsedMs = (game.backend.virtualClock().NowMicros() - start) / 1000;
@@ -48,7 +49,7 @@ class Effects : public ::testing::Test {
   CapturingSurface window;
   CDib destination = Solid(640, 480, kOld[0], kOld[1], kOld[2]);
   CDib source = MakePicture(640, 480, Gradient);
-  EffectParams params{&window.window(), &destination, &source};
+  EffectParams params{&window.window(), &destination, &source, &game.backend.clock()};
   std::int64_t start = 0;
   std::int64_t elapsedMs = 0;
 };
@@ -158,7 +159,7 @@ TEST_F(Effects, CrossFadeRunsFromTheSavedPictureToTheSource) {
 }
 
 TEST_F(Effects, CrossFadeWithoutVectorsTakesNineUnpacedFrames) {
-  game.app->MMXDisable = 1;
+  game.settings.author.MMXDisable = 1;
   ASSERT_EQ(Run(EffectOverlapScreen), 0);
   ASSERT_EQ(window.frames().size(), 9u);
   EXPECT_EQ(elapsedMs, 0);
@@ -183,7 +184,7 @@ TEST_F(Effects, FadeOutCompoundsFrameByFrame) {
 }
 
 TEST_F(Effects, FadeOutWithoutVectorsScalesTheSavedPicture) {
-  game.app->MMXDisable = 1;
+  game.settings.author.MMXDisable = 1;
   destination = Solid(640, 480, 255, 128, 1);
   CDib empty;
   EXPECT_EQ(EffectFadeOut({&window.window(), &destination, &empty}), -1);
@@ -220,6 +221,7 @@ TEST_F(Effects, ScrollRevealsStripsInRandomOrderEndingAtTheRightEdge) {
 }
 
 TEST_F(Effects, PatternFadeFollowsThePatternValues) {
+  params.boxes = &game.backend.boxes();
   params.patternFile = game.folder.engine() + "missing.bmp";
   EXPECT_EQ(Run(EffectPatternFade), 0);
   ASSERT_EQ(game.backend.recordedBoxes().shown().size(), 1u);

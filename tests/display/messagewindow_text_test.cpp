@@ -1,7 +1,6 @@
 // The message window: character positions, line breaks, brackets, tick periods, clicks, Control.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "displaytest.h"
 #include "videocontrollertest.h"
 
@@ -108,16 +107,17 @@ TEST_F(MessageWindowTest, TickPeriodFollowsSpeedSettingsOverrideAndMode) {
     int base;
     int overridePeriod;
     bool overrideOn;
-    int mode;
+    CVideoController::OutputMode mode;
     std::uint32_t period;
   };
+  constexpr auto N = CVideoController::OUTPUT_NORMAL, S = CVideoController::OUTPUT_SLOW, F = CVideoController::OUTPUT_FAST;
   const Case cases[] = {
-      {3, 15, 0, false, 0, 30}, {4, 200, 0, false, 0, 200}, {5, 15, 0, false, 0, 1}, {1, 200, 0, false, 0, 800},
-      {3, 15, 0, true, 0, 1},   {3, 15, 5000, true, 0, 1000}, {3, 15, 70, true, 2, 70},  {3, 15, 70, true, 1, 1},
+      {3, 15, 0, false, N, 30}, {4, 200, 0, false, N, 200}, {5, 15, 0, false, N, 1}, {1, 200, 0, false, N, 800},
+      {3, 15, 0, true, N, 1},   {3, 15, 5000, true, N, 1000}, {3, 15, 70, true, S, 70},  {3, 15, 70, true, F, 1},
   };
   for (const Case& c : cases) {
-    theApp().MessageSpeedSetting = c.setting;
-    theApp().BaseMsgSpeed = c.base;
+    game.settings.player.MessageSpeedSetting = c.setting;
+    game.settings.author.BaseMsgSpeed = c.base;
     vc.SetSpeedOverride(c.overridePeriod, c.overrideOn);
     vc.SetOutputMode(c.mode);
     EXPECT_EQ(vc.TickPeriod(), c.period) << c.setting << " " << c.base << " " << c.overridePeriod;

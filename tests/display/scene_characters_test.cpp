@@ -2,7 +2,6 @@
 // and the scene record of the save files.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "display/imagefiles.h"
 #include "displaytest.h"
@@ -223,7 +222,7 @@ TEST_F(SceneTest, SceneRecordRoundTrip) {
   vc.SerializeScene(writer);
   const CDib composed = vc.Picture(CVideoController::SLOT_WORK1);
 
-  CVideoController restored{game.backend.queue()};
+  CVideoController restored{game.context()};
   ASSERT_EQ(restored.Create(processor), 1);
   CArchiveReader reader(writer.data());
   restored.SerializeScene(reader);

@@ -15,9 +15,9 @@
 TEST(ParamViewerWindowTest, ListsTheRowsOnceASecondInDebugMode) {
   testing_support::TestGame game("[Debug]\r\nDebugMode=1\r\n");
   platform::MessageQueue& queue = game.backend.queue();
-  CScenarioProcessor processor(queue);
+  CScenarioProcessor processor(game.context());
   CParamaterViewer viewer(queue, processor);
-  CParamaterViewerWindow window(queue, [&] { return &viewer; });
+  CParamaterViewerWindow window(queue, game.settings.author.IsDebugMode(), [&] { return &viewer; });
   window.SetEcho(false);
   EXPECT_TRUE(window.visible());
   ASSERT_EQ(window.lines().size(), 1u);
@@ -41,18 +41,18 @@ TEST(ParamViewerWindowTest, ListsTheRowsOnceASecondInDebugMode) {
 
 TEST(ParamViewerWindowTest, HiddenOutsideDebugMode) {
   testing_support::TestGame game;
-  CScenarioProcessor processor(game.backend.queue());
+  CScenarioProcessor processor(game.context());
   CParamaterViewer viewer(game.backend.queue(), processor);
-  CParamaterViewerWindow window(game.backend.queue(), [&] { return &viewer; });
+  CParamaterViewerWindow window(game.backend.queue(), game.settings.author.IsDebugMode(), [&] { return &viewer; });
   EXPECT_FALSE(window.visible());
 }
 
 // The processor lets its viewer go when it closes, while the window's timer still runs.
 TEST(ParamViewerWindowTest, OutlivesItsViewer) {
   testing_support::TestGame game;
-  CScenarioProcessor processor(game.backend.queue());
+  CScenarioProcessor processor(game.context());
   auto viewer = std::make_unique<CParamaterViewer>(game.backend.queue(), processor);
-  CParamaterViewerWindow window(game.backend.queue(), [&] { return viewer.get(); });
+  CParamaterViewerWindow window(game.backend.queue(), game.settings.author.IsDebugMode(), [&] { return viewer.get(); });
   viewer->SetRow("LOVE", "6");
   EXPECT_TRUE(window.Refresh());
   const std::vector<std::string> shown = window.lines();

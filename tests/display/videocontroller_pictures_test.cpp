@@ -27,7 +27,7 @@ class PictureLookup : public ::testing::Test {
   }
   testing_support::TestGame game{
       "[Graphics]\r\nDir=data\r\nCharacterDir=chr\r\nBGDir=bg\r\nEventDir=ev\r\n[Debug]\r\nDebugMode=1\r\n"};
-  CVideoController vc{game.backend.queue()};
+  CVideoController vc{game.context()};
 };
 
 }  // namespace
@@ -65,12 +65,12 @@ TEST_F(PictureLookup, AnotherStoryFoldersComeFirst) {
   Picture("data/face.png");
   Picture("another/s1/g/face.png");
   Picture("another/s1/e/face.png");
-  game.app->AnotherGraphicsDir = "another\\s1\\g\\";
-  game.app->AnotherEventDir = "another\\s1\\e\\";
-  game.app->AnotherCharacterDir = "another\\s1\\c\\";
-  game.app->AnotherBGDir = "another\\s1\\b\\";
+  game.settings.another.AnotherGraphicsDir = "another\\s1\\g\\";
+  game.settings.another.AnotherEventDir = "another\\s1\\e\\";
+  game.settings.another.AnotherCharacterDir = "another\\s1\\c\\";
+  game.settings.another.AnotherBGDir = "another\\s1\\b\\";
   EXPECT_EQ(vc.FindPictureFile("face", 1), "data\\FACE.png");
-  game.app->AnotherStoryActive = 1;
+  game.settings.another.AnotherStoryActive = 1;
   EXPECT_EQ(vc.FindPictureFile("face", 1), "another\\s1\\e\\FACE.png");
 }
 

@@ -2,20 +2,11 @@
 // by the player's own input on virtual time.
 #include "common/sjis.h"
 #include "platform/cp932.h"
-#include "scenario/musiccontrol.h"
 #include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
 #include "videocontrollertest.h"
 
 namespace {
-
-class SilentMusic final : public CMusicControl {
- public:
-  int PlayTrack(int, int) override { return 0; }
-  int StopMusic() override { return 0; }
-  int GetLoopFlag() const override { return 1; }
-  void SetLoopFlag(int) override {}
-  int PlayMovieFile(const std::string&) override { return -2; }
-};
 
 class StoryTest : public ::testing::Test {
  protected:
@@ -25,7 +16,7 @@ class StoryTest : public ::testing::Test {
     game.folder.Write("tmp/.keep", "");
     game.folder.Write("Orvex.cfg", "[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" + root + "tmp\n[Debug]\nDebugMode=1\n");
     game.folder.Write("scn/story.txt", SjisFromUtf8("一二三\n\n&JUMP(はい,A,いいえ,B)\nA:\n四\n\n六\nB:\n五\n\n六\n"));
-    game.app->ReadConfiguration();
+    game.ReadConfiguration();
   }
   ~StoryTest() override {
     processor.DestroyWindow();
@@ -45,9 +36,9 @@ class StoryTest : public ::testing::Test {
   }
 
   testing_support::TestGame game;
-  SilentMusic music;
-  CScenarioProcessor processor{game.backend.queue()};
-  CVideoController vc{game.backend.queue()};
+  CSilentMusic music;
+  CScenarioProcessor processor{game.context()};
+  CVideoController vc{game.context()};
 };
 
 }  // namespace

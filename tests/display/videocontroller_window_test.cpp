@@ -1,7 +1,6 @@
 // The display window: creation, the right button, choices, screen modes, placement, activation, close.
 #include <cstring>
 
-#include "app/engineapp.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/systemscreen.h"
@@ -50,11 +49,11 @@ class WindowTest : public display_test::DisplayWindowTest {
 }  // namespace
 
 TEST_F(WindowTest, CreateShowsBlackAndStartsTheBlinkTimer) {
-  CVideoController fresh{game.backend.queue()};
+  CVideoController fresh{game.context()};
   ASSERT_EQ(fresh.Create(processor), 1);
   const auto& s = static_cast<platform::NullWindowSurface&>(fresh.surface());
   EXPECT_TRUE(s.visible());
-  EXPECT_EQ(s.title(), "ORVEX - VideoController / " + theApp().SubSystemName);
+  EXPECT_EQ(s.title(), "ORVEX - VideoController / " + game.settings.author.SubSystemName);
   EXPECT_EQ(s.inputTarget(), &fresh);
   EXPECT_EQ(display_test::PixelAt(fresh.screen(), 100, 100), (Px{0, 0, 0}));
   // Without "black" and "white" pictures in the game folder plain ones stand in.
@@ -133,7 +132,7 @@ TEST_F(WindowTest, ChoiceLineUnderThePointerIsInvertedAndClickedOnce) {
 }
 
 TEST_F(WindowTest, MovieClickSkipsAndBlanks) {
-  vc.SendMessage(WM_VC_SET_PHASE, CVideoController::kMoviePhase);
+  vc.SendMessage(WM_VC_SET_PHASE, SP_PHASE_OPENING_MOVIE);
   Input(platform::WM_LBUTTONDOWN, 5, 5);
   EXPECT_EQ(processor.Count(WM_SP_MOVIE_SKIP), 1);
   EXPECT_EQ(ScreenAt(5, 5), (Px{0, 0, 0}));
@@ -162,16 +161,16 @@ TEST_F(WindowTest, SystemMenuVersionBox) {
 }
 
 TEST_F(WindowTest, WindowIsPushedBackInsideTheDesktop) {
-  theApp().WindowPosX = 900;
-  theApp().WindowPosY = 700;
+  game.settings.player.WindowPosX = 900;
+  game.settings.player.WindowPosY = 700;
   CRect rect{0, 0, 640, 480};
   vc.FitWindowToScreen(rect, 1024, 768);
   EXPECT_EQ(rect.left, 384);
   EXPECT_EQ(rect.top, 288);
   EXPECT_EQ(rect.right, 1024);
   EXPECT_EQ(rect.bottom, 768);
-  EXPECT_EQ(theApp().WindowPosX, 384);
-  EXPECT_EQ(theApp().WindowPosY, 288);
+  EXPECT_EQ(game.settings.player.WindowPosX, 384);
+  EXPECT_EQ(game.settings.player.WindowPosY, 288);
   EXPECT_NE(LogText().find("WindowPos:(384,288)-(1024,768)"), std::string::npos);
 
   CLogPane::Instance().Clear();
@@ -191,7 +190,7 @@ TEST_F(WindowTest, ScreenModeChangesAndTheSameModeTwice) {
   EXPECT_EQ(vc.ChangeScreenMode(1), 1);
   EXPECT_NE(LogText().find(SjisFromUtf8("同一モードのため")), std::string::npos);
   EXPECT_EQ(game.backend.displayModeRequests().size(), 2u);
-  theApp().WindowPosX = 33;
+  game.settings.player.WindowPosX = 33;
   EXPECT_EQ(vc.ChangeScreenMode(0), 1);
   EXPECT_FALSE(surface().IsFullScreen());
   EXPECT_EQ(surface().Position(), std::make_pair(33, 0));
@@ -199,17 +198,17 @@ TEST_F(WindowTest, ScreenModeChangesAndTheSameModeTwice) {
 }
 
 TEST_F(WindowTest, AltEnterAndTabToggleTheDisplayMode) {
-  theApp().DisplayMode = 0;
+  game.settings.player.DisplayMode = 0;
   Input(platform::WM_SYSKEYDOWN, 0, 0, platform::VK_RETURN);
-  EXPECT_EQ(theApp().DisplayMode, 1);
+  EXPECT_EQ(game.settings.player.DisplayMode, 1);
   EXPECT_EQ(vc.screenMode(), 1);
   Input(platform::WM_CHAR, 0, 0, '\t');
-  EXPECT_EQ(theApp().DisplayMode, 0);
+  EXPECT_EQ(game.settings.player.DisplayMode, 0);
   EXPECT_EQ(vc.screenMode(), 0);
 }
 
 TEST_F(WindowTest, FullScreenFollowsActivation) {
-  theApp().DisplayMode = 1;
+  game.settings.player.DisplayMode = 1;
   Input(platform::WM_ACTIVATEAPP, 0, 0, 1);
   EXPECT_TRUE(surface().IsFullScreen());
   Input(platform::WM_ACTIVATEAPP, 0, 0, 0);
@@ -223,8 +222,8 @@ TEST_F(WindowTest, FullScreenFollowsActivation) {
 TEST_F(WindowTest, WindowPositionIsKeptInWindowMode) {
   surface().Move(77, 88);
   Input(platform::WM_MOVE);
-  EXPECT_EQ(theApp().WindowPosX, 77);
-  EXPECT_EQ(theApp().WindowPosY, 88);
+  EXPECT_EQ(game.settings.player.WindowPosX, 77);
+  EXPECT_EQ(game.settings.player.WindowPosY, 88);
 }
 
 TEST_F(WindowTest, CloseAsksFirstThenDestroysAndTellsTheProcessor) {

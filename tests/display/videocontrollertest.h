@@ -55,7 +55,7 @@ class DisplayWindowTest : public ::testing::Test {
     queue().PumpPending();
   }
   void Key(int virtualKey) { Input(platform::WM_KEYDOWN, 0, 0, static_cast<platform::WPARAM>(virtualKey)); }
-  void EnterStory() { vc.SendMessage(WM_VC_SET_PHASE, CVideoController::kStoryPhase); }
+  void EnterStory() { vc.SendMessage(WM_VC_SET_PHASE, SP_PHASE_SCENARIO); }
   // Reveals the running block to its end; returns (time ms, pen x, pen y) of every character.
   struct Tick {
     std::int64_t ms;
@@ -76,7 +76,7 @@ class DisplayWindowTest : public ::testing::Test {
 
   testing_support::TestGame game;
   RecordingWindow processor{game.backend.queue()};
-  CVideoController vc{game.backend.queue()};
+  CVideoController vc{game.context()};
 };
 
 // Shift-JIS text of n copies of a double-byte character.

@@ -28,7 +28,7 @@ class AnotherStoryTest : public SaveDataTest {
     for (const AnotherStoryInfo& e : catalogue.entries()) names.push_back(e.strFolder);
     return names;
   }
-  CAnotherCatalogue catalogue;
+  CAnotherCatalogue catalogue{game.settings.author.AnotherStoryDir};
 };
 
 TEST_F(AnotherStoryTest, CatalogueListsOneCharacterByFolderName) {
@@ -93,20 +93,34 @@ TEST_F(AnotherStoryTest, DateForms) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(AnotherStoryDate(text), expected) << text;
 }
 
+TEST_F(AnotherStoryTest, ConfigPathsLieBelowTheStoryFolder) {
+  game.folder.Write("another/s1/another.cfg",
+                    "[Scenario]\nInitialFile=as1\nDir=sc\nMacroFile=m.OLS\n[Graphics]\nDir=g\nBGDir=b\\\n");
+  const std::string base = game.folder.engine() + "another\\s1";
+  LoadAnotherConfig(game.settings.another, base);
+  EXPECT_EQ(game.settings.another.AnotherBaseDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherInitialFile, "as1");
+  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "\\sc\\");
+  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "\\sc\\m.OLS");
+  EXPECT_EQ(game.settings.another.AnotherGraphicsDir, base + "\\g\\");
+  EXPECT_EQ(game.settings.another.AnotherBGDir, base + "\\b\\");
+  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "\\\\");
+}
+
 TEST_F(AnotherStoryTest, StartingAStoryTakesItsSettings) {
   game.folder.Write("another/s1/another.cfg",
                     "[Scenario]\nInitialFile=first.ols\nDir=scn\nMacroFile=macro.ols\n"
                     "[Graphics]\nDir=gr\nCharacterDir=ch\nBGDir=bg\nEventDir=ev\n");
   host.passedLabels = {"OLD/L"};
-  StartAnotherStory(host, "s1");
+  StartAnotherStory(game.context(), host, "s1");
   const std::string base = game.folder.engine() + "another\\s1\\";
   EXPECT_EQ(host.calls, (std::vector<std::string>{"ClearButtons", "SetReloadMacros", "OpenScenario(first.ols|)",
                                                    "SetPhase(11)"}));
   EXPECT_TRUE(host.passedLabels.empty());
-  EXPECT_EQ(game.app->AnotherStoryActive, 1);
-  EXPECT_EQ(game.app->AnotherScenarioDir, base + "scn\\");
-  EXPECT_EQ(game.app->AnotherMacroFile, base + "scn\\macro.ols");
-  EXPECT_EQ(game.app->AnotherEventDir, base + "ev\\");
+  EXPECT_EQ(game.settings.another.AnotherStoryActive, 1);
+  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "scn\\");
+  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "scn\\macro.ols");
+  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "ev\\");
 }
 
 TEST_F(AnotherStoryTest, EveryPlaceAStoryNamesStaysInItsFolder) {
@@ -129,15 +143,15 @@ TEST_F(AnotherStoryTest, EveryPlaceAStoryNamesStaysInItsFolder) {
   game.folder.Write("another/s1/another.cfg",
                     "[Scenario]\nInitialFile=..\\..\\evil\\first\nDir=..\\..\\\nMacroFile=\\etc\\macro\n"
                     "[Graphics]\nDir=gr\nCharacterDir=C:\\ch\nBGDir=bg\\..\\..\\x\nEventDir=ev\n");
-  StartAnotherStory(host, "s1");
+  StartAnotherStory(game.context(), host, "s1");
   const std::string base = game.folder.engine() + "another\\s1\\";
-  EXPECT_EQ(game.app->AnotherInitialFile, "");
-  EXPECT_EQ(game.app->AnotherScenarioDir, base + "\\");
-  EXPECT_EQ(game.app->AnotherMacroFile, base + "\\");
-  EXPECT_EQ(game.app->AnotherGraphicsDir, base + "gr\\");
-  EXPECT_EQ(game.app->AnotherCharacterDir, base + "\\");
-  EXPECT_EQ(game.app->AnotherBGDir, base + "\\");
-  EXPECT_EQ(game.app->AnotherEventDir, base + "ev\\");
+  EXPECT_EQ(game.settings.another.AnotherInitialFile, "");
+  EXPECT_EQ(game.settings.another.AnotherScenarioDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherMacroFile, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherGraphicsDir, base + "gr\\");
+  EXPECT_EQ(game.settings.another.AnotherCharacterDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherBGDir, base + "\\");
+  EXPECT_EQ(game.settings.another.AnotherEventDir, base + "ev\\");
   EXPECT_NE(LogText().find("[Scenario] Dir='..\\..\\'はストーリーのフォルダの外を指しているため使いません"), std::string::npos);
 }
 

@@ -73,7 +73,7 @@ TEST_F(InteropTest, PythonWrittenSlotLoads) {
   EXPECT_EQ(host.params.GetParam(Sjis("好感度")), -42);
   EXPECT_EQ(host.scene.scene.sceneKind, 2);
   EXPECT_EQ(host.musicTrack, 12);
-  EXPECT_EQ(game.app->AnotherStoryActive, 1);
+  EXPECT_EQ(game.settings.another.AnotherStoryActive, 1);
   EXPECT_EQ(data.currentHeader().dwSaveTime, 1234567890u);
 }
 

@@ -104,7 +104,7 @@ TEST_F(LoadSlotTest, PathsOutsideTheGameAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting + " " + c.label);
-    game.app->AnotherScenarioDir = c.setting;
+    game.settings.another.AnotherScenarioDir = c.setting;
     SaveSlot(5, {c.label});
     const std::size_t before = boxes().size();
     EXPECT_EQ(data.LoadSlot(5), !c.refused);

@@ -91,7 +91,7 @@ class FakeHost : public CStoryHost {
     return 0;
   }
   void ClearButtons() override { calls.push_back("ClearButtons"); }
-  void SetPhase(int phase) override { calls.push_back("SetPhase(" + std::to_string(phase) + ")"); }
+  void SetPhase(SP_PhaseValue phase) override { calls.push_back("SetPhase(" + std::to_string(phase) + ")"); }
 
   std::vector<std::string> passedLabels;
   mutable CLabelHistory history;
@@ -109,7 +109,7 @@ class FakeHost : public CStoryHost {
 // Saves go to "save\", temporary files to "tmp\", another stories live in "another\".
 class SaveDataTest : public ::testing::Test {
  protected:
-  explicit SaveDataTest(int compress = 1) : data(host) {
+  explicit SaveDataTest(int compress = 1) : data(game.context(), host) {
     game.folder.Write("save/.keep", "");
     game.folder.Write("tmp/.keep", "");
     game.folder.Write("another/.keep", "");
@@ -121,7 +121,7 @@ class SaveDataTest : public ::testing::Test {
     game.folder.Write("Orvex.cfg", "[System]\nSubSystemName=Test\nSaveDir=" + root + "save\nUserDataCompress=" +
                                        std::to_string(compress) + "\n[Directory]\nTmp=" + root +
                                        "tmp\n[AnotherStory]\nDir=" + root + "another\n");
-    game.app->ReadConfiguration();
+    game.ReadConfiguration();
   }
 
   // A story in progress: two labels passed, a picture, parameters, a scene and music.
@@ -140,7 +140,7 @@ class SaveDataTest : public ::testing::Test {
   }
 
   // The log goes to "run.log" in the game folder (UTF-8, CR LF).
-  void EnableLog() { game.app->DebugLog2File = "run.log"; }
+  void EnableLog() { game.settings.author.DebugLog2File = "run.log"; }
   std::string LogText() const { return game.folder.Read("run.log"); }
 
   // Runs a shell command in the game folder: its exit code and its stdout and stderr together.

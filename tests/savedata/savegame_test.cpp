@@ -27,14 +27,14 @@ class SaveGameTest : public SaveDataTest {
   void ForgetStory() {
     host.eventPicture.clear();
     host.scene.scene = SavedScene{};
-    game.app->AnotherStoryActive = 0;
+    game.settings.another.AnotherStoryActive = 0;
   }
 };
 
 TEST_F(SaveGameTest, SlotHeaderAndEmptyStateByteForByte) {
   SetCompression(0);
   game.backend.virtualClock().SetUnixStart(0x5F000000);
-  game.app->AnotherStoryActive = 1;
+  game.settings.another.AnotherStoryActive = 1;
   ASSERT_EQ(data.SaveGame("Save03"), 0);
   const std::string file = game.folder.Read("save/Save03.ODT");
   CArchiveWriter scene;
@@ -75,7 +75,7 @@ TEST_F(SaveGameTest, RoundTripsWithCompressionEitherWay) {
       SCOPED_TRACE(std::to_string(written) + " -> " + std::to_string(read));
       SetCompression(written);
       FillStory();
-      game.app->AnotherStoryActive = 1;
+      game.settings.another.AnotherStoryActive = 1;
       ASSERT_EQ(data.SaveGame("Save01"), 0);
       SetCompression(read);
       ForgetStory();
@@ -83,7 +83,7 @@ TEST_F(SaveGameTest, RoundTripsWithCompressionEitherWay) {
       ASSERT_EQ(data.LoadGame("SAVE01"), 0) << data.lastError();
       ExpectStoryRestored();
       EXPECT_EQ(host.music.played, (std::vector<std::pair<int, int>>{{4, 2}}));
-      EXPECT_EQ(game.app->AnotherStoryActive, 1);
+      EXPECT_EQ(game.settings.another.AnotherStoryActive, 1);
       EXPECT_EQ(data.currentHeader().bCompressed, written);
       EXPECT_EQ(host.scene.rebuilds, 2 * written + read + 1);
     }
@@ -91,19 +91,19 @@ TEST_F(SaveGameTest, RoundTripsWithCompressionEitherWay) {
 }
 
 TEST_F(SaveGameTest, AMissingSaveFolderIsMadeAtTheFirstWrite) {
-  game.app->SaveDir = game.folder.engine() + "fresh\\";
+  game.settings.author.SaveDir = game.folder.engine() + "fresh\\";
   FillStory();
   ASSERT_EQ(data.SaveSlot(3), 0);
   EXPECT_TRUE(game.folder.Exists("fresh/Save03.ODT"));
   ForgetStory();
   ASSERT_EQ(data.LoadGame("SAVE03"), 0);
   ExpectStoryRestored();
-  game.app->SaveDir = game.folder.engine() + "other\\";
+  game.settings.author.SaveDir = game.folder.engine() + "other\\";
   EXPECT_EQ(data.SaveSystemData(), 0);
   EXPECT_TRUE(game.folder.Exists("other/System.ODT"));
   // A folder that cannot be made is a save that fails, told as before.
   game.folder.Write("file", "");
-  game.app->SaveDir = game.folder.engine() + "file\\";
+  game.settings.author.SaveDir = game.folder.engine() + "file\\";
   EXPECT_EQ(data.SaveSlot(1), -2);
   EXPECT_EQ(boxes().size(), 1u);
 }

@@ -5,7 +5,7 @@
 
 #include "display/videocontroller.h"
 #include "savedata/archive.h"
-#include "savedata/processorstoryhost.h"
+#include "app/processorstoryhost.h"
 #include "savedata/scenerecord.h"
 #include "savedata/userdata.h"
 #include "scenario/processortest.h"
@@ -34,22 +34,21 @@ class SceneDisplay : public scenario_test::RecordingDisplay, public CSceneRecord
   std::string rebuiltWith;
 };
 
-// One running engine on the game folder: application object, processor, user data, a display
+// One running engine on the game folder: settings, processor, user data, a display
 // (the recording double or the real display window) and recording music.
 template <class Display>
 struct Engine {
   explicit Engine(testing_support::TestGame& game) : queue(game.backend.queue()) {
-    game.app = std::make_unique<CEngineApp>(game.backend, game.folder.engine());
-    game.app->ReadConfiguration();
-    processor = std::make_unique<CScenarioProcessor>(queue);
+    game.ReadConfiguration();
+    processor = std::make_unique<CScenarioProcessor>(game.context());
     if constexpr (std::is_same_v<Display, CVideoController>) {
-      display = std::make_unique<Display>(queue);
+      display = std::make_unique<Display>(game.context());
       EXPECT_EQ(display->Create(*processor), 1);
     } else {
       display = std::make_unique<Display>(queue, calls);
     }
     host = std::make_unique<CProcessorStoryHost>(*processor, *display, &music, [this] { calls.Add("ClearButtons"); });
-    userData = std::make_unique<CUserData>(*host);
+    userData = std::make_unique<CUserData>(game.context(), *host);
     processor->SetDisplay(display.get());
     processor->SetMusicControl(&music);
     processor->SetUserData(userData.get());

@@ -116,7 +116,7 @@ TEST_F(SystemDataTest, UnwritableFolderFailsAndLeavesNoTemporaryFile) {
   // A save folder below a plain file can neither be made nor written (a missing one is made).
   game.folder.Write("plain", "");
   game.folder.Write("Orvex.cfg", "[System]\nSaveDir=" + game.folder.engine() + "plain\\missing\\\n");
-  game.app->ReadConfiguration();
+  game.ReadConfiguration();
   EXPECT_EQ(data.SaveSystemData(), -1);
   EXPECT_EQ(data.SaveGame("Save01"), -2);
   EXPECT_EQ(game.folder.Read("plain"), "");

@@ -152,7 +152,7 @@ TEST_F(CommandTest, CharacterResults) {
 
 TEST_F(CommandTest, AliasesResolvePictureNames) {
   WriteScenario("macro.txt", "ALIAS BG1 = forest.ogf\n");
-  sp().macros().LoadMacroFile(app().ScenarioDir + "macro.txt", sp().tempFiles());
+  sp().macros().LoadMacroFile(settings().author.ScenarioDir + "macro.txt", sp().tempFiles());
   TakeLog();
   ASSERT_EQ(sp().macros().ResolveAlias("BG1"), "FOREST.OGF");
   for (const char* c : {"&CG_BG(bg1)", "&CG(BG1)", "&LD(BG1)", "&LD_2(BG1)"}) Run(c);
@@ -174,7 +174,7 @@ TEST_F(CommandTest, EventPicturesAndSeenList) {
   Run("&CG(ev01_a.ogf)");  // the same picture twice is one entry
   EXPECT_EQ(sp().seenCGList().names, (std::vector<std::string>{"EV01_A", "EV01_B", "EV01", "ST_01_A", "ST_01_2"}));
   // Another stories leave the list alone.
-  app().AnotherStoryActive = 1;
+  settings().another.AnotherStoryActive = 1;
   Run("&CG(EV99)");
   EXPECT_EQ(sp().eventPictureName(), "EV99");
   EXPECT_FALSE(sp().seenCGList().Contains("EV99"));
@@ -214,7 +214,7 @@ TEST_F(CommandTest, WaitBlocksOnVirtualTimeAndSwallowsInput) {
 }
 
 TEST_F(CommandTest, DebugNoWaitSkipsWaitAndTextMode) {
-  app().MessageNoWait = 1;
+  settings().author.MessageNoWait = 1;
   const std::int64_t start = queue().clock().NowMicros();
   EXPECT_EQ(Run("&WAIT(10)"), 0);
   EXPECT_EQ(Run("&WAIT"), 0);

@@ -30,7 +30,7 @@ class RecordingScreens final : public CScreenOperations {
 class GameFlowTest : public ProcessorTest {
  protected:
   GameFlowTest() : ProcessorTest("[Scenario]\nInitialFile=START\n") {
-    app().InitialFile = "START";
+    settings().author.InitialFile = "START";
     sp().SetGameFlow(&flow);
     WriteScenario("START.txt", "*S\n本文です。\n\n");
   }
@@ -51,7 +51,7 @@ class GameFlowTest : public ProcessorTest {
   }
 
   RecordingScreens screens{calls_};
-  CGameFlowHandler flow{sp(), screens, userData_};
+  CGameFlowHandler flow{game_.context(), sp(), screens, userData_};
 };
 
 TEST_F(GameFlowTest, StartOpensTheInitialFileFadesOutAndEntersTheStory) {
@@ -73,7 +73,7 @@ TEST_F(GameFlowTest, StartOpensTheInitialFileFadesOutAndEntersTheStory) {
 }
 
 TEST_F(GameFlowTest, AStartThatFailsIsToldAndStillEntersTheStory) {
-  app().InitialFile = "NOWHERE";
+  settings().author.InitialFile = "NOWHERE";
   Request(SP_PHASE_TITLE, 0x3001);
   EXPECT_EQ(sp().phase(), SP_PHASE_SCENARIO);
   const auto& boxes = game_.backend.recordedBoxes().shown();

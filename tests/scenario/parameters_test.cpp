@@ -131,7 +131,7 @@ TEST_F(ParameterTest, ViewerRows) {
   Run("&PARAMATER(A=1)");
   Run("&PARAMATER(B=2)");
   Run("&CG(EV1.OGF)");
-  display_.vcPhase = 3;
+  display_.vcPhase = VC_PHASE_CHOICE;
   // New rows go in just below the first; a refresh keeps rows where they are.
   EXPECT_EQ(viewer->rows(), (Rows{{Sjis("処理中のシナリオ"), "p"},
                                   {"B", "2"},

@@ -25,7 +25,7 @@ TEST_F(RunLoopTest, CreationLogsLoadsAndEntersTheTitleInDebugMode) {
   processor_.reset();
   TakeCalls();
   TakeLog();
-  processor_ = std::make_unique<CScenarioProcessor>(queue());
+  processor_ = std::make_unique<CScenarioProcessor>(game_.context());
   processor_->SetDisplay(&display_);
   processor_->SetUserData(&userData_);
   EXPECT_EQ(processor_->Create(), 1);
@@ -35,8 +35,8 @@ TEST_F(RunLoopTest, CreationLogsLoadsAndEntersTheTitleInDebugMode) {
   EXPECT_NE(sp().paramViewer(), nullptr);
   // Without debug mode the logo comes first.
   processor_.reset();
-  app().DebugMode = 0;
-  processor_ = std::make_unique<CScenarioProcessor>(queue());
+  settings().author.DebugMode = 0;
+  processor_ = std::make_unique<CScenarioProcessor>(game_.context());
   processor_->SetDisplay(&display_);
   processor_->Create();
   EXPECT_EQ(sp().phase(), SP_PHASE_LOGO);
@@ -172,7 +172,7 @@ TEST_F(RunLoopTest, OpeningMovieThroughTheDisplay) {
 }
 
 TEST_F(RunLoopTest, OpeningMovieThroughTheSoundManager) {
-  app().UseActiveMovie = 0;
+  settings().author.UseActiveMovie = 0;
   music_.movieResult = 0;
   sp().SetPhase(SP_PHASE_OPENING_MOVIE);
   EXPECT_EQ(TakeCalls(), (Calls{"SetPhase(22)", "PlayMovieFile(open.avi)"}));
@@ -255,7 +255,7 @@ TEST_F(RunLoopTest, OpenScenarioNotFoundShowsABox) {
 
 TEST_F(RunLoopTest, OpenScenarioSequence) {
   WriteScenario("macro.txt", "MACRO HERO = 勇者\n");
-  app().MacroFile = "macro.txt";
+  settings().author.MacroFile = "macro.txt";
   sp().SetReloadMacros(1);
   WriteScenario("story.txt", "top\nSTART:\n$HERO登場\n");
   ASSERT_EQ(sp().OpenScenario("story", " start "), 0);
@@ -269,7 +269,7 @@ TEST_F(RunLoopTest, OpenScenarioSequence) {
   Pump();
   EXPECT_EQ(TakeCalls(), (Calls{"TakeSnapshot", "StartText(勇者登場||0|0)"}));
   // Macros are loaded once per request; without a setting the log says so.
-  app().MacroFile.clear();
+  settings().author.MacroFile.clear();
   sp().SetReloadMacros(1);
   sp().OpenScenario("story");
   EXPECT_NE(TakeLog().find("マクロファイルの設定がされていないのでマクロファイルのロードは行いません。\n"), std::string::npos);
@@ -283,7 +283,7 @@ TEST_F(RunLoopTest, OpenScenarioReadsContainersAndFallsBackToText) {
   game_.folder.Write("plain.txt", Sjis("S:\n箱\n"));
   {
     platform::FilePtr text(std::fopen(textPath.c_str(), "rb"));
-    platform::FilePtr ols = platform::OpenFile(app().ScenarioDir + "boxed.OLS", "wb");
+    platform::FilePtr ols = platform::OpenFile(settings().author.ScenarioDir + "boxed.OLS", "wb");
     ASSERT_EQ(WriteContainer(text.get(), ols.get()), 0);
   }
   WriteScenario("boxed.txt", "S:\n違う\n");  // the container wins

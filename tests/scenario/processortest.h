@@ -13,7 +13,7 @@
 #include "common/log.h"
 #include "platform/cp932.h"
 #include "platform/messagequeue.h"
-#include "scenario/displayoperations.h"
+#include "scenario/silentdisplay.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
@@ -51,12 +51,12 @@ class PhaseWindow : public platform::Window {
   CallLog& log_;
 };
 
-class RecordingDisplay : public CDisplayOperations {
+class RecordingDisplay : public CSilentDisplay {
  public:
-  RecordingDisplay(platform::MessageQueue& queue, CallLog& log) : window_(queue, log), log_(log) {}
+  RecordingDisplay(platform::MessageQueue& queue, CallLog& log) : CSilentDisplay(queue), window_(queue, log), log_(log) {}
 
   platform::Window& DisplayWindow() override { return window_; }
-  int GetVCPhase() const override { return vcPhase; }
+  VC_PhaseValue GetVCPhase() const override { return vcPhase; }
   void ResetScene() override { log_.Add("ResetScene"); }
   int ShowBackground(const std::string& name, const std::string& effect) override {
     return Call("ShowBackground", {name, effect});
@@ -74,7 +74,7 @@ class RecordingDisplay : public CDisplayOperations {
   int LoadLayerPicture(int slot, const std::string& name) override {
     return Call("LoadLayerPicture", {std::to_string(slot), name});
   }
-  void SetSceneKind(int kind) override { Call("SetSceneKind", {std::to_string(kind)}); }
+  void SetSceneKind(SceneKind kind) override { Call("SetSceneKind", {std::to_string(kind)}); }
   int FadeIn() override { return Call("FadeIn", {}); }
   int FadeOut() override { return Call("FadeOut", {}); }
   int FadeOutWhite() override { return Call("FadeOutWhite", {}); }
@@ -87,7 +87,7 @@ class RecordingDisplay : public CDisplayOperations {
   void ClearChoices() override { Call("ClearChoices", {}); }
   void AddChoice(const std::string& text) override { Call("AddChoice", {text}); }
   void ShowChoices() override { Call("ShowChoices", {}); }
-  void SetOutputMode(int mode) override { Call("SetOutputMode", {std::to_string(mode)}); }
+  void SetOutputMode(OutputMode mode) override { Call("SetOutputMode", {std::to_string(mode)}); }
   void SetSpeedOverride(int periodMs, bool enabled) override {
     Call("SetSpeedOverride", {std::to_string(periodMs), enabled ? "on" : "off"});
   }
@@ -98,7 +98,7 @@ class RecordingDisplay : public CDisplayOperations {
   void StopMovie() override { Call("StopMovie", {}); }
   void RestoreScreenAfterMovie() override { Call("RestoreScreenAfterMovie", {}); }
 
-  int vcPhase = 0;
+  VC_PhaseValue vcPhase = VC_PHASE_IDLE;
   int characterResult = 0;
   int movieResult = -1;
 
@@ -193,11 +193,11 @@ class ProcessorTest : public ::testing::Test {
     game_.folder.Write("Orvex.cfg", "[Debug]\nDebugMode=1\nDebugLog2File=run.log\n[Directory]\nTmp=" +
                                         game_.folder.engine() + "tmp\n[System]\nName1=" + Sjis("太郎") +
                                         "\nName3=" + Sjis("花子") + "\n" + std::string(extraConfig));
-    game_.app->ReadConfiguration();
-    app().ScenarioDir = game_.folder.engine() + "scn\\";
+    game_.ReadConfiguration();
+    settings().author.ScenarioDir = game_.folder.engine() + "scn\\";
     CLogPane::Instance().SetEcho(false);
     CScenarioProcessor::blankLineRun = 0;
-    processor_ = std::make_unique<CScenarioProcessor>(queue());
+    processor_ = std::make_unique<CScenarioProcessor>(game_.context());
     processor_->SetDisplay(&display_);
     processor_->SetMusicControl(&music_);
     processor_->SetUserData(&userData_);
@@ -211,7 +211,7 @@ class ProcessorTest : public ::testing::Test {
     CLogPane::Instance().SetEcho(true);
   }
 
-  CEngineApp& app() { return *game_.app; }
+  Settings& settings() { return game_.settings; }
   platform::MessageQueue& queue() { return game_.backend.queue(); }
   CScenarioProcessor& sp() { return *processor_; }
 
@@ -223,7 +223,7 @@ class ProcessorTest : public ::testing::Test {
 
   // The log written since the last call, as UTF-8 with LF line ends.
   std::string TakeLog() {
-    const std::string all = game_.folder.Read(app().DebugLog2File);
+    const std::string all = game_.folder.Read(settings().author.DebugLog2File);
     std::string text = all.substr(std::min(logOffset_, all.size()));
     logOffset_ = all.size();
     std::string lf;

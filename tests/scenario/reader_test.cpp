@@ -152,7 +152,7 @@ TEST_F(ReaderTest, LabelsAreRecordedAsScenarioAndName) {
 }
 
 TEST_F(ReaderTest, ProcTextOutputLogsEveryBlock) {
-  app().ProcTextOutput = 1;
+  settings().author.ProcTextOutput = 1;
   Open("#1\n本文\n");
   Step();
   EXPECT_EQ(TakeLog(), "text(#1):本文\n");

@@ -60,7 +60,7 @@ class StoryTest : public ProcessorTest {
     WriteScenario("macro.txt", kMacros);
     WriteScenario("start.txt", kStart);
     WriteScenario("second.txt", kSecond);
-    app().MacroFile = "macro.txt";
+    settings().author.MacroFile = "macro.txt";
     sp().SetPhase(SP_PHASE_SCENARIO);
     sp().SetReloadMacros(1);
     TakeCalls();

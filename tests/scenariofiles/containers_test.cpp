@@ -2,7 +2,6 @@
 // Python's zlib and the orvex-pack tool.
 #include <gtest/gtest.h>
 
-#include "app/engineapp.h"
 #include "common/utilities.h"
 #include "scenario/scenariofiles.h"
 #include "common/textlinereader.h"
@@ -104,14 +103,14 @@ TEST(FindScenarioFile, FolderAndExtensionOrder) {
   for (const Case& c : cases) {
     ScenarioTestGame game;
     for (const char* f : c.files) game.folder.Write(f, "x");
-    game.app->ScenarioDir = game.Path("scn\\");
-    game.app->AnotherScenarioDir = game.Path("another\\");
-    game.app->AnotherStoryActive = c.anotherStory;
+    game.settings.author.ScenarioDir = game.Path("scn\\");
+    game.settings.another.AnotherScenarioDir = game.Path("another\\");
+    game.settings.another.AnotherStoryActive = c.anotherStory;
     std::string name = c.name;
     // A name with a folder is given as a full path below the game folder.
     if (name.find('\\') != std::string::npos) name = game.Path(name);
     std::string path = "unchanged";
-    EXPECT_EQ(FindScenarioFile(name, path), c.found != nullptr) << c.name;
+    EXPECT_EQ(FindScenarioFile(game.context(), name, path), c.found != nullptr) << c.name;
     EXPECT_EQ(path, c.found ? game.Path(c.found) : "unchanged") << c.name;
   }
 }

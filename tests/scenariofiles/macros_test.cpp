@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engineapp.h"
 #include "scenario/labelindex.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/zstream.h"
@@ -33,15 +32,15 @@ class Macros : public ::testing::Test {
   std::string U(const std::string& sjis) const { return platform::cp932::ToUtf8(sjis); }
 
   ScenarioTestGame game;
-  CMacroDefinitions macros;
+  CMacroDefinitions macros{game.settings.author.Names};
   CTempFileList temp;
 };
 
 TEST_F(Macros, LinesSeenWhileWritingAreTheLinesTheCopyReadsBack) {
   ASSERT_EQ(Load("MACRO LBL = LATER:\nMACRO CMD = &FI\n"), 0);
   // Names can hold line ends of their own, which split a line of the copy.
-  game.app->Names[2] = "&a\nB: ";
-  game.app->Names[4] = "\r\nC:\r";
+  game.settings.author.Names[2] = "&a\nB: ";
+  game.settings.author.Names[4] = "\r\nC:\r";
   std::string script = Sjis("S:\r\ntext $2 tail\r\nx$4 y\nヂab:\r\n$LBL\n$CMD x:\n\r\r\n");
   // Past one write block, so the index runs across block boundaries.
   for (int i = 0; script.size() < (3u << 20) / 2; ++i) script += "L" + std::to_string(i) + Sjis(":\r\n本文です\r\n");
@@ -154,7 +153,7 @@ TEST_F(Macros, ResultCodesForMissingAndContainerFiles) {
 }
 
 TEST_F(Macros, ExpansionCases) {
-  game.app->Names[3] = Sjis("花子");
+  game.settings.author.Names[3] = Sjis("花子");
   ASSERT_EQ(Load("MACRO A = &SOUND(bgm01)\r\n"
                  "MACRO N1 = <$N2>\r\n"
                  "MACRO N2 = text\r\n"

@@ -81,7 +81,7 @@ TEST_F(ButtonTest, RadioGroupsSelectOnPressAndNeverLight) {
   WritePicture(game.folder, "graphics/other/r_on.ogf", Solid(40, 20, {0, 90, 0}));
   std::vector<RadioSpec> specs = {{257, 300, 150, "", "other\\r_off.ogf", "other\\r_on.ogf"},
                                   {258, 400, 150, "", "other\\r_off.ogf", "other\\r_on.ogf"}};
-  ASSERT_EQ(buttons().AddRadioGroup(specs, 258), 0);
+  ASSERT_EQ(buttons().AddRadioGroup(specs, 258, game.settings.author.GraphicsDir), 0);
   EXPECT_TRUE(specs.empty());
   const ImageButton& on = *buttons().buttons()[0];
   const ImageButton& off = *buttons().buttons()[1];
@@ -111,7 +111,7 @@ TEST_F(ButtonTest, RadioGroupsSelectOnPressAndNeverLight) {
   std::vector<RadioSpec> broken = {{305, 300, 270, "", "other\\r_off.ogf", "other\\r_on.ogf"},
                                    {306, 350, 270, "", "other\\missing.ogf", "other\\r_on.ogf"},
                                    {307, 400, 270, "", "other\\r_off.ogf", "other\\r_on.ogf"}};
-  EXPECT_EQ(buttons().AddRadioGroup(broken, 305), -4);
+  EXPECT_EQ(buttons().AddRadioGroup(broken, 305, game.settings.author.GraphicsDir), -4);
   EXPECT_EQ(buttons().buttons().size(), 1u);
   EXPECT_EQ(broken.size(), 3u);
 }

@@ -31,7 +31,7 @@ class PreferencesTest : public SlotScreensTest {
     }
     return ids;
   }
-  CEngineApp& app() { return *game.app; }
+  Settings& settings() { return game.settings; }
 };
 
 TEST_F(PreferencesTest, FourRowsOfRadioButtonsWithTheirPictures) {
@@ -63,7 +63,7 @@ TEST_F(PreferencesTest, FourRowsOfRadioButtonsWithTheirPictures) {
 }
 
 TEST_F(PreferencesTest, OpensWithTheConfiguredButtonsSelected) {
-  app().CDPlay = 0, app().MIDIPlay = 1, app().WAVEPlay = 0, app().MessageSpeedSetting = 5;
+  settings().player.CDPlay = 0, settings().player.MIDIPlay = 1, settings().player.WAVEPlay = 0, settings().player.MessageSpeedSetting = 5;
   screens.ShowPreferences();
   ASSERT_EQ(screens.buttons().buttons().size(), 11u);
   EXPECT_EQ(Selected(), (std::vector<int>{258, 273, 290, 309}));  // CD off: the nashi button
@@ -72,7 +72,7 @@ TEST_F(PreferencesTest, OpensWithTheConfiguredButtonsSelected) {
 }
 
 TEST_F(PreferencesTest, ClicksSetTheFieldsAtOnceAndReachOrvexCfg) {
-  EXPECT_EQ(std::tie(app().CDPlay, app().MIDIPlay, app().WAVEPlay, app().MessageSpeedSetting), std::make_tuple(1, 1, 1, 3));
+  EXPECT_EQ(std::tie(settings().player.CDPlay, settings().player.MIDIPlay, settings().player.WAVEPlay, settings().player.MessageSpeedSetting), std::make_tuple(1, 1, 1, 3));
   screens.ShowPreferences();
   struct Step {
     int command;
@@ -82,7 +82,7 @@ TEST_F(PreferencesTest, ClicksSetTheFieldsAtOnceAndReachOrvexCfg) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.command);
     ClickButton(s.command);
-    EXPECT_EQ(std::tie(app().CDPlay, app().MIDIPlay, app().WAVEPlay, app().MessageSpeedSetting),
+    EXPECT_EQ(std::tie(settings().player.CDPlay, settings().player.MIDIPlay, settings().player.WAVEPlay, settings().player.MessageSpeedSetting),
               std::tie(s.cd, s.midi, s.wave, s.speed));
     EXPECT_EQ(Button(s.command)->state, ImageButton::STATE_DOWN);
   }
@@ -90,20 +90,20 @@ TEST_F(PreferencesTest, ClicksSetTheFieldsAtOnceAndReachOrvexCfg) {
   // A click beside every button changes nothing.
   Click(620, 20);
   EXPECT_EQ(Selected(), (std::vector<int>{258, 274, 289, 308}));
-  EXPECT_EQ(std::tie(app().CDPlay, app().MIDIPlay, app().WAVEPlay, app().MessageSpeedSetting), std::make_tuple(0, 0, 1, 4));
+  EXPECT_EQ(std::tie(settings().player.CDPlay, settings().player.MIDIPlay, settings().player.WAVEPlay, settings().player.MessageSpeedSetting), std::make_tuple(0, 0, 1, 4));
   // The message speed acts on the next text's tick period.
-  EXPECT_EQ(vc.TickPeriod(), static_cast<std::uint32_t>(app().BaseMsgSpeed));
+  EXPECT_EQ(vc.TickPeriod(), static_cast<std::uint32_t>(settings().author.BaseMsgSpeed));
   // Reopened, the screen shows what was chosen.
   screens.ShowPreferences();
   EXPECT_EQ(Selected(), (std::vector<int>{258, 274, 289, 308}));
 
-  app().WriteConfiguration();
+  game.settings.WritePreferences();
   EXPECT_EQ(ProfileInt("Sound", "CDPlay", -1), 0);
   EXPECT_EQ(ProfileInt("Sound", "MIDIPlay", -1), 0);
   EXPECT_EQ(ProfileInt("Sound", "WAVEPlay", -1), 1);
   EXPECT_EQ(ProfileInt("System", "MessageSpeedSetting", -1), 4);
   // The next run reads them back.
-  app().ReadConfiguration();
+  game.ReadConfiguration();
   screens.ShowPreferences();
   EXPECT_EQ(Selected(), (std::vector<int>{258, 274, 289, 308}));
 }

@@ -181,7 +181,7 @@ TEST_F(DispatcherTest, TheConfirmationTellsASavedSlotFromAnEmptyOne) {
   EXPECT_EQ(Button(577)->state, ImageButton::STATE_LIT);
   EXPECT_TRUE(std::equal(before.pixels(), before.pixels() + before.pixelSize(), vc.screen().pixels()));
 
-  game.app->DisplayMode = 0;
+  game.settings.player.DisplayMode = 0;
   screens.ShowConfirmDialog(CScreenDispatcher::CONFIRM_SCREEN_MODE, 0);
   EXPECT_TRUE(screenIs(expectedScreen(Sjis("フルスクリーンモードに変更します。"))));
   // "いいえ" goes back to the menu, not to the story.
@@ -193,7 +193,7 @@ TEST_F(DispatcherTest, TheConfirmationTellsASavedSlotFromAnEmptyOne) {
 
 TEST_F(DispatcherTest, EveryCommandIsRoutedByItsRow) {
   EnterStoryWithScene({100, 200, 40});
-  CEngineApp& app = *game.app;
+  const PlayerPreferences& player = game.settings.player;
   struct Row {
     int phase;
     int command;
@@ -219,10 +219,10 @@ TEST_F(DispatcherTest, EveryCommandIsRoutedByItsRow) {
   vc.PostMessage(platform::WM_COMMAND, 289, 0);
   vc.PostMessage(platform::WM_COMMAND, 307, 0);
   queue().PumpPending();
-  EXPECT_EQ(app.CDPlay, 0);
-  EXPECT_EQ(app.MIDIPlay, 0);
-  EXPECT_EQ(app.WAVEPlay, 1);
-  EXPECT_EQ(app.MessageSpeedSetting, 3);
+  EXPECT_EQ(player.CDPlay, 0);
+  EXPECT_EQ(player.MIDIPlay, 0);
+  EXPECT_EQ(player.WAVEPlay, 1);
+  EXPECT_EQ(player.MessageSpeedSetting, 3);
   // A save slot is sent before its dialog asks; the menu's return to the title leaves the scene.
   vc.SendMessage(WM_VC_SET_PHASE, 11);
   processor.received.clear();

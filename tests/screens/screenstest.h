@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engineapp.h"
 #include "common/log.h"
 #include "display/dib.h"
 #include "display/videocontroller.h"
@@ -88,7 +87,7 @@ class ScreensTest : public display_test::DisplayWindowTest {
   std::string LogUtf8() const { return platform::cp932::ToUtf8(LogText()); }
 
   SlotsInUse slots;
-  CScreenDispatcher screens{vc, processor, slots};
+  CScreenDispatcher screens{game.context(), vc, processor, slots};
 };
 
 }  // namespace screens_test

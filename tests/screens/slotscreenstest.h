@@ -19,7 +19,7 @@ class SlotScreensTest : public display_test::DisplayWindowTest {
     game.folder.Write("save/.keep", "");
     game.folder.Write("Orvex.cfg", "[System]\r\nSaveDir=" + game.folder.engine() +
                                        "save\r\n[Graphics]\r\nDir=graphics\r\n[Debug]\r\nDebugMode=1\r\n");
-    game.app->ReadConfiguration();
+    game.ReadConfiguration();
   }
 
   void Click(int x, int y) {
@@ -45,8 +45,8 @@ class SlotScreensTest : public display_test::DisplayWindowTest {
   int RowHeight() const { return vc.lineHeight() * 5 / 4; }
 
   savedata_test::FakeHost host;
-  CUserData userData{host};
-  CScreenDispatcher screens{vc, processor, userData};
+  CUserData userData{game.context(), host};
+  CScreenDispatcher screens{game.context(), vc, processor, userData};
 };
 
 // Local time for the tests that read dates: a fixed zone, put back afterwards.

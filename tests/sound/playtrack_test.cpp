@@ -54,9 +54,9 @@ class PlayTrackCase : public SoundTest, public ::testing::WithParamInterface<Tra
 
 TEST_P(PlayTrackCase, PlaysFromTheRightSource) {
   const TrackCase& c = GetParam();
-  game.app->CDPlay = c.cd;
-  game.app->WAVEPlay = c.wave;
-  game.app->MIDIPlay = c.midi;
+  game.settings.player.CDPlay = c.cd;
+  game.settings.player.WAVEPlay = c.wave;
+  game.settings.player.MIDIPlay = c.midi;
   for (const std::string& f : c.failOpen) {
     if (f == "CD")
       media().SetCdPresent(false);
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayTrackCase, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundTest, UnreadableTrackListActsAsNoList) {
-  game.app->MusicTrackList = "missing.txt";
-  game.app->CDPlay = 0;
+  game.settings.author.MusicTrackList = "missing.txt";
+  game.settings.player.CDPlay = 0;
   Start();
   EXPECT_FALSE(sound->trackListLoaded());
   EXPECT_EQ(sound->PlayTrack(0, 2), 0);
@@ -95,7 +95,7 @@ TEST_F(SoundTest, UnreadableTrackListActsAsNoList) {
 }
 
 TEST_F(SoundTest, FailedOpenIsLoggedAndBoxed) {
-  game.app->CDPlay = 0;
+  game.settings.player.CDPlay = 0;
   media().FailOpen(Snd("e.wav"));
   Start(kFull);
   EXPECT_EQ(sound->PlayTrack(5, -1), -1);
@@ -107,7 +107,7 @@ TEST_F(SoundTest, FailedOpenIsLoggedAndBoxed) {
 }
 
 TEST_F(SoundTest, MidiOnlyEntrySwitchedOffLeavesMusicPlaying) {
-  game.app->MIDIPlay = 0;
+  game.settings.player.MIDIPlay = 0;
   Start(kFull);
   ASSERT_EQ(sound->PlayTrack(7, -1), 0);
   media().ClearCalls();
@@ -118,7 +118,7 @@ TEST_F(SoundTest, MidiOnlyEntrySwitchedOffLeavesMusicPlaying) {
 }
 
 TEST_F(SoundTest, FailingWaveClosesThePreviousMusicFirst) {
-  game.app->CDPlay = 0;
+  game.settings.player.CDPlay = 0;
   media().FailOpen(Snd("e.wav"));
   Start(kFull);
   ASSERT_EQ(sound->PlayTrack(7, -1), 0);  // a.wav on device 1
@@ -142,10 +142,10 @@ TEST_F(SoundTest, CdDeviceServesTrackAfterTrack) {
 }
 
 TEST_F(SoundTest, CdAfterWaveOpensTheCdFirst) {
-  game.app->CDPlay = 0;
+  game.settings.player.CDPlay = 0;
   Start(kFull);
   ASSERT_EQ(sound->PlayTrack(5, -1), 0);
-  game.app->CDPlay = 1;
+  game.settings.player.CDPlay = 1;
   media().ClearCalls();
   ASSERT_EQ(sound->PlayTrack(7, -1), 0);
   EXPECT_EQ(media().calls(), (std::vector<std::string>{"open 2 CD", "stop 1", "stop 1", "close 1",

@@ -109,25 +109,21 @@ class SdlSoundTest : public ::testing::Test {
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     output = folder.native() + "/out.raw";
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    folder.Write("Orvex.cfg", "");
-    app = std::make_unique<CEngineApp>(backend, folder.engine());
-    app->ReadConfiguration();
-    app->SoundDir = folder.engine() + "snd\\";
-    app->CDPlay = 0;
+    settings.author.SoundDir = folder.engine() + "snd\\";
+    settings.player.CDPlay = 0;
     CLogPane::Instance().SetEcho(false);
     CLogPane::Instance().Clear();
   }
   ~SdlSoundTest() override {
     sound.reset();
-    app.reset();
     CLogPane::Instance().Clear();
     CLogPane::Instance().SetEcho(true);
   }
 
   void Start(const std::string& trackList, int loop) {
     folder.Write("snd/tracks.txt", trackList);
-    app->MusicTrackList = "tracks.txt";
-    sound = std::make_unique<CSoundManager>(&owner, nullptr);
+    settings.author.MusicTrackList = "tracks.txt";
+    sound = std::make_unique<CSoundManager>(MakeEngineContext(settings, backend), &owner, nullptr);
     ASSERT_EQ(sound->Create(), 1);
     sound->SetLoopFlag(loop);
   }
@@ -158,9 +154,10 @@ class SdlSoundTest : public ::testing::Test {
     return Analyse(output);
   }
 
-  testing_support::TempFolder folder;
+  testing_support::GameFolder game;
+  testing_support::TempFolder& folder = game.folder;
+  Settings& settings = game.settings;
   SdlMediaBackend backend;
-  std::unique_ptr<CEngineApp> app;
   RecordingWindow owner{backend.queue()};
   std::unique_ptr<CSoundManager> sound;
   std::string output;
@@ -195,8 +192,8 @@ TEST_F(SdlSoundTest, CueBinTrackSoundsBitExactToItsOwnEnd) {
   folder.Write("cd/disc.cue",
                "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
-  app->CDDrive = folder.engine() + "cd\\disc.cue";
-  app->CDPlay = 1;
+  settings.author.CDDrive = folder.engine() + "cd\\disc.cue";
+  settings.player.CDPlay = 1;
   // In real time: the sectors are read ahead for a listener, not for a disk writer racing ahead.
   unsetenv("SDL_DISKAUDIODELAY");
   Start("1=1\n", 0);
@@ -218,8 +215,8 @@ TEST_F(SdlSoundTest, CueBinTrackSoundsBitExactToItsOwnEnd) {
 TEST_F(SdlSoundTest, TrackFolderSounds) {
   folder.Write("cd/Track02.WAV", Wave(Tone(0.6, 660)));
   folder.Write("cd/track03.wav", Wave(Tone(0.2, 660)));
-  app->CDDrive = folder.engine() + "cd";
-  app->CDPlay = 1;
+  settings.author.CDDrive = folder.engine() + "cd";
+  settings.player.CDPlay = 1;
   Start("1=2\n", 0);
   ExpectOneRun(PlayOnce(), 0.6, 0.01);
 }
@@ -259,8 +256,8 @@ TEST_F(SdlSoundTest, VolumeScalesFilesAndCdTracks) {
                               "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
   for (const char* drive : {"", "cd\\", "cd\\disc.cue"}) {
     SCOPED_TRACE(drive);
-    app->CDDrive = *drive ? folder.engine() + drive : "";
-    app->CDPlay = *drive ? 1 : 0;
+    settings.author.CDDrive = *drive ? folder.engine() + drive : "";
+    settings.player.CDPlay = *drive ? 1 : 0;
     Start(*drive ? "1=2\n" : "1=0,tone.wav\n", 0);
     sound->devices().driver().SetVolume(0x8000);
     const int peak = Peak(PlayOnce());
@@ -333,9 +330,9 @@ TEST_F(SdlSoundTest, BadInputIsLoggedAndTheStoryGoesOn) {
   folder.Write("snd/broken.wav", "RIFF\x10\0\0\0WAVEjunkjunk");
   folder.Write("snd/tone.wav", Wave(Tone(0.1, 440)));
   folder.Write("snd/note.mid", Midi());
-  folder.Write("Orvex.cfg", "[Sound]\nSoundFont=none.sf2\n");
+  settings.author.SoundFont = "none.sf2";
   backend.soundFontFolders.clear();  // as on a machine without any sound font
-  app->DebugMode = 1;
+  settings.author.DebugMode = 1;
   Start("1=0,broken.wav\n2=0,missing.wav\n3=0,\"\",note.mid\n4=0,tone.wav\n", 0);
   CLogPane::Instance().Clear();
   EXPECT_EQ(sound->PlayTrack(1, -1), -1);
@@ -353,13 +350,13 @@ TEST_F(SdlSoundTest, BadInputIsLoggedAndTheStoryGoesOn) {
 
 TEST_F(SdlSoundTest, NoDriveNoImageIsAFailedOpen) {
   if (std::ifstream("/dev/sr0") || std::ifstream("/dev/cdrom")) GTEST_SKIP() << "this machine has a CD drive";
-  app->CDPlay = 1;
+  settings.player.CDPlay = 1;
   Start("", 0);
   EXPECT_EQ(sound->PlayTrack(3, -1), -1);
-  app->CDDrive = folder.engine() + "cd\\missing.cue";
+  settings.author.CDDrive = folder.engine() + "cd\\missing.cue";
   EXPECT_EQ(sound->PlayTrack(3, -1), -1);
   folder.Write("cd/garbage.cue", std::string(3000, '\x81'));
-  app->CDDrive = folder.engine() + "cd\\garbage.cue";
+  settings.author.CDDrive = folder.engine() + "cd\\garbage.cue";
   EXPECT_EQ(sound->PlayTrack(3, -1), -1);
   EXPECT_EQ(backend.null.recordedBoxes().shown().size(), 3u);
   EXPECT_EQ(sound->musicDevice(), 0);

@@ -44,8 +44,8 @@ class SoundTest : public ::testing::Test {
   SoundTest() : game("[Debug]\nDebugMode=1\n"), owner(game.backend.queue()), display(game.backend.queue()) {
     CLogPane::Instance().Clear();
     CLogPane::Instance().SetEcho(false);
-    game.app->SoundDir = game.folder.engine() + "snd\\";
-    game.app->GraphicsDir = game.folder.engine() + "gfx\\";
+    game.settings.author.SoundDir = game.folder.engine() + "snd\\";
+    game.settings.author.GraphicsDir = game.folder.engine() + "gfx\\";
   }
   ~SoundTest() override {
     sound.reset();
@@ -57,9 +57,9 @@ class SoundTest : public ::testing::Test {
   void Start(const char* trackList = nullptr) {
     if (trackList != nullptr) {
       game.folder.Write("snd/tracks.txt", trackList);
-      game.app->MusicTrackList = "tracks.txt";
+      game.settings.author.MusicTrackList = "tracks.txt";
     }
-    sound = std::make_unique<CSoundManager>(&owner, &display);
+    sound = std::make_unique<CSoundManager>(game.context(), &owner, &display);
     ASSERT_EQ(sound->Create(), 1);
     media().ClearCalls();
     CLogPane::Instance().Clear();
@@ -67,7 +67,7 @@ class SoundTest : public ::testing::Test {
 
   platform::NullMedia& media() { return game.backend.media(); }
   void Pump() { PumpBounded(game.backend.queue()); }
-  std::string Snd(const std::string& file) const { return game.app->SoundDir + file; }
+  std::string Snd(const std::string& file) const { return game.settings.author.SoundDir + file; }
   static std::string Log() { return CLogPane::Instance().text(); }
 
   testing_support::TestGame game;

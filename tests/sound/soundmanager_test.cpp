@@ -77,7 +77,7 @@ TEST_F(SoundTest, NewMusicIsNeverRestartedByTheOldDevicesNotice) {
 TEST_F(SoundTest, MovieEndsWithOneDoneMessage) {
   Start();
   EXPECT_EQ(sound->PlayMovieFile("open.avi"), 0);
-  const std::string path = game.app->GraphicsDir + "open.avi";
+  const std::string path = game.settings.author.GraphicsDir + "open.avi";
   EXPECT_EQ(media().calls(), (std::vector<std::string>{"open 1 MOVIE " + path, "place 1 0,0 640x480", "play 1 from=0 to=-"}));
   EXPECT_EQ(sound->playingKind(), CSoundManager::PLAYING_MOVIE);
   EXPECT_EQ(Log(), "VideoPlay:" + path + "  Type:00000004\r\n");
@@ -94,7 +94,7 @@ TEST_F(SoundTest, MovieEndsWithOneDoneMessage) {
 
 TEST_F(SoundTest, MissingMovieIsLoggedWithoutABox) {
   Start();
-  media().FailOpen(game.app->GraphicsDir + "open.avi");
+  media().FailOpen(game.settings.author.GraphicsDir + "open.avi");
   EXPECT_EQ(sound->PlayMovieFile("open.avi"), -2);
   EXPECT_NE(Log().find("MCIError:" + platform::MediaDevices::ErrorText(platform::MEDIAERR_FILE_NOT_FOUND) + "\r\n"),
             std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(SoundTest, MusicNoticeDuringAMovieLeavesTheMovie) {
 }
 
 TEST_F(SoundTest, DebugModeLogsDevicesAndStatus) {
-  sound = std::make_unique<CSoundManager>(&owner, &display);
+  sound = std::make_unique<CSoundManager>(game.context(), &owner, &display);
   ASSERT_EQ(sound->Create(), 1);
   EXPECT_EQ(Log(), "1:waveaudio\r\n2:sequencer\r\n3:cdaudio\r\n4:avivideo\r\n");
   EXPECT_EQ(sound->deviceList().size(), 4u);

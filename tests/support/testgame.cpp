@@ -44,17 +44,14 @@ bool TempFolder::Exists(std::string_view relative) const {
   return std::filesystem::exists(std::filesystem::path(native_) / relative);
 }
 
-TestGame::TestGame(std::string_view orvexCfg) {
+GameFolder::GameFolder(std::string_view orvexCfg) {
   folder.Write("Orvex.cfg", orvexCfg);
-  app = std::make_unique<CEngineApp>(backend, folder.engine());
-  app->ReadConfiguration();
+  ReadConfiguration();
 }
 
-TestGame::~TestGame() { app.reset(); }
+std::string GameFolder::RunTemp(std::string_view name) { return platform::RunFolder(TempDirectory()) + std::string(name); }
 
-std::string TestGame::RunTemp(std::string_view name) { return platform::RunFolder(TempDirectory()) + std::string(name); }
-
-std::string TestGame::ReadEngineFile(std::string_view path) {
+std::string GameFolder::ReadEngineFile(std::string_view path) {
   std::string bytes;
   platform::ReadWholeFile(path, bytes);
   return bytes;

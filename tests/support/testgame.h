@@ -1,11 +1,13 @@
-// A throw-away game folder with a headless engine around it, for tests that need CEngineApp.
+// A throw-away game folder with its settings and a null backend around it: what an engine object
+// is made with in a test.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "platform/null/nullbackend.h"
 
 namespace testing_support {
@@ -29,12 +31,15 @@ class TempFolder {
   std::string native_;
 };
 
-// A game folder with an Orvex.cfg, a null backend on virtual time and the application object.
-// The configuration is read at construction; InitInstance is left to the test.
-class TestGame {
+// A game folder with an Orvex.cfg and its settings, read at construction as the program reads
+// them at start-up; no application object. While it lives the folder is the game folder and the
+// log reads these settings.
+class GameFolder {
  public:
-  explicit TestGame(std::string_view orvexCfg = "");
-  ~TestGame();
+  explicit GameFolder(std::string_view orvexCfg = "");
+
+  // Reads the folder's Orvex.cfg again.
+  void ReadConfiguration() { settings.ReadConfiguration(); }
 
   // The engine path of `name` in this run's own temporary folder (below TempDirectory()).
   static std::string RunTemp(std::string_view name);
@@ -42,8 +47,16 @@ class TestGame {
   static std::string ReadEngineFile(std::string_view path);
 
   TempFolder folder;
+  GameSettings settings{folder.engine()};
+};
+
+// A game folder with a null backend on virtual time: what an engine object is made with.
+class TestGame : public GameFolder {
+ public:
+  explicit TestGame(std::string_view orvexCfg = "") : GameFolder(orvexCfg) {}
+  EngineContext context() { return MakeEngineContext(settings, backend); }
+
   platform::NullBackend backend;
-  std::unique_ptr<CEngineApp> app;
 };
 
 }  // namespace testing_support

@@ -77,7 +77,7 @@ class Explorer {
  public:
   Explorer(Game& game, const LintReport& lint, const ExploreOptions& options, ExploreReport& report)
       : game_(game), lint_(lint), options_(options), report_(report), display_(game.backend().queue()),
-        processor_(game.backend().queue()) {
+        processor_(game.context()) {
     processor_.SetDisplay(&display_);
     processor_.SetMusicControl(&music_);
     processor_.SetUserData(&hook_);
@@ -343,7 +343,7 @@ class Explorer {
     auto it = shownOf_.find(story_ + '\n' + name);
     if (it != shownOf_.end()) return it->second;
     std::string path;
-    std::string shown = FindScenarioFile(name, path) ? game_.Shown(path) : name;
+    std::string shown = FindScenarioFile(game_.context(), name, path) ? game_.Shown(path) : name;
     return shownOf_.emplace(story_ + '\n' + name, shown).first->second;
   }
 

@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/utilities.h"
 #include "platform/filesystem.h"
+#include "savedata/anotherstory.h"
 
 namespace gamecheck {
 
@@ -31,12 +32,12 @@ Game::Game(const std::string& folder) {
     error_ = "'" + folder + "' holds no Orvex.cfg";
     return;
   }
-  app_ = std::make_unique<CEngineApp>(backend_, platform::EnginePath(resolved) + "\\");
-  app_->ReadConfiguration();
+  settings_ = std::make_unique<GameSettings>(platform::EnginePath(resolved) + "\\");
+  settings_->ReadConfiguration();
   // The tools write no log of the game's, and the story's own temporary names must not meet
   // those of another copy of a tool.
-  app_->DebugMode = 0;
-  app_->DebugLog2File.clear();
+  settings_->author.DebugMode = 0;
+  settings_->author.DebugLog2File.clear();
   CLogPane::Instance().SetEcho(false);
   if (ProfileString("Directory", "Tmp").empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvex-tool-XXXXXX").string();
@@ -48,30 +49,30 @@ Game::Game(const std::string& folder) {
 
   Story main;
   main.name = "main";
-  main.initialFile = app_->InitialFile;
-  main.macroFile = app_->MacroFile.empty() ? std::string() : app_->ScenarioDir + app_->MacroFile;
+  main.initialFile = settings_->author.InitialFile;
+  main.macroFile = settings_->author.MacroFile.empty() ? std::string() : settings_->author.ScenarioDir + settings_->author.MacroFile;
   stories_.push_back(main);
 
   // Every subfolder of the another-story folder not starting with "." that has its another.cfg.
-  if (!app_->AnotherStoryDir.empty() && app_->AnotherStoryDir != "\\") {
+  if (!settings_->author.AnotherStoryDir.empty() && settings_->author.AnotherStoryDir != "\\") {
     std::error_code ec;
     std::vector<std::string> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(app_->AnotherStoryDir), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(settings_->author.AnotherStoryDir), ec)) {
       const std::string name = entry.path().filename().string();
       if (entry.is_directory() && !name.empty() && name[0] != '.') folders.push_back(name);
     }
     std::sort(folders.begin(), folders.end());
     for (const std::string& name : folders) {
       const std::string engineName = platform::EnginePath(name);
-      const std::string storyFolder = app_->AnotherStoryDir + engineName + "\\";
+      const std::string storyFolder = settings_->author.AnotherStoryDir + engineName + "\\";
       if (!FileExists(storyFolder + "another.cfg")) continue;
-      app_->LoadAnotherConfig(storyFolder);
+      LoadAnotherConfig(settings_->another, storyFolder);
       Story story;
       story.name = name;
       story.folder = storyFolder;
-      story.initialFile = app_->AnotherInitialFile;
+      story.initialFile = settings_->another.AnotherInitialFile;
       story.macroFile = ProfileStringIn(storyFolder + "another.cfg", "Scenario", "MacroFile").empty() ? std::string()
-                                                                                                      : app_->AnotherMacroFile;
+                                                                                                      : settings_->another.AnotherMacroFile;
       story.another = true;
       stories_.push_back(story);
     }
@@ -79,7 +80,7 @@ Game::Game(const std::string& folder) {
 }
 
 Game::~Game() {
-  app_.reset();
+  settings_.reset();
   if (!privateTemp_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(privateTemp_, ec);
@@ -91,10 +92,10 @@ Game::~Game() {
 
 void Game::Enter(const Story& story) {
   if (story.another) {
-    app_->AnotherStoryActive = 1;
-    app_->LoadAnotherConfig(story.folder);
+    settings_->another.AnotherStoryActive = 1;
+    LoadAnotherConfig(settings_->another, story.folder);
   } else {
-    app_->AnotherStoryActive = 0;
+    settings_->another.AnotherStoryActive = 0;
   }
 }
 

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/engineapp.h"
+#include "common/enginecontext.h"
+#include "common/settings.h"
 #include "platform/null/nullbackend.h"
 
 namespace gamecheck {
@@ -39,11 +40,13 @@ class Game {
   std::string Shown(std::string_view path) const;
 
   platform::NullBackend& backend() { return backend_; }
-  CEngineApp& app() { return *app_; }
+  // The game's settings, switched story by story, and the context engine objects are made with.
+  Settings& settings() { return *settings_; }
+  EngineContext context() { return MakeEngineContext(*settings_, backend_); }
 
  private:
   platform::NullBackend backend_;
-  std::unique_ptr<CEngineApp> app_;
+  std::unique_ptr<GameSettings> settings_;
   std::vector<Story> stories_;
   std::string error_;
   std::string previousFolder_;

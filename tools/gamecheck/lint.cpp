@@ -90,7 +90,7 @@ struct LintedFile {
 
 class Linter {
  public:
-  Linter(Game& game, LintReport& report) : game_(game), report_(report), pictures_(game.backend().queue()) {
+  Linter(Game& game, LintReport& report) : game_(game), report_(report), pictures_(game.context()) {
     pictures_.SetAliasTable(&macros_);
   }
 
@@ -127,9 +127,9 @@ class Linter {
   }
 
   void ReadTrackList() {
-    CEngineApp& app = game_.app();
-    if (app.MusicTrackList.empty()) return;
-    const std::string path = app.SoundDir + app.MusicTrackList;
+    const AuthorSettings& author = game_.settings().author;
+    if (author.MusicTrackList.empty()) return;
+    const std::string path = author.SoundDir + author.MusicTrackList;
     trackListLoaded_ = ReadMusicTrackList(path, tracks_);
     if (!trackListLoaded_) {
       Add("Orvex.cfg", 0, Severity::Warning, "missing-track-list",
@@ -159,14 +159,14 @@ class Linter {
       pending_.pop_front();
       references.push_back(ref);
       std::string path;
-      if (!FindScenarioFile(ref.name, path)) continue;
+      if (!FindScenarioFile(game_.context(), ref.name, path)) continue;
       const std::string key = platform::cp932::Upper(path);
       if (files_.count(key)) continue;
       LintFile(ref.name, path, key);
     }
     for (const FileRef& ref : references) {
       std::string path;
-      if (!FindScenarioFile(ref.name, path)) {
+      if (!FindScenarioFile(game_.context(), ref.name, path)) {
         Add(ref.from, ref.line, Severity::Error, "missing-file",
             Format("scenario file '%s' is not in the scenario folder", Utf8(ref.name).c_str()));
         continue;
@@ -742,9 +742,9 @@ class Linter {
               Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number));
       return;
     }
-    const CEngineApp& app = game_.app();
+    const AuthorSettings& author = game_.settings().author;
     auto check = [&](int source, const std::string& file, const char* what) {
-      if ((track->sources & source) == 0 || FileExists(app.SoundDir + file)) return;
+      if ((track->sources & source) == 0 || FileExists(author.SoundDir + file)) return;
       AddHere(line, Severity::Error, "missing-music",
               Format("the %s file '%s' of music number %d is not in the sound folder", what, Utf8(file).c_str(), number));
     };
@@ -782,8 +782,8 @@ class Linter {
   Game& game_;
   LintReport& report_;
   CVideoController pictures_;  // the engine's picture search, never shown
-  CScenarioProcessor speakers_{game_.backend().queue()};  // the engine's speaker rule
-  CMacroDefinitions macros_;
+  CScenarioProcessor speakers_{game_.context()};  // the engine's speaker rule
+  CMacroDefinitions macros_{game_.settings().author.Names};
   CTempFileList tempFiles_;
   std::vector<MusicTrack> tracks_;
   bool trackListLoaded_ = false;

@@ -1,5 +1,5 @@
 // CProcessorStoryHost: forwards to the processor's fields and operations.
-#include "savedata/processorstoryhost.h"
+#include "app/processorstoryhost.h"
 
 #include "scenario/scenarioprocessor.h"
 
@@ -27,4 +27,4 @@ int CProcessorStoryHost::OpenScenario(const std::string& file, const std::string
 void CProcessorStoryHost::ClearButtons() {
   if (clearButtons_) clearButtons_();
 }
-void CProcessorStoryHost::SetPhase(int phase) { processor_.SetPhase(phase); }
+void CProcessorStoryHost::SetPhase(SP_PhaseValue phase) { processor_.SetPhase(phase); }

@@ -29,7 +29,7 @@ class CProcessorStoryHost final : public CStoryHost {
   void SetReloadMacros() override;
   int OpenScenario(const std::string& file, const std::string& label) override;
   void ClearButtons() override;
-  void SetPhase(int phase) override;
+  void SetPhase(SP_PhaseValue phase) override;
 
  private:
   CScenarioProcessor& processor_;
