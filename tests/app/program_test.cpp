@@ -345,6 +345,21 @@ TEST(Program, GameFoldersNamedOutsideShiftJisPlayInPlace) {
 
 }  // namespace
 
+// Without --scenario the autoplayed game starts at its logo, chooses start on the title and ends
+// when its story returns there.
+TEST(Program, AutoplayPlaysAWholeGameFromItsLogo) {
+  TempFolder dir;
+  testing_support::WriteTitleGame(dir);
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --autoplay " + dir.native(), &out), 0) << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  const std::size_t logo = log.find("LoadPNG後２"), title = log.find("game_title_2.ogf"), end = log.find("Label:PAGE2");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_LT(logo, title);
+  EXPECT_LT(title, end);
+}
+
 // The demo's opening movie in a real SDL window, with its sound on SDL's disk audio driver: the
 // screenshot taken while it plays shows its sunrise, and the tone was played.
 TEST(Program, TheDemosOpeningMoviePlaysInARealWindowWithItsSound) {

@@ -5,6 +5,7 @@
 #include "gamecheck/lint.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -557,8 +558,8 @@ class Linter {
 
   // ---- commands ----
 
-  void CheckCommand(std::string text, int line) {
-    TrimBoth(text);
+  // The interpreter's frame trims the text as it normalises it.
+  void CheckCommand(std::string_view text, int line) {
     const CScenarioProcessor::ExaminedCommand ex = CScenarioProcessor::ExamineCommand(text);
     if (const std::size_t dollar = ex.text.find('$'); dollar != std::string::npos) {
       UnexpandedMacro(std::string_view(ex.text).substr(dollar), line);
@@ -677,12 +678,12 @@ class Linter {
   }
 
   bool PictureFound(const std::string& name, int kind) {
-    const std::string key = std::to_string(kind) + '\n' + name;
-    auto it = pictureCache_.find(key);
-    if (it != pictureCache_.end()) return it->second;
+    auto& cache = pictureCache_.at(static_cast<std::size_t>(kind));
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
     const std::string path = pictures_.FindPictureFile(name, kind);
     const bool found = FileExists(CVideoController::GameFilePath(path));
-    pictureCache_.emplace(key, found);
+    cache.emplace(name, found);
     return found;
   }
 
@@ -786,7 +787,7 @@ class Linter {
   CTempFileList tempFiles_;
   std::vector<MusicTrack> tracks_;
   bool trackListLoaded_ = false;
-  std::unordered_map<std::string, bool> pictureCache_;
+  std::array<std::unordered_map<std::string, bool>, 4> pictureCache_;  // one per PictureKind
   std::vector<bool> pairKnown_ = std::vector<bool>(0x10000), pairValid_ = std::vector<bool>(0x10000);
   std::unordered_map<std::string, std::pair<std::int64_t, int>> speakerCounts_;
   std::string lastNameLine_, lastSpeaker_;
