@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::int16_t> pcm;
   std::int64_t last = -1;
   // Every packet is read at most once, so the input's size bounds the steps.
-  for (std::size_t steps = 0; decoder->Step(pictures, pcm); ++steps) {
+  for (std::size_t steps = 0, more = 1; more != 0; ++steps) {
+    more = decoder->Step(pictures, pcm) ? 1 : 0;
     if (steps > 4 * size + 64) __builtin_trap();
     for (const platform::MoviePicture& p : pictures) {
       if (p.ptsMicros < last || p.width <= 0 || p.height <= 0 || p.planes[0] == nullptr) __builtin_trap();

@@ -21,6 +21,8 @@ class CSystemScreen {
   virtual bool OnLButtonUp(int x, int y) = 0;
   // A button id, or 17 (right click) / 18 (left click off the buttons) with the pointer in lParam.
   virtual void OnCommand(int id, platform::LPARAM lParam) = 0;
+  // The mouse entered (lit) or left a button that announces it (WM_VC_BUTTON_HILITE / _UNHILITE).
+  virtual void OnButtonHilite(int id, bool lit) = 0;
   // The processor's phase request (WM_VC_SET_PHASE): build the matching screen.
   virtual void EnterPhase(int phase) = 0;
   // The game menu over the story, opened and closed by the right button.

@@ -323,6 +323,10 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
     case WM_COMMAND:
       if (systemScreen_) systemScreen_->OnCommand(static_cast<int>(wParam & 0xFFFF), lParam);
       return 0;
+    case WM_VC_BUTTON_HILITE:
+    case WM_VC_BUTTON_UNHILITE:
+      if (systemScreen_) systemScreen_->OnButtonHilite(static_cast<int>(wParam), msg == WM_VC_BUTTON_HILITE);
+      return 0;
     case WM_VC_GRAPH_EVENT:
       OnGraphEvent();
       return 0;

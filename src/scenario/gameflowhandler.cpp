@@ -5,6 +5,8 @@
 
 #include "common/sjis.h"
 #include "scenario/displayoperations.h"
+#include "scenario/musiccontrol.h"
+#include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/screenoperations.h"
 #include "scenario/userdataoperations.h"
@@ -41,8 +43,26 @@ void CGameFlowHandler::HandleUIRequest(std::uintptr_t code, std::intptr_t) {
     case SP_PHASE_LOAD:
       OnLoadScreenRequest(code);
       break;
+    case SP_PHASE_ALBUM:
+      OnAlbumRequest(code);
+      break;
+    case SP_PHASE_ALBUM_MUSICMODE:
+      OnMusicRoomRequest(code);
+      break;
+    case SP_PHASE_ALBUM_CGMODE:
+      if (code == REQ_RIGHT_CLICK) processor_.SetPhase(SP_PHASE_TITLE);
+      if (code >= REQ_CG_HEROINE_FIRST && code <= REQ_CG_HEROINE_LAST) processor_.SetPhase(SP_PHASE_ALBUM_CGMODE_LIST);
+      break;
+    case SP_PHASE_ALBUM_CGMODE_LIST:
+      if (code == REQ_RIGHT_CLICK) processor_.SetPhase(SP_PHASE_TITLE);
+      if (code == REQ_LEFT_CLICK) processor_.SetPhase(SP_PHASE_ALBUM_CGMODE_VIEW);
+      break;
+    case SP_PHASE_ALBUM_CGMODE_VIEW:
+      processor_.Log("%s", SJIS("ふぇ～ずチェンジ:SP_PHASE_ALBUM_CGMODE_LIST\n"));
+      processor_.SetPhase(SP_PHASE_ALBUM_CGMODE_LIST);
+      break;
     default:
-      // The album and another-story phases answer with their screens; the others expect nothing.
+      // The another-story phases answer with their screens; the others expect nothing.
       break;
   }
 }
@@ -103,5 +123,51 @@ void CGameFlowHandler::OnLoadScreenRequest(std::uintptr_t code) {
     if (userData_.LoadSlot(static_cast<int>(code - REQ_LOAD_BACK))) processor_.SetPhase(SP_PHASE_SCENARIO);
   } else {
     processor_.Log(SJIS("謎ボタンが押されました！=%d\n"), static_cast<int>(code));
+  }
+}
+
+void CGameFlowHandler::OnAlbumRequest(std::uintptr_t code) {
+  if (code == REQ_RIGHT_CLICK) {
+    processor_.SetPhase(SP_PHASE_TITLE);
+  } else if (code == REQ_ALBUM_CG) {
+    processor_.SetPhase(SP_PHASE_ALBUM_CGMODE);
+  } else if (code == REQ_ALBUM_MUSIC) {
+    lastPickTime_ = 0;
+    pickedTrack_ = -1;
+    playState_ = static_cast<int>(REQ_MUSIC_STOP);
+    processor_.SetPhase(SP_PHASE_ALBUM_MUSICMODE);
+  }
+}
+
+void CGameFlowHandler::StopMusic() {
+  if (CMusicControl* music = processor_.musicControl()) music->StopMusic();
+}
+
+void CGameFlowHandler::OnMusicRoomRequest(std::uintptr_t code) {
+  constexpr std::uint32_t kDoublePickMs = 1000;
+  if (code >= REQ_MUSIC_PIECE_FIRST && code <= REQ_MUSIC_PIECE_LAST) {
+    const int track = static_cast<int>(code - REQ_MUSIC_PIECE_FIRST);
+    const std::uint32_t now = processor_.queue().clock().TimeGetTime();
+    if (track == pickedTrack_ && now - lastPickTime_ <= kDoublePickMs) {
+      screens_.SelectRadio(static_cast<int>(REQ_MUSIC_PLAY));
+      processor_.PostMessage(WM_SP_UI_REQUEST, REQ_MUSIC_PLAY);
+    } else {
+      lastPickTime_ = now;
+      pickedTrack_ = track;
+    }
+  } else if (code == REQ_MUSIC_PLAY) {
+    if (pickedTrack_ != -1) {
+      if (CMusicControl* music = processor_.musicControl()) music->PlayTrack(pickedTrack_, 2);
+    }
+    playState_ = static_cast<int>(REQ_MUSIC_PLAY);
+  } else if (code == REQ_MUSIC_STOP) {
+    playState_ = static_cast<int>(REQ_MUSIC_STOP);
+    StopMusic();
+  } else if (code == REQ_BACK || code == REQ_RIGHT_CLICK) {
+    if (playState_ != static_cast<int>(REQ_MUSIC_STOP)) {
+      playState_ = static_cast<int>(REQ_MUSIC_STOP);
+      StopMusic();
+    }
+    processor_.SetPhase(SP_PHASE_TITLE);
   }
 }

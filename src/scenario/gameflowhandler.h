@@ -27,6 +27,18 @@ class CGameFlowHandler final : public CGameFlow {
     REQ_TITLE_CONTINUE = 0x3002,
     REQ_TITLE_ANOTHER = 0x3003,
     REQ_TITLE_ALBUM = 0x3004,
+    REQ_RIGHT_CLICK = 0x11,
+    REQ_LEFT_CLICK = 0x12,
+    REQ_BACK = 0x30B,
+    REQ_MUSIC_PIECE_FIRST = 0x400,
+    REQ_MUSIC_PIECE_LAST = 0x41C,
+    REQ_MUSIC_PAUSE = 0x41D,
+    REQ_MUSIC_PLAY = 0x41E,
+    REQ_MUSIC_STOP = 0x41F,
+    REQ_CG_HEROINE_FIRST = 0x500,
+    REQ_CG_HEROINE_LAST = 0x505,
+    REQ_ALBUM_CG = 0x601,
+    REQ_ALBUM_MUSIC = 0x602,
     REQ_MENU_TITLE = 0x4003,
     REQ_MENU_END = 0x4006,
   };
@@ -45,15 +57,26 @@ class CGameFlowHandler final : public CGameFlow {
                         std::string_view label);
   // Slot picked on the save screen (1-11), 0 before the first pick.
   int selectedSaveSlot() const { return selectedSaveSlot_; }
+  // The music room: the piece picked (-1 none), the tick count of that pick and the play state
+  // (REQ_MUSIC_PLAY or REQ_MUSIC_STOP).
+  int pickedTrack() const { return pickedTrack_; }
+  std::uint32_t lastPickTime() const { return lastPickTime_; }
+  int playState() const { return playState_; }
 
  private:
   void OnStoryRequest(std::uintptr_t code);
   void OnTitleRequest(std::uintptr_t code);
   void OnLoadScreenRequest(std::uintptr_t code);
+  void OnAlbumRequest(std::uintptr_t code);
+  void OnMusicRoomRequest(std::uintptr_t code);
+  void StopMusic();
 
   const EngineContext context_;
   CScenarioProcessor& processor_;
   CScreenOperations& screens_;
   CUserDataOperations& userData_;
   int selectedSaveSlot_ = 0;
+  int pickedTrack_ = -1;
+  std::uint32_t lastPickTime_ = 0;
+  int playState_ = static_cast<int>(REQ_MUSIC_STOP);
 };

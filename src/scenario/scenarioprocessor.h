@@ -74,6 +74,7 @@ class CScenarioProcessor : public platform::Window {
   void SetDisplay(CDisplayOperations* display) { display_ = display; }
   CDisplayOperations* display() const { return display_; }
   void SetMusicControl(CMusicControl* music) { soundManager_ = music; }
+  CMusicControl* musicControl() const { return soundManager_; }
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
 

@@ -41,17 +41,42 @@ void CScreenDispatcher::EnterPhase(int phase) {
     case SP_PHASE_LOAD:
       ShowSaveLoadScreen(MODE_LOAD_FROM_TITLE);
       break;
+    case SP_PHASE_ALBUM:
+      ShowAlbumChoice();
+      break;
+    case SP_PHASE_ALBUM_MUSICMODE:
+      ShowMusicRoom();
+      break;
+    case SP_PHASE_ALBUM_CGMODE:
+      ShowCgRoom();
+      break;
+    case SP_PHASE_ALBUM_CGMODE_LIST:
+      EnterCgPage();
+      break;
+    case SP_PHASE_ALBUM_CGMODE_VIEW:
+      ShowCgPicture();
+      break;
     default:
-      // The album and another-story phases get their screens with those screens; any other
-      // number builds nothing.
+      // The another-story phases get their screens with those screens; any other number builds
+      // nothing.
       break;
   }
 }
 
-void CScreenDispatcher::OnCommand(int c, platform::LPARAM) {
+void CScreenDispatcher::OnCommand(int c, platform::LPARAM lParam) {
   const int phase = display_.requestedPhase();
-  // The CG room's thumbnail click is the CG room's own.
-  if (phase == SP_PHASE_ALBUM_CGMODE_LIST && c == CMD_LEFT_CLICK) return;
+  // The CG room's thumbnail click and page turns are the CG room's own.
+  if (phase == SP_PHASE_ALBUM_CGMODE_LIST) {
+    if (c == CMD_LEFT_CLICK) {
+      OnCgPageClick(platform::LoWord(lParam), platform::HiWord(lParam));
+      return;
+    }
+    if (c == CMD_CG_PAGE_BACK || c == CMD_CG_PAGE_NEXT) TurnCgPage(c == CMD_CG_PAGE_NEXT ? 1 : -1);
+  }
+  if (phase == SP_PHASE_ALBUM_CGMODE && c >= CMD_CG_HEROINE_FIRST && c <= CMD_CG_HEROINE_LAST) {
+    ChooseHeroine(c - CMD_CG_HEROINE_FIRST);
+    return;
+  }
   if (phase == SP_PHASE_ALBUM_CGMODE_VIEW) {
     if (c == CMD_RIGHT_CLICK || c == CMD_LEFT_CLICK) PostRequest(CMD_LEFT_CLICK);
     return;

@@ -4,13 +4,16 @@
 // title), gamemenu.cpp (game menu and confirmation dialog), saveloadscreen.cpp, preferences.cpp.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "common/enginecontext.h"
 #include "display/systemscreen.h"
 #include "scenario/screenoperations.h"
 #include "screens/imagebutton.h"
 
+class CNameList;
 class CUserDataOperations;
 class CVideoController;
 
@@ -33,7 +36,11 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
     CMD_SAVE_SLOT_1 = 545, CMD_SAVE_SLOT_10 = 554,
     CMD_SAVE_YES = 577, CMD_SAVE_NO = 578,
     CMD_SCREEN_MODE_YES = 609, CMD_SCREEN_MODE_NO = 610,
+    CMD_MUSIC_BACK = 779,
+    CMD_MUSIC_PIECE_FIRST = 1024, CMD_MUSIC_PAUSE = 1053, CMD_MUSIC_PLAY = 1054, CMD_MUSIC_STOP = 1055,
     CMD_CG_HEROINE_FIRST = 1280, CMD_CG_HEROINE_LAST = 1285,
+    CMD_CG_PAGE_BACK = 1296, CMD_CG_PAGE_NEXT = 1297,
+    CMD_ALBUM_CG = 1537, CMD_ALBUM_MUSIC = 1538,
     CMD_TITLE_START = 12289, CMD_TITLE_CONTINUE = 12290, CMD_TITLE_ANOTHER = 12291, CMD_TITLE_ALBUM = 12292,
     CMD_TITLE_END = 12293,
     CMD_MENU_SAVE = 16385, CMD_MENU_LOAD = 16386, CMD_MENU_TITLE = 16387, CMD_MENU_SCREEN_MODE = 16388,
@@ -56,6 +63,7 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   void OnLButtonDown(int x, int y) override { buttons_.OnLButtonDown(x, y); }
   bool OnLButtonUp(int x, int y) override { return buttons_.OnLButtonUp(x, y); }
   void OnCommand(int id, platform::LPARAM lParam) override;
+  void OnButtonHilite(int id, bool lit) override;
   void EnterPhase(int phase) override;
   void OpenGameMenu() override { ShowGameMenu(); }
   void CloseGameMenu() override { buttons_.ClearButtons(); }
@@ -76,6 +84,22 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   void ShowConfirmDialog(int kind, int slot);
   void ShowSaveLoadScreen(int mode);
   void ShowPreferences();
+  void ShowAlbumChoice();
+  void ShowCgRoom();
+  // Bit 1 of flags: a page before; bit 2: a page after. Without the background, only the buttons.
+  void ShowCgPageFrame(int category, int flags, bool buttonsOnly);
+  // The thumbnails of one page drawn one after another; seen pictures whose files are gone leave
+  // their cells empty and leave the seen list.
+  void ShowCgPage(int category, int page);
+  void ShowMusicRoom();
+
+  // The seen-CG list the CG room lists (the processor's); none lists nothing.
+  void SetSeenCGList(CNameList* list) { seenCGList_ = list; }
+  // The CG room's state: the heroine, her seen pictures, the page and the picture shown (-1 none).
+  int cgCategory() const { return cgCategory_; }
+  const std::vector<std::string>& cgList() const { return cgList_; }
+  int cgPage() const { return cgPage_; }
+  int cgSelection() const { return cgSelection_; }
 
   CButtonList& buttons() { return buttons_; }
   CVideoController& display() { return display_; }
@@ -89,10 +113,29 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   void EndProgram();
   // The menu's return to the title and end of the game leave the plain scene on the screen.
   void LeaveStory(int command);
+  // Loads a picture below the game folder into one of the hover pictures; one that does not load
+  // is left empty, so the hover area stays as it is.
+  void LoadScreenPicture(int entry, const std::string& path);
+  // Draws a hover picture on the window only.
+  void ShowScreenPicture(int entry, int x, int y);
+  void ChooseHeroine(int category);
+  // The page's flags: bit 1 a page before, bit 2 a page after.
+  int CgPageFlags() const;
+  void TurnCgPage(int step);
+  void OnCgPageClick(int x, int y);
+  void EnterCgPage();
+  void ShowCgPicture();
 
   const EngineContext context_;
   CVideoController& display_;
   platform::Window& processor_;
   CUserDataOperations& userData_;
   CButtonList buttons_;
+  CNameList* seenCGList_ = nullptr;
+  std::array<CDib, 10> screenPictures_;
+  std::array<CDib, 12> cgPagePictures_;
+  int cgCategory_ = 0;
+  std::vector<std::string> cgList_;
+  int cgPage_ = 0;
+  int cgSelection_ = -1;
 };

@@ -24,6 +24,7 @@ class RecordingScreen final : public CSystemScreen {
   void OnLButtonDown(int, int) override {}
   bool OnLButtonUp(int, int) override { return onButton; }
   void OnCommand(int id, platform::LPARAM lParam) override { commands.emplace_back(id, lParam); }
+  void OnButtonHilite(int, bool) override {}
   void EnterPhase(int phase) override { phases.push_back(phase); }
   void OpenGameMenu() override { ++menuOpened; }
   void CloseGameMenu() override { ++menuClosed; }

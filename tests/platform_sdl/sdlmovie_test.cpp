@@ -109,5 +109,41 @@ TEST_F(SdlMovieTest, StopsAtAnyMomentAndTheWindowTakesThePictureBack) {
   EXPECT_EQ(sdl_->ReadBack().At(320, 240), 0xFF808080u);
 }
 
+// The SDL media driver's movie device: the sound manager's way to the same player.
+TEST_F(SdlMovieTest, TheMediaDeviceOpensPlaysAndNotifiesOnce) {
+  testing_support::WriteTestMovie(folder.native() + "/bars.mpg", BarMovie(20));
+  folder.Write("text.mpg", "no movie");
+  class Notified final : public Window {
+   public:
+    using Window::Window;
+    LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM) override {
+      if (msg == MM_MCINOTIFY) codes.push_back(wParam);
+      return 0;
+    }
+    std::vector<WPARAM> codes;
+  } window(backend_->queue());
+  std::unique_ptr<MediaDevices> devices = backend_->CreateMediaDevices({});
+  MediaOpenParams params;
+  params.type = MediaType::Movie;
+  params.parent = &window;
+  params.surface = surface_.get();
+  std::uint16_t id = 0;
+  for (auto [name, error] : {std::pair{"missing.mpg", MEDIAERR_FILE_NOT_FOUND}, std::pair{"text.mpg", MEDIAERR_INVALID_FILE}}) {
+    params.element = folder.engine() + name;
+    EXPECT_EQ(devices->Open(params, &id), error) << name;
+  }
+  params.element = folder.engine() + "bars.mpg";
+  ASSERT_EQ(devices->Open(params, &id), MEDIAERR_NONE);
+  std::uintptr_t handle = 0;
+  EXPECT_EQ(devices->MovieWindow(id, &handle), MEDIAERR_NONE);
+  EXPECT_NE(handle, 0u);
+  ASSERT_EQ(devices->Play(id, 0, std::nullopt, &window), MEDIAERR_NONE);
+  ASSERT_TRUE(Pump([&] { return !window.codes.empty(); }, 10000000));
+  Pump([] { return false; }, 200000);
+  EXPECT_EQ(window.codes, (std::vector<WPARAM>{MEDIA_NOTIFY_SUCCESSFUL}));
+  EXPECT_EQ(devices->Close(id), MEDIAERR_NONE);
+  EXPECT_GT(Loudest(), 4000);
+}
+
 }  // namespace
 }  // namespace platform

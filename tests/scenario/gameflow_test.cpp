@@ -103,7 +103,8 @@ TEST_F(GameFlowTest, EachPhaseAnswersItsOwnRequests) {
       {SP_PHASE_SCENARIO, 0x3001, {}, SP_PHASE_SCENARIO},
       {SP_PHASE_SCENARIO, 0x4003, {"StopMusic", "SaveSystemData", "SetPhase(23)"}, SP_PHASE_TITLE},
       {SP_PHASE_LOGO, 0x15, {"ClearButtons", "SetPhase(22)", "PlayMovie(open.avi)", "SetPhase(23)"}, SP_PHASE_TITLE},
-      {SP_PHASE_ALBUM, 0x11, {}, SP_PHASE_ALBUM},  // answered with the album's screens
+      {SP_PHASE_ALBUM, 0x11, {"SetPhase(23)"}, SP_PHASE_TITLE},
+      {SP_PHASE_ALBUM, 0x12, {}, SP_PHASE_ALBUM},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Request(row.phase, row.code), row.calls) << row.phase << " / " << std::hex << row.code;
@@ -125,6 +126,64 @@ TEST_F(GameFlowTest, TheSaveScreenNotesTheSlotAndTheConfirmationSavesAndCloses) 
 TEST_F(GameFlowTest, EndGameWipesToBlackAndAsksTheProgramToClose) {
   EXPECT_EQ(Request(SP_PHASE_SCENARIO, 0x4006), Calls{"WipeToBlack"});
   EXPECT_TRUE(CloseQueued());
+}
+
+TEST_F(GameFlowTest, TheAlbumLeadsToItsRoomsAndTheRightClickHome) {
+  EXPECT_EQ(Request(SP_PHASE_ALBUM, 0x601), (Calls{"SetPhase(33)"}));
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_CGMODE, 0x503), (Calls{"SetPhase(34)"}));
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_CGMODE_LIST, 1297), Calls{});
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_CGMODE_LIST, 0x12), (Calls{"SetPhase(35)"}));
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_CGMODE_VIEW, 0x11), (Calls{"SetPhase(34)"}));
+  EXPECT_NE(TakeLog().find("ふぇ～ずチェンジ:SP_PHASE_ALBUM_CGMODE_LIST"), std::string::npos);
+  for (const int phase : {SP_PHASE_ALBUM, SP_PHASE_ALBUM_CGMODE, SP_PHASE_ALBUM_CGMODE_LIST}) {
+    EXPECT_EQ(Request(phase, 0x11), (Calls{"SetPhase(23)"})) << phase;
+  }
+  EXPECT_EQ(Request(SP_PHASE_ALBUM, 0x602), (Calls{"SetPhase(32)"}));
+  EXPECT_EQ(flow.pickedTrack(), -1);
+  EXPECT_EQ(flow.playState(), 0x41F);
+}
+
+class MusicRoomTest : public GameFlowTest {
+ protected:
+  MusicRoomTest() { Request(SP_PHASE_ALBUM, 0x602); }
+  // A pick of a piece; the play a double pick posts is delivered too.
+  Calls Pick(int track) {
+    Calls calls = Request(SP_PHASE_ALBUM_MUSICMODE, 0x400 + static_cast<std::uintptr_t>(track));
+    queue().PumpPending();
+    const Calls more = TakeCalls();
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+  }
+  void Wait(std::uint32_t ms) { queue().clock().SleepMs(ms); }
+};
+
+TEST_F(MusicRoomTest, TwoPicksWithinASecondPlayAndSlowerOnesOnlySelect) {
+  EXPECT_EQ(Pick(5), Calls{});
+  Wait(999);
+  EXPECT_EQ(Pick(5), (Calls{"SelectRadio(1054)", "PlayTrack(5|2)"}));
+  EXPECT_EQ(flow.playState(), 0x41E);
+  Wait(1001);
+  EXPECT_EQ(Pick(5), Calls{});
+  Wait(1001);
+  EXPECT_EQ(Pick(5), Calls{});  // the timing restarted at the last pick
+  Wait(500);
+  EXPECT_EQ(Pick(27), Calls{});  // another piece within the second only selects
+  EXPECT_EQ(flow.pickedTrack(), 27);
+  Wait(1000);
+  EXPECT_EQ(Pick(27), (Calls{"SelectRadio(1054)", "PlayTrack(27|2)"}));
+}
+
+TEST_F(MusicRoomTest, PlayWithNothingPickedAndLeavingStopOnlyWhatPlays) {
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_MUSICMODE, 0x41E), Calls{});
+  EXPECT_EQ(flow.playState(), 0x41E);
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_MUSICMODE, 0x41D), Calls{});
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_MUSICMODE, 0x41F), (Calls{"StopMusic"}));
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_MUSICMODE, 0x30B), (Calls{"SetPhase(23)"}));
+  Request(SP_PHASE_ALBUM, 0x602);
+  Pick(9);
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_MUSICMODE, 0x41E), (Calls{"PlayTrack(9|2)"}));
+  EXPECT_EQ(Request(SP_PHASE_ALBUM_MUSICMODE, 0x11), (Calls{"StopMusic", "SetPhase(23)"}));
+  EXPECT_EQ(flow.playState(), 0x41F);
 }
 
 }  // namespace

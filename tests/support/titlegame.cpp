@@ -45,4 +45,28 @@ void WriteTitleGame(const TempFolder& folder, std::string_view extraConfig) {
                                 std::string(extraConfig));
 }
 
+void WriteAlbumPictures(const TempFolder& f) {
+  WritePicture(f, "graphics/other/name_input.ogf", SolidPicture(640, 480, kAlbumPageColour));
+  for (const char* room : {"cg", "music"}) {
+    const std::string stem = std::string("graphics/other/album/albumsel_") + room;
+    WritePicture(f, stem + "_off.ogf", SolidPicture(200, 50, {10, 10, 10}));
+    WritePicture(f, stem + "_on.ogf", SolidPicture(200, 50, {20, 20, 20}));
+  }
+  WritePicture(f, "graphics/other/back_off.ogf", SolidPicture(100, 40, {60, 0, 0}));
+  WritePicture(f, "graphics/other/back_on.ogf", SolidPicture(100, 40, {90, 0, 0}));
+  WritePicture(f, "graphics/other/next_off.ogf", SolidPicture(100, 40, {0, 60, 0}));
+  WritePicture(f, "graphics/other/next_on.ogf", SolidPicture(100, 40, {0, 90, 0}));
+  const std::string d = "graphics/other/cg_room/";
+  WritePicture(f, d + "cgroom_base.ogf", SolidPicture(640, 480, {70, 70, 70}));
+  WritePicture(f, d + "cgmode_base.ogf", SolidPicture(300, 260, kHoverBaseColour));
+  const char* stems[] = {"amri", "brel", "cosu", "deni", "emol", "fura"};
+  for (int c = 0; c < 6; ++c) {
+    const std::uint8_t v = static_cast<std::uint8_t>(100 + c);
+    WritePicture(f, d + stems[c] + "_off.ogf", SolidPicture(100, 40, {v, 0, 0}));
+    WritePicture(f, d + stems[c] + "_on.ogf", SolidPicture(100, 40, {0, v, 0}));
+    WritePicture(f, d + "cgmode_" + stems[c] + ".ogf", SolidPicture(300, 260, {0, 0, v}));
+    WritePicture(f, d + "cgbanner_" + stems[c] + ".ogf", SolidPicture(400, 50, {v, v, 0}));
+  }
+}
+
 }  // namespace testing_support

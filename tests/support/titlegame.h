@@ -39,4 +39,11 @@ void WriteSystemPictures(const TempFolder& folder);
 // it, logs to trace*.log and adds `extraConfig` lines.
 void WriteTitleGame(const TempFolder& folder, std::string_view extraConfig = "");
 
+// The album's pictures below graphics\other: the choice of rooms (buttons 200 x 50), the page
+// background, the page buttons (100 x 40), the CG room with its six heroines (buttons 100 x 40 in
+// the colour 100 + category) and their hover pictures and banners.
+inline constexpr Colour kAlbumPageColour{30, 40, 50};
+inline constexpr Colour kHoverBaseColour{1, 2, 3};
+void WriteAlbumPictures(const TempFolder& folder);
+
 }  // namespace testing_support

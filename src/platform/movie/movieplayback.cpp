@@ -38,6 +38,7 @@ bool MoviePlayback::Open(const std::string& path, std::string* why) {
   }
   MovieDecoder::Options options;
   options.format = output_->format();
+  // Virtual time has no sound device: the sound is not even decoded.
   options.sound = output_->realTime();
   decoder_ = MovieDecoder::Open(NativePath(path), options, why);
   return decoder_ != nullptr;
@@ -91,13 +92,14 @@ void MoviePlayback::Stop() {
   ended_ = nullptr;
   KillTimer(kTimerId);
   if (sound_) output_->StopSound();
-  sound_ = false;
   {
     std::lock_guard lock(mutex_);
     stopThread_ = true;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  // The decoder thread reads it to know whether sound is wanted ahead.
+  sound_ = false;
   std::lock_guard lock(mutex_);
   pictures_.clear();
   pcm_.clear();

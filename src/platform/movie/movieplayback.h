@@ -46,7 +46,7 @@ class MovieOutput {
   virtual std::int64_t SoundHeardMicros() const = 0;
 };
 
-// The display gets a report per picture when it asks (the benchmark's timing figures).
+// What the player notes of each picture it shows, when asked to (the benchmark's timing figures).
 struct MovieFrameReport {
   std::int64_t ptsMicros;
   std::int64_t shownMicros;  // on the program's clock, from the start of the play
