@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,7 +18,6 @@
 #include "app/inputscript.h"
 #include "app/runwatch.h"
 #include "common/utilities.h"
-#include "display/dib.h"
 #include "display/imagefiles.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
@@ -106,15 +104,9 @@ class ProgramBackend final : public platform::Backend {
  private:
   void Capture(const platform::PixelView& pixels) {
     captured_ = true;
-    CDib picture;
-    if (picture.Create(pixels.width, pixels.height, 24) != 0 ||
-        picture.pixelSize() < static_cast<std::uint32_t>(pixels.stride * pixels.height)) {
-      captureError_ = "no memory for the picture";
-      return;
-    }
-    std::memcpy(picture.pixels(), pixels.bits, static_cast<std::size_t>(pixels.stride) * pixels.height);
-    const int result = WritePictureFile(picture, platform::EnginePath(screenshot_), PictureFileFormat::Png);
-    if (result != 0) captureError_ = "'" + screenshot_ + "' could not be written";
+    const int result = WriteWindowPicture(pixels, platform::EnginePath(screenshot_));
+    if (result == -1) captureError_ = "'" + screenshot_ + "' could not be written";
+    if (result == -2) captureError_ = "no memory for the picture";
   }
 
   std::unique_ptr<platform::Backend> inner_;

@@ -27,7 +27,7 @@ constexpr KeyName kKeys[] = {
     {"SHIFT", VK_SHIFT}, {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL}, {"ALT", VK_MENU},
     {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},  {"SPACE", VK_SPACE},   {"PAGEUP", VK_PRIOR},
     {"PAGEDOWN", VK_NEXT}, {"END", VK_END},     {"HOME", VK_HOME},     {"LEFT", VK_LEFT},
-    {"UP", VK_UP},       {"RIGHT", VK_RIGHT},   {"DOWN", VK_DOWN},     {"F1", VK_F1},
+    {"UP", VK_UP},       {"RIGHT", VK_RIGHT},   {"DOWN", VK_DOWN},
 };
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -59,6 +59,10 @@ std::optional<int> VirtualKey(std::string_view w) {
   const std::string name = Upper(w);
   for (const KeyName& k : kKeys) {
     if (k.name == name) return k.vk;
+  }
+  // F1 to F12.
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    if (const auto n = Number(std::string_view(name).substr(1)); n && *n >= 1 && *n <= 12) return VK_F1 + static_cast<int>(*n) - 1;
   }
   if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) return name[0];
   if (const auto n = Number(w); n && *n >= 1 && *n <= 254) return static_cast<int>(*n);

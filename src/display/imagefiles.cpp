@@ -8,6 +8,7 @@
 #include "display/imagefiles.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
+#include "platform/windowsurface.h"
 
 namespace {
 
@@ -135,4 +136,14 @@ int CDib::LoadBmp(std::string_view path) {
   file.reset();
   SetFileName(path);
   return 0;
+}
+
+int WriteWindowPicture(const platform::PixelView& pixels, std::string_view path) {
+  CDib picture;
+  if (picture.Create(pixels.width, pixels.height, 24) != 0 ||
+      picture.pixelSize() < static_cast<std::uint32_t>(pixels.stride * pixels.height)) {
+    return -2;
+  }
+  std::memcpy(picture.pixels(), pixels.bits, static_cast<std::size_t>(pixels.stride) * pixels.height);
+  return WritePictureFile(picture, path, PictureFileFormat::Png);
 }

@@ -9,6 +9,9 @@
 #include <string_view>
 
 class CDib;
+namespace platform {
+struct PixelView;
+}
 
 // "OrvexGF" and 0x01: an OGF file is a PNG chunk stream behind these 8 bytes.
 inline constexpr std::array<std::uint8_t, 8> kOgfSignature = {'O', 'r', 'v', 'e', 'x', 'G', 'F', 0x01};
@@ -22,3 +25,6 @@ enum class PictureFileFormat { Png, Ogf };
 // appears whole or not at all. 0; -1 when the file cannot be written; -2 when the picture cannot
 // be encoded.
 int WritePictureFile(const CDib& picture, std::string_view path, PictureFileFormat format);
+// Writes a window picture (24-bit, the engine's layout) as a PNG: 0; -1 when the file cannot be
+// written; -2 when there is no memory for the picture or it cannot be encoded.
+int WriteWindowPicture(const platform::PixelView& pixels, std::string_view path);

@@ -232,6 +232,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnRButtonUp(int x, int y);
   void OnMouseMove(int x, int y, bool leftHeld);
   void OnKeyDown(int key);
+  // F12: what the window shows, as a PNG in the per-user screenshots folder.
+  void SaveScreenshot();
   void OnSysKeyDown(int key);
   void OnChar(platform::WPARAM ch, platform::LPARAM lParam);
   // ---- handlers (videocontroller.cpp) ----

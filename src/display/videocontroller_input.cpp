@@ -1,11 +1,18 @@
 // CVideoController's input: mouse buttons and moves, keys, characters and the wait indicator.
+#include <ctime>
+#include <string>
+
 #include "common/log.h"
+#include "display/imagefiles.h"
+#include "platform/filesystem.h"
 #include "display/systemscreen.h"
 #include "display/videocontroller.h"
 #include "display/waiticon.h"
 #include "scenario/processormessages.h"
 
 namespace {
+
+constexpr int kScreenshotKey = platform::VK_F1 + 11;  // F12
 
 bool Contains(const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -130,6 +137,28 @@ void CVideoController::OnKeyDown(int key) {
   using namespace platform;
   if (VC_Phase == VC_PHASE_WAIT_CLICK && (key == VK_CONTROL || key == VK_SPACE || key == VK_RETURN)) Advance();
   if (key == VK_CANCEL && processor_) processor_->PostMessage(WM_CLOSE);
+  if (key == kScreenshotKey) SaveScreenshot();
+}
+
+void CVideoController::SaveScreenshot() {
+  const std::string folder = platform::UserDataFolder("screenshots");
+  if (folder.empty()) {
+    Log("screenshot: no screenshots folder could be made\n");
+    return;
+  }
+  // Named by the wall-clock time; a second one within the same second gets a number.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "orvex-%Y%m%d-%H%M%S", &local);
+  std::string path = folder + stamp + ".png";
+  for (int n = 2; platform::PathExists(path); ++n) path = folder + stamp + "-" + std::to_string(n) + ".png";
+  if (WriteWindowPicture(surface_->Shown(), path) == 0) {
+    Log("screenshot: %s\n", path.c_str());
+  } else {
+    Log("screenshot: %s could not be written\n", path.c_str());
+  }
 }
 
 void CVideoController::OnSysKeyDown(int key) {

@@ -303,4 +303,29 @@ std::string SystemTempFolder() {
   return folder;
 }
 
+std::string UserDataFolder(std::string_view sub) {
+  // Relative XDG paths are to be ignored, as the base directory rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data != nullptr && data[0] == '/') {
+    base = data;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.local/share";
+  } else {
+    return {};
+  }
+  std::string folder = EnginePath(base);
+  for (const std::string_view part : {std::string_view("orvex"), sub}) {
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    folder += part;
+  }
+  folder += '\\';
+  // Each missing level is made in turn; one that exists already is fine.
+  for (std::size_t at = folder.find('\\', 1); at != std::string::npos; at = folder.find('\\', at + 1)) {
+    const std::string level = folder.substr(0, at);
+    if (!IsFolder(level)) CreateFolder(level);
+  }
+  return IsFolder(folder) ? folder : std::string{};
+}
+
 }  // namespace platform

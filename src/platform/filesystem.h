@@ -78,5 +78,8 @@ std::string UserDataFolderFor(std::string_view gameFolder);
 std::vector<FolderEntry> ListFolder(std::string_view path);
 // The system's temporary folder as an engine path with a trailing backslash.
 std::string SystemTempFolder();
+// The program's own per-user folder `sub` of $XDG_DATA_HOME (else ~/.local/share), "orvex\sub\",
+// created when missing, as an engine path with a trailing backslash; empty when it cannot be made.
+std::string UserDataFolder(std::string_view sub);
 
 }  // namespace platform

@@ -21,6 +21,7 @@ TEST(InputScript, EventsExpandToTheMessagesOfThePlayer) {
       "210 move 639 0\n"
       "220 char q\n"
       "230 syskey RETURN\n"
+      "240 key f12\n"
       "300 close\n");
   ASSERT_EQ(s.error, "");
   const LPARAM p = MakeLParam(320, 400);
@@ -39,6 +40,8 @@ TEST(InputScript, EventsExpandToTheMessagesOfThePlayer) {
       {220, WM_CHAR, 'q', 1},
       {230, WM_SYSKEYDOWN, VK_RETURN, 1},
       {230, WM_SYSKEYUP, VK_RETURN, 1},
+      {240, WM_KEYDOWN, VK_F1 + 11, 1},
+      {240, WM_KEYUP, VK_F1 + 11, 1},
       {300, WM_CLOSE, 0, 0, true},
   };
   EXPECT_EQ(s.events, expected);

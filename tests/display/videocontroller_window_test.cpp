@@ -1,9 +1,11 @@
 // The display window: creation, the right button, choices, screen modes, placement, activation, close.
+#include <cstdlib>
 #include <cstring>
 
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/systemscreen.h"
+#include "platform/filesystem.h"
 #include "displaytest.h"
 #include "videocontrollertest.h"
 
@@ -247,4 +249,34 @@ TEST_F(WindowTest, CloseAsksFirstThenDestroysAndTellsTheProcessor) {
 TEST_F(WindowTest, ControlBreakAsksTheProcessorToClose) {
   Key(platform::VK_CANCEL);
   EXPECT_EQ(processor.Count(platform::WM_CLOSE), 1);
+}
+
+TEST_F(WindowTest, F12WritesWhatTheWindowShowsIntoTheUsersScreenshotsFolder) {
+  testing_support::TempFolder home;
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", home.native().c_str(), 1);
+  surface().InvertRect(0, 0, 10, 10);  // the window differs from the screen picture here
+  const Px shownCorner = display_test::PixelAt(surface().Shown(), 5, 5);
+  const std::uint64_t presents = surface().presentCount();
+  const std::size_t told = processor.received.size();
+  Key(platform::VK_F1 + 11);
+  Key(platform::VK_F1 + 11);  // the same second: a second file beside the first
+  if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+
+  const std::vector<platform::FolderEntry> files = platform::ListFolder(home.engine() + "orvex\\screenshots\\");
+  ASSERT_EQ(files.size(), 2u);
+  for (const platform::FolderEntry& f : files) {
+    CDib shot;
+    ASSERT_EQ(shot.Load(home.engine() + "orvex\\screenshots\\" + f.name), 0) << f.name;
+    EXPECT_EQ(shot.width(), 640);
+    EXPECT_EQ(shot.height(), 480);
+    EXPECT_EQ(display_test::PixelAt(shot, 5, 5), shownCorner);
+    EXPECT_EQ(display_test::PixelAt(shot, 320, 240), (Px{40, 80, 120}));
+    EXPECT_NE(LogText().find("screenshot: " + home.engine() + "orvex\\screenshots\\" + f.name), std::string::npos);
+  }
+  // Nothing is drawn and the story is not told.
+  EXPECT_EQ(surface().presentCount(), presents);
+  EXPECT_EQ(display_test::PixelAt(surface().Shown(), 5, 5), shownCorner);
+  EXPECT_EQ(processor.received.size(), told);
 }
