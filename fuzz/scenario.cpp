@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AnsweringDisplay display(queue);
   CSilentMusic music;
   NoUserData userData;
-  auto processor = std::make_unique<CScenarioProcessor>(queue);
+  auto processor = std::make_unique<CScenarioProcessor>(game.context());
   processor->SetDisplay(&display);
   processor->SetMusicControl(&music);
   processor->SetUserData(&userData);
   processor->Create();
   processor->SetPhase(SP_PHASE_SCENARIO);
-  game.settings.author.MacroFile = "start.txt";
+  game.settings->author.MacroFile = "start.txt";
   processor->SetReloadMacros(1);
   if (processor->OpenScenario("start") == 0) {
     // Idle rounds let timed waits run out; a story idle for longer waits for nothing we send.
