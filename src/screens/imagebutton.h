@@ -63,7 +63,7 @@ class CButtonList {
                      const std::string& normalFile, const std::string& downFile, const std::string& litFile = {});
   // Grey text on the screen under it, white when hovered, white one pixel down-right when pressed.
   int AddTextButton(int id, int x, int y, const std::string& text);
-  // One radio button per spec, its pictures from directory + file; `specs` is emptied on success.
+  // One radio button for each entry of `specs`, its pictures from directory + file; `specs` is emptied on success.
   // On a failure the members made so far stay: -1/-2 a picture cannot be made, -4/-5 the off/on
   // file does not load, -3 not usable.
   int AddRadioGroup(std::vector<RadioSpec>& specs, int selectedId, const std::string& directory);

@@ -11,7 +11,7 @@ namespace testing_support {
 
 // Picture k of a bar movie: black with a white bar 16 pixels wide at x = 8 k, the whole height.
 constexpr int BarX(int frame) { return 8 * frame; }
-// 30 fps, `frames` pictures, MPEG-1 with a tone unless the spec says otherwise.
+// 30 fps, `frames` pictures, MPEG-1 with a tone unless the description asks otherwise.
 platform::MovieSpec BarMovie(int frames);
 // Writes the movie into `nativePath`; fails the test when it cannot.
 void WriteTestMovie(const std::string& nativePath, const platform::MovieSpec& spec);
