@@ -53,15 +53,15 @@ const std::string& MovieFile(const std::string& codec) {
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("orvex-bench-" + codec + (codec == "libx264" ? ".mp4" : ".mpg")))
                                .string();
-  platform::MovieSpec spec;
-  spec.videoCodec = codec;
-  spec.audioCodec = codec == "libx264" ? "aac" : "mp2";
-  spec.frames = kFps * kSeconds;
-  spec.fps = kFps;
-  spec.quality = 4;
-  spec.paint = Paint;
+  platform::MovieRecipe recipe;
+  recipe.videoCodec = codec;
+  recipe.audioCodec = codec == "libx264" ? "aac" : "mp2";
+  recipe.frames = kFps * kSeconds;
+  recipe.fps = kFps;
+  recipe.quality = 4;
+  recipe.paint = Paint;
   std::string why;
-  if (!platform::WriteMovie(path, spec, &why)) {
+  if (!platform::WriteMovie(path, recipe, &why)) {
     std::fprintf(stderr, "bench_movie: cannot make the %s movie: %s\n", codec.c_str(), why.c_str());
     std::exit(1);
   }

@@ -55,11 +55,11 @@ void PaintSunrise(int index, std::uint8_t* bgr, int stride) {
 }  // namespace
 
 bool WriteOpeningMovie(const std::string& nativePath, std::string* why) {
-  platform::MovieSpec spec;
-  spec.frames = kFrames;
-  spec.fps = 30;
-  spec.toneHz = 330;
-  spec.quality = 3;
-  spec.paint = PaintSunrise;
-  return platform::WriteMovie(nativePath, spec, why);
+  platform::MovieRecipe recipe;
+  recipe.frames = kFrames;
+  recipe.fps = 30;
+  recipe.toneHz = 330;
+  recipe.quality = 3;
+  recipe.paint = PaintSunrise;
+  return platform::WriteMovie(nativePath, recipe, why);
 }

@@ -193,13 +193,13 @@ void CScreenDispatcher::ShowMusicRoom() {
   const std::string& dir = context_.author.GraphicsDir;
   const std::string d = "other\\music_room\\";
   buttons_.ClearButtons();
-  std::vector<RadioSpec> controls = {
+  std::vector<RadioEntry> controls = {
       {CMD_MUSIC_PAUSE, 90, 100, {}, d + "pause_off.ogf", d + "pause_on.ogf"},
       {CMD_MUSIC_PLAY, 260, 100, {}, d + "play_off.ogf", d + "play_on.ogf"},
       {CMD_MUSIC_STOP, 430, 100, {}, d + "stop_off.ogf", d + "stop_on.ogf"},
   };
   buttons_.AddRadioGroup(controls, CMD_MUSIC_STOP, dir);
-  std::vector<RadioSpec> pieces;
+  std::vector<RadioEntry> pieces;
   for (const MusicPiece& p : kMusicPieces) {
     char stem[32];
     std::snprintf(stem, sizeof stem, "music_%02d", p.nn);

@@ -103,10 +103,10 @@ int CButtonList::AddTextButton(int id, int x, int y, const std::string& text) {
   return 0;
 }
 
-int CButtonList::AddRadioGroup(std::vector<RadioSpec>& specs, int selectedId, const std::string& dir) {
+int CButtonList::AddRadioGroup(std::vector<RadioEntry>& entries, int selectedId, const std::string& dir) {
   std::vector<unsigned> group;
-  for (const RadioSpec& s : specs) group.push_back(static_cast<unsigned>(s.id));
-  for (const RadioSpec& s : specs) {
+  for (const RadioEntry& s : entries) group.push_back(static_cast<unsigned>(s.id));
+  for (const RadioEntry& s : entries) {
     auto button = std::make_unique<ImageButton>();
     button->id = s.id;
     button->flags = ImageButton::FLAG_RADIO;
@@ -120,7 +120,7 @@ int CButtonList::AddRadioGroup(std::vector<RadioSpec>& specs, int selectedId, co
     button->rect = {s.x, s.y, s.x + button->normal->width(), s.y + button->normal->height()};
     buttons_.push_back(std::move(button));
   }
-  specs.clear();
+  entries.clear();
   return 0;
 }
 

@@ -42,7 +42,7 @@ struct ImageButton {
 };
 
 // One member of a radio group to be made.
-struct RadioSpec {
+struct RadioEntry {
   int id = 0;
   int x = 0;
   int y = 0;
@@ -63,10 +63,10 @@ class CButtonList {
                      const std::string& normalFile, const std::string& downFile, const std::string& litFile = {});
   // Grey text on the screen under it, white when hovered, white one pixel down-right when pressed.
   int AddTextButton(int id, int x, int y, const std::string& text);
-  // One radio button for each entry of `specs`, its pictures from directory + file; `specs` is emptied on success.
+  // One radio button for each entry, its pictures from directory + file; `entries` is emptied on success.
   // On a failure the members made so far stay: -1/-2 a picture cannot be made, -4/-5 the off/on
   // file does not load, -3 not usable.
-  int AddRadioGroup(std::vector<RadioSpec>& specs, int selectedId, const std::string& directory);
+  int AddRadioGroup(std::vector<RadioEntry>& entries, int selectedId, const std::string& directory);
   // Every button goes; nothing is redrawn.
   void ClearButtons();
   // 0; -1 the first button with this id is no radio button; -2 no button has this id.

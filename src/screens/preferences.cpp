@@ -61,8 +61,8 @@ void CScreenDispatcher::ShowPreferences() {
   for (const PreferenceRow& row : rows) display_.DrawText(screen, row.labelX, row.labelY, row.label, kWhite);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     // A picture that does not load leaves the rest of its group out; the other rows still come.
-    std::vector<RadioSpec> specs = rows[r].buttons;
-    buttons_.AddRadioGroup(specs, SelectedPreferenceCommand(context_.player, r), context_.author.GraphicsDir);
+    std::vector<RadioEntry> entries = rows[r].buttons;
+    buttons_.AddRadioGroup(entries, SelectedPreferenceCommand(context_.player, r), context_.author.GraphicsDir);
   }
   display_.Repaint();
 }

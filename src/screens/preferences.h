@@ -13,7 +13,7 @@ struct PreferenceRow {
   std::string label;  // drawn into the screen at (labelX, labelY)
   int labelX = 0;
   int labelY = 0;
-  std::vector<RadioSpec> buttons;  // pictures below the graphics folder
+  std::vector<RadioEntry> buttons;  // pictures below the graphics folder
 };
 
 // The CD, MIDI, WAVE and message-speed rows, in that order.

@@ -60,15 +60,15 @@ class OpeningMovieTest : public ::testing::TestWithParam<int> {
     game = std::make_unique<testing_support::AppGame>(cfg);
     WriteSolid("graphics/black.ogf", 0);
     WriteSolid("graphics/white.ogf", 255);
-    platform::MovieSpec spec = testing_support::BarMovie(60);
-    spec.paint = [](int index, std::uint8_t* bgr, int stride) {
+    platform::MovieRecipe recipe = testing_support::BarMovie(60);
+    recipe.paint = [](int index, std::uint8_t* bgr, int stride) {
       for (int y = 0; y < 480; ++y) {
         std::uint8_t* row = bgr + static_cast<std::ptrdiff_t>(y) * stride;
         std::memset(row, kGrey, static_cast<std::size_t>(stride));
         for (int x = BarX(index); x < BarX(index) + 16 && x < 640; ++x) row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = 255;
       }
     };
-    testing_support::WriteTestMovie(game->folder.native() + "/graphics/open.mpg", spec);
+    testing_support::WriteTestMovie(game->folder.native() + "/graphics/open.mpg", recipe);
     if (prepare) prepare(game->folder);
     ASSERT_TRUE(game->app->InitInstance());
     surface().SetPresentHook([this] {
@@ -204,13 +204,13 @@ TEST_P(OpeningMovieTest, AMovieThatCannotBePlayedGoesToTheTitleAtOnce) {
     Start(c.name, [](testing_support::TempFolder& folder) {
       folder.Write("graphics/text.mpg", "not a movie, only words");
       // MS Video-1 pictures in a file that says they are Cinepak: it opens, nothing decodes.
-      platform::MovieSpec spec = testing_support::BarMovie(5);
-      spec.videoCodec = "msvideo1";
-      spec.audioCodec.clear();
-      spec.width = 64;
-      spec.height = 48;
-      spec.paint = [](int, std::uint8_t* bgr, int stride) { std::memset(bgr, 90, static_cast<std::size_t>(stride) * 48); };
-      testing_support::WriteTestMovie(folder.native() + "/mislabelled.avi", spec);
+      platform::MovieRecipe recipe = testing_support::BarMovie(5);
+      recipe.videoCodec = "msvideo1";
+      recipe.audioCodec.clear();
+      recipe.width = 64;
+      recipe.height = 48;
+      recipe.paint = [](int, std::uint8_t* bgr, int stride) { std::memset(bgr, 90, static_cast<std::size_t>(stride) * 48); };
+      testing_support::WriteTestMovie(folder.native() + "/mislabelled.avi", recipe);
       std::ifstream in(folder.native() + "/mislabelled.avi", std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       for (std::size_t at = bytes.find("MSVC"); at != std::string::npos; at = bytes.find("MSVC")) bytes.replace(at, 4, "cvid");

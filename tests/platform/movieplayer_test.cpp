@@ -112,13 +112,13 @@ TEST_F(MoviePlayerTest, FilesThatCannotBePlayedSaySo) {
 
 // A movie file whose header declares a frame far larger than any screen.
 TEST_F(MoviePlayerTest, AHugeDeclaredFrameSizeIsRefusedOrSurvived) {
-  platform::MovieSpec spec = BarMovie(10);
-  spec.videoCodec = "msvideo1";
-  spec.audioCodec.clear();
-  spec.width = 64;
-  spec.height = 48;
-  spec.paint = [](int, std::uint8_t* bgr, int stride) { std::fill(bgr, bgr + stride * 48, std::uint8_t{128}); };
-  testing_support::WriteTestMovie(Native("huge.avi"), spec);
+  platform::MovieRecipe recipe = BarMovie(10);
+  recipe.videoCodec = "msvideo1";
+  recipe.audioCodec.clear();
+  recipe.width = 64;
+  recipe.height = 48;
+  recipe.paint = [](int, std::uint8_t* bgr, int stride) { std::fill(bgr, bgr + stride * 48, std::uint8_t{128}); };
+  testing_support::WriteTestMovie(Native("huge.avi"), recipe);
   std::ifstream in(Native("huge.avi"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto put32 = [&](std::size_t at, std::uint32_t v) {

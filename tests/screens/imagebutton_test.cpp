@@ -79,10 +79,10 @@ TEST_F(ButtonTest, HoverShowsTheLitPictureAndAnnouncesEnteringAndLeaving) {
 TEST_F(ButtonTest, RadioGroupsSelectOnPressAndNeverLight) {
   WritePicture(game.folder, "graphics/other/r_off.ogf", Solid(40, 20, {0, 0, 90}));
   WritePicture(game.folder, "graphics/other/r_on.ogf", Solid(40, 20, {0, 90, 0}));
-  std::vector<RadioSpec> specs = {{257, 300, 150, "", "other\\r_off.ogf", "other\\r_on.ogf"},
+  std::vector<RadioEntry> entries = {{257, 300, 150, "", "other\\r_off.ogf", "other\\r_on.ogf"},
                                   {258, 400, 150, "", "other\\r_off.ogf", "other\\r_on.ogf"}};
-  ASSERT_EQ(buttons().AddRadioGroup(specs, 258, game.settings.author.GraphicsDir), 0);
-  EXPECT_TRUE(specs.empty());
+  ASSERT_EQ(buttons().AddRadioGroup(entries, 258, game.settings.author.GraphicsDir), 0);
+  EXPECT_TRUE(entries.empty());
   const ImageButton& on = *buttons().buttons()[0];
   const ImageButton& off = *buttons().buttons()[1];
   EXPECT_EQ(on.group, (std::vector<unsigned>{257, 258}));
@@ -108,7 +108,7 @@ TEST_F(ButtonTest, RadioGroupsSelectOnPressAndNeverLight) {
   EXPECT_EQ(buttons().SelectRadio(258), -2);
 
   // A member whose picture does not load stops the group there; those made before stay.
-  std::vector<RadioSpec> broken = {{305, 300, 270, "", "other\\r_off.ogf", "other\\r_on.ogf"},
+  std::vector<RadioEntry> broken = {{305, 300, 270, "", "other\\r_off.ogf", "other\\r_on.ogf"},
                                    {306, 350, 270, "", "other\\missing.ogf", "other\\r_on.ogf"},
                                    {307, 400, 270, "", "other\\r_off.ogf", "other\\r_on.ogf"}};
   EXPECT_EQ(buttons().AddRadioGroup(broken, 305, game.settings.author.GraphicsDir), -4);

@@ -46,8 +46,8 @@ TEST_F(PreferencesTest, FourRowsOfRadioButtonsWithTheirPictures) {
   for (std::size_t r = 0; r < 3; ++r) {
     ASSERT_EQ(rows[r].buttons.size(), 2u);
     const int on = 257 + 16 * static_cast<int>(r);
-    const RadioSpec& a = rows[r].buttons[0];
-    const RadioSpec& b = rows[r].buttons[1];
+    const RadioEntry& a = rows[r].buttons[0];
+    const RadioEntry& b = rows[r].buttons[1];
     EXPECT_EQ(std::tie(a.id, a.x, a.y, a.offImage, a.onImage),
               std::make_tuple(on, 300, rows[r].labelY, std::string("other\\ari_off.ogf"), std::string("other\\ari_on.ogf")));
     EXPECT_EQ(std::tie(b.id, b.x, b.y, b.offImage, b.onImage),
@@ -55,7 +55,7 @@ TEST_F(PreferencesTest, FourRowsOfRadioButtonsWithTheirPictures) {
   }
   ASSERT_EQ(rows[3].buttons.size(), 5u);
   for (int s = 1; s <= 5; ++s) {
-    const RadioSpec& b = rows[3].buttons[static_cast<std::size_t>(s - 1)];
+    const RadioEntry& b = rows[3].buttons[static_cast<std::size_t>(s - 1)];
     EXPECT_EQ(std::tie(b.id, b.x, b.y), std::make_tuple(304 + s, 250 + 50 * s, 270));
     EXPECT_EQ(b.offImage, "other\\" + std::to_string(s) + "_off.ogf");
     EXPECT_EQ(b.onImage, "other\\" + std::to_string(s) + "_on.ogf");

@@ -8,10 +8,10 @@
 
 namespace testing_support {
 
-platform::MovieSpec BarMovie(int frames) {
-  platform::MovieSpec spec;
-  spec.frames = frames;
-  spec.paint = [](int index, std::uint8_t* bgr, int stride) {
+platform::MovieRecipe BarMovie(int frames) {
+  platform::MovieRecipe recipe;
+  recipe.frames = frames;
+  recipe.paint = [](int index, std::uint8_t* bgr, int stride) {
     for (int y = 0; y < 480; ++y) {
       std::uint8_t* row = bgr + static_cast<std::ptrdiff_t>(y) * stride;
       std::memset(row, 0, static_cast<std::size_t>(stride));
@@ -19,12 +19,12 @@ platform::MovieSpec BarMovie(int frames) {
       for (int x = x0; x < x0 + 16 && x < 640; ++x) row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = 255;
     }
   };
-  return spec;
+  return recipe;
 }
 
-void WriteTestMovie(const std::string& nativePath, const platform::MovieSpec& spec) {
+void WriteTestMovie(const std::string& nativePath, const platform::MovieRecipe& recipe) {
   std::string why;
-  ASSERT_TRUE(platform::WriteMovie(nativePath, spec, &why)) << nativePath << ": " << why;
+  ASSERT_TRUE(platform::WriteMovie(nativePath, recipe, &why)) << nativePath << ": " << why;
 }
 
 int Brightness(const platform::PixelView& view, int x, int y) {

@@ -82,7 +82,7 @@ struct Writer {
 
 }  // namespace
 
-bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::string* why) {
+bool WriteMovie(const std::string& nativePath, const MovieRecipe& recipe, std::string* why) {
   av_log_set_level(AV_LOG_QUIET);
   Writer w;
   const auto fail = [&](bool) {
@@ -92,30 +92,30 @@ bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::strin
   if (const int e = avformat_alloc_output_context2(&w.format, nullptr, nullptr, nativePath.c_str()); e < 0 || !w.format)
     return fail(w.Fail("no container for " + nativePath, e));
 
-  w.video = w.AddStream(spec.videoCodec, &w.videoStream);
+  w.video = w.AddStream(recipe.videoCodec, &w.videoStream);
   if (w.video == nullptr) return fail(false);
-  w.video->width = spec.width;
-  w.video->height = spec.height;
-  w.video->time_base = AVRational{1, spec.fps};
-  w.video->framerate = AVRational{spec.fps, 1};
-  w.video->gop_size = spec.fps / 2;
+  w.video->width = recipe.width;
+  w.video->height = recipe.height;
+  w.video->time_base = AVRational{1, recipe.fps};
+  w.video->framerate = AVRational{recipe.fps, 1};
+  w.video->gop_size = recipe.fps / 2;
   w.video->max_b_frames = 0;
   const enum AVPixelFormat* formats = w.video->codec->pix_fmts;
   w.video->pix_fmt = formats != nullptr ? formats[0] : AV_PIX_FMT_YUV420P;
   for (const enum AVPixelFormat* f = formats; f != nullptr && *f != AV_PIX_FMT_NONE; ++f)
     if (*f == AV_PIX_FMT_YUV420P) w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-  if (spec.videoCodec == "libx264") {
+  if (recipe.videoCodec == "libx264") {
     av_opt_set(w.video->priv_data, "preset", "veryfast", 0);
-    av_opt_set_int(w.video->priv_data, "crf", 18 + spec.quality, 0);
-  } else if (spec.quality > 0) {
+    av_opt_set_int(w.video->priv_data, "crf", 18 + recipe.quality, 0);
+  } else if (recipe.quality > 0) {
     w.video->flags |= AV_CODEC_FLAG_QSCALE;
-    w.video->global_quality = FF_QP2LAMBDA * spec.quality;
+    w.video->global_quality = FF_QP2LAMBDA * recipe.quality;
     w.video->bit_rate = 4000000;
   }
   if (!w.Open(w.video, w.videoStream)) return fail(false);
 
-  if (!spec.audioCodec.empty()) {
-    w.audio = w.AddStream(spec.audioCodec, &w.audioStream);
+  if (!recipe.audioCodec.empty()) {
+    w.audio = w.AddStream(recipe.audioCodec, &w.audioStream);
     if (w.audio == nullptr) return fail(false);
     w.audio->sample_rate = 44100;
     w.audio->sample_fmt = w.audio->codec->sample_fmts ? w.audio->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -125,7 +125,7 @@ bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::strin
     w.audio->time_base = AVRational{1, 44100};
     if (w.audio->sample_fmt != AV_SAMPLE_FMT_S16 && w.audio->sample_fmt != AV_SAMPLE_FMT_FLTP &&
         w.audio->sample_fmt != AV_SAMPLE_FMT_S16P && w.audio->sample_fmt != AV_SAMPLE_FMT_FLT)
-      return fail(w.Fail("unsupported sample format of " + spec.audioCodec));
+      return fail(w.Fail("unsupported sample format of " + recipe.audioCodec));
     if (!w.Open(w.audio, w.audioStream)) return fail(false);
   }
 
@@ -139,15 +139,15 @@ bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::strin
   std::shared_ptr<AVFrame> pictureHold(picture, [](AVFrame* f) { av_frame_free(&f); });
   std::shared_ptr<AVFrame> soundHold(sound, [](AVFrame* f) { av_frame_free(&f); });
   picture->format = w.video->pix_fmt;
-  picture->width = spec.width;
-  picture->height = spec.height;
+  picture->width = recipe.width;
+  picture->height = recipe.height;
   if (av_frame_get_buffer(picture, 0) < 0) return fail(w.Fail("out of memory"));
-  SwsContext* scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR24, spec.width, spec.height,
+  SwsContext* scaler = sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_BGR24, recipe.width, recipe.height,
                                       w.video->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
   std::shared_ptr<SwsContext> scalerHold(scaler, sws_freeContext);
   if (scaler == nullptr) return fail(w.Fail("no conversion to the encoder's pixels"));
-  const int stride = spec.width * 3;
-  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(stride) * spec.height);
+  const int stride = recipe.width * 3;
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(stride) * recipe.height);
 
   std::int64_t samplesWritten = 0;
   const int frameSize = w.audio != nullptr && w.audio->frame_size > 0 ? w.audio->frame_size : 1024;
@@ -163,7 +163,7 @@ bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::strin
       if (av_frame_make_writable(sound) < 0) return w.Fail("out of memory");
       for (int i = 0; i < frameSize; ++i) {
         const double t = static_cast<double>(samplesWritten + i) / 44100;
-        const float v = static_cast<float>(0.3 * std::sin(2 * M_PI * spec.toneHz * t));
+        const float v = static_cast<float>(0.3 * std::sin(2 * M_PI * recipe.toneHz * t));
         const auto s16 = static_cast<std::int16_t>(std::lround(v * 32767));
         for (int c = 0; c < 2; ++c) {
           switch (w.audio->sample_fmt) {
@@ -181,15 +181,15 @@ bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::strin
     return true;
   };
 
-  for (int i = 0; i < spec.frames; ++i) {
-    if (spec.paint) spec.paint(i, bgr.data(), stride);
+  for (int i = 0; i < recipe.frames; ++i) {
+    if (recipe.paint) recipe.paint(i, bgr.data(), stride);
     if (av_frame_make_writable(picture) < 0) return fail(w.Fail("out of memory"));
     const std::uint8_t* src[1] = {bgr.data()};
     const int srcStride[1] = {stride};
-    sws_scale(scaler, src, srcStride, 0, spec.height, picture->data, picture->linesize);
+    sws_scale(scaler, src, srcStride, 0, recipe.height, picture->data, picture->linesize);
     picture->pts = i;
     if (!w.Encode(w.video, w.videoStream, picture)) return fail(false);
-    if (!writeSoundUntil(static_cast<std::int64_t>(i + 1) * 44100 / spec.fps)) return fail(false);
+    if (!writeSoundUntil(static_cast<std::int64_t>(i + 1) * 44100 / recipe.fps)) return fail(false);
   }
   if (!w.Encode(w.video, w.videoStream, nullptr)) return fail(false);
   if (w.audio != nullptr && !w.Encode(w.audio, w.audioStream, nullptr)) return fail(false);

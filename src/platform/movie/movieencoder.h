@@ -8,7 +8,7 @@
 
 namespace platform {
 
-struct MovieSpec {
+struct MovieRecipe {
   std::string videoCodec = "mpeg1video";  // an encoder name of libavcodec
   std::string audioCodec = "mp2";         // empty: no sound
   int width = 640;
@@ -23,6 +23,6 @@ struct MovieSpec {
 
 // The container follows the file name's extension (.mpg, .mp4, .avi, .webm, .ogv ...). False with
 // the reason when an encoder is missing or the file cannot be written.
-bool WriteMovie(const std::string& nativePath, const MovieSpec& spec, std::string* why);
+bool WriteMovie(const std::string& nativePath, const MovieRecipe& recipe, std::string* why);
 
 }  // namespace platform
