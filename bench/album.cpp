@@ -17,7 +17,7 @@
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "scenario/namelist.h"
-#include "scenario/userdataoperations.h"
+#include "scenario/silentdisplay.h"
 #include "screens/screendispatcher.h"
 
 #include "benchstats.h"
@@ -43,18 +43,6 @@ CDib EventPicture(unsigned seed) {
   }
   return dib;
 }
-
-class NoUserData final : public CUserDataOperations {
- public:
-  void TakeSnapshot() override {}
-  int LoadSystemData() override { return 0; }
-  int SaveSystemData() override { return 0; }
-  int BuildSlotList() override { return 0; }
-  bool SlotInUse(int) const override { return false; }
-  std::int64_t SlotSaveTime(int) const override { return -1; }
-  bool LoadSlot(int) override { return false; }
-  int SaveSlot(int) override { return 0; }
-};
 
 // A game folder with twelve seen event pictures of one heroine and a display on the null backend.
 class Room {
@@ -102,7 +90,7 @@ class Room {
   std::unique_ptr<EngineContext> context_;
   platform::Window processor_{backend_.queue()};
   std::unique_ptr<CVideoController> vc_;
-  NoUserData userData_;
+  CSilentUserData userData_;
   std::unique_ptr<CScreenDispatcher> screens_;
   CNameList seen_{true};
 };

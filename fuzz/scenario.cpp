@@ -11,7 +11,6 @@
 #include "scenario/processormessages.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/silentdisplay.h"
-#include "scenario/userdataoperations.h"
 
 namespace {
 
@@ -26,18 +25,6 @@ class AnsweringDisplay final : public CSilentDisplay {
   void WaitClick() override { awaits = Awaits::Click; }
   void ShowChoices() override { awaits = Awaits::Choice; }
   Awaits awaits = Awaits::Nothing;
-};
-
-class NoUserData final : public CUserDataOperations {
- public:
-  void TakeSnapshot() override {}
-  int LoadSystemData() override { return 0; }
-  int SaveSystemData() override { return 0; }
-  int BuildSlotList() override { return 0; }
-  bool SlotInUse(int) const override { return false; }
-  std::int64_t SlotSaveTime(int) const override { return -1; }
-  bool LoadSlot(int) override { return false; }
-  int SaveSlot(int) override { return 0; }
 };
 
 constexpr int kMaxMessages = 4000;
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   AnsweringDisplay display(queue);
   CSilentMusic music;
-  NoUserData userData;
+  CSilentUserData userData;
   auto processor = std::make_unique<CScenarioProcessor>(game.context());
   processor->SetDisplay(&display);
   processor->SetMusicControl(&music);

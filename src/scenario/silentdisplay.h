@@ -1,12 +1,15 @@
-// A display and a music control that accept every call and show or play nothing, for reading a
-// story with no screen and no sound (benchmarks, fuzzing); derive to watch what is asked.
+// A display, a music control and save data that accept every call and show, play or keep
+// nothing, for reading a story with no screen, sound or files (benchmarks, fuzzing, tools);
+// derive to watch what is asked.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/window.h"
 #include "scenario/displayoperations.h"
 #include "scenario/musiccontrol.h"
+#include "scenario/userdataoperations.h"
 
 class CSilentDisplay : public CDisplayOperations {
  public:
@@ -51,4 +54,16 @@ class CSilentMusic : public CMusicControl {
 
  private:
   int loop_ = 1;
+};
+
+class CSilentUserData : public CUserDataOperations {
+ public:
+  void TakeSnapshot() override {}
+  int LoadSystemData() override { return 0; }
+  int SaveSystemData() override { return 0; }
+  int BuildSlotList() override { return 0; }
+  bool SlotInUse(int) const override { return false; }
+  std::int64_t SlotSaveTime(int) const override { return -1; }
+  bool LoadSlot(int) override { return false; }
+  int SaveSlot(int) override { return 0; }
 };

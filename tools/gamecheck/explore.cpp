@@ -18,7 +18,6 @@
 #include "scenario/scenariofiles.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/silentdisplay.h"
-#include "scenario/userdataoperations.h"
 
 namespace gamecheck {
 namespace {
@@ -46,17 +45,10 @@ class ExploreDisplay final : public CSilentDisplay {
 };
 
 // The save-data side: no files; every label the reader passes comes to the explorer.
-class LabelHook final : public CUserDataOperations {
+class LabelHook final : public CSilentUserData {
  public:
   std::function<void()> onLabel;
   void TakeSnapshot() override { onLabel(); }
-  int LoadSystemData() override { return 0; }
-  int SaveSystemData() override { return 0; }
-  int BuildSlotList() override { return 0; }
-  bool SlotInUse(int) const override { return false; }
-  std::int64_t SlotSaveTime(int) const override { return -1; }
-  bool LoadSlot(int) override { return false; }
-  int SaveSlot(int) override { return 0; }
 };
 
 struct State {
