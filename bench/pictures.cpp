@@ -24,6 +24,7 @@
 #include "platform/null/nullbackend.h"
 #include "platform/null/nullwindowsurface.h"
 
+#include "benchscene.h"
 #include "benchstats.h"
 #include "realtimebackend.h"
 
@@ -34,26 +35,10 @@ constexpr int kHeight = 480;
 constexpr std::size_t kFrameBytes = 921600;
 constexpr int kRepetitions = 30;
 
-// A photograph-like picture: smooth gradients with a little noise, so it compresses as scenes do.
-CDib Scene(unsigned seed) {
-  CDib dib;
-  dib.Create(kWidth, kHeight, 24);
-  std::mt19937 random(seed);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      std::uint8_t* p = dib.pixels() + dib.PixelOffset(x, y);
-      const int n = static_cast<int>(random() % 9);
-      p[0] = static_cast<std::uint8_t>((x / 3 + n) & 0xFF);
-      p[1] = static_cast<std::uint8_t>((y / 2 + n) & 0xFF);
-      p[2] = static_cast<std::uint8_t>(((x + y) / 5 + n) & 0xFF);
-    }
-  }
-  return dib;
-}
 
 struct Pictures {
-  CDib destination = Scene(1);
-  CDib source = Scene(2);
+  CDib destination = BenchScene(1);
+  CDib source = BenchScene(2);
   AlignedBytes saved = AllocateAligned(kFrameBytes);  // the memcpy baseline's target
 };
 
@@ -158,7 +143,7 @@ void BM_WipeStep(benchmark::State& state) {
 
 struct OgfFile {
   std::string native = (std::filesystem::temp_directory_path() / "orvex-bench-scene.OGF").string();
-  OgfFile() { WritePictureFile(Scene(3), platform::EnginePath(native), PictureFileFormat::Ogf); }
+  OgfFile() { WritePictureFile(BenchScene(3), platform::EnginePath(native), PictureFileFormat::Ogf); }
   ~OgfFile() { std::filesystem::remove(native); }
 };
 

@@ -35,6 +35,7 @@
 #include "scenario/tempfiles.h"
 #include "screens/screendispatcher.h"
 
+#include "benchscene.h"
 #include "benchstats.h"
 
 namespace {
@@ -43,44 +44,13 @@ constexpr int kRepetitions = 31;
 constexpr std::size_t kFrameBytes = 640 * 480 * 3;
 constexpr double kLimitMs = 16.0;  // one frame at 60 Hz
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Timing {
-  double cpu = 0;
-  double real = 0;
-};
-
-Timing Time(const std::function<void()>& work) {
-  const double c = ThreadCpuSeconds(), r = RealSeconds();
+bench::Times Time(const std::function<void()>& work) {
+  const bench::Stopwatch watch;
   work();
   benchmark::ClobberMemory();
-  return {ThreadCpuSeconds() - c, RealSeconds() - r};
+  return watch.Elapsed();
 }
 
-// A photograph-like picture, so the background decodes as a real one does.
-CDib Scene(unsigned seed) {
-  CDib dib;
-  dib.Create(640, 480, 24);
-  std::mt19937 random(seed);
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      std::uint8_t* p = dib.pixels() + dib.PixelOffset(x, y);
-      const int n = static_cast<int>(random() % 9);
-      p[0] = static_cast<std::uint8_t>((x / 3 + n) & 0xFF);
-      p[1] = static_cast<std::uint8_t>((y / 2 + n) & 0xFF);
-      p[2] = static_cast<std::uint8_t>(((x + y) / 5 + n) & 0xFF);
-    }
-  }
-  return dib;
-}
 
 struct BlendPath {
   const char* name;
@@ -101,7 +71,7 @@ class Game {
     std::filesystem::create_directories(folder_ / "graphics" / "other");
     const std::string root = platform::EnginePath(folder_.string()) + "\\";
     std::ofstream(folder_ / "Orvex.cfg") << "[System]\r\nSaveDir=" << root << "save\r\n[Graphics]\r\nDir=graphics\r\n";
-    WritePictureFile(Scene(7), root + "graphics\\other\\continue_back.ogf", PictureFileFormat::Ogf);
+    WritePictureFile(BenchScene(7), root + "graphics\\other\\continue_back.ogf", PictureFileFormat::Ogf);
     for (int n = 1; n <= 10; ++n) {
       SlotHeader header;
       header.wVersion = kUserDataVersion;
@@ -170,13 +140,13 @@ void BM_SaveLoadScreen(benchmark::State& state) {
     state.SkipWithError("display window not created");
     return;
   }
-  vc.Picture(CVideoController::SLOT_WORK1).CopyFrom(Scene(3));
+  vc.Picture(CVideoController::SLOT_WORK1).CopyFrom(BenchScene(3));
   BenchHost host;
   CUserData userData(context, host);
   CScreenDispatcher screens(context, vc, processor, userData);
   const std::function<void()> build = [&] { screens.ShowSaveLoadScreen(mode); };
 
-  const CDib a = Scene(1), b = Scene(2);
+  const CDib a = BenchScene(1), b = BenchScene(2);
   AlignedBytes out = AllocateAligned(kFrameBytes);
   const std::vector<BlendPath> paths = BlendPaths();
   const auto blend = [&](const BlendKernels& k) { k.crossFade(out.get(), a.pixels(), b.pixels(), kFrameBytes, 136, 8); };
@@ -188,11 +158,11 @@ void BM_SaveLoadScreen(benchmark::State& state) {
   std::vector<std::vector<double>> blendCpu(paths.size()), ratios(paths.size());
   for (auto _ : state) {
     for (int rep = 0; rep < kRepetitions; ++rep) {
-      const Timing t = Time(build);
+      const bench::Times t = Time(build);
       buildCpu.push_back(t.cpu * 1e3);
       buildReal.push_back(t.real * 1e3);
       for (std::size_t i = 0; i < paths.size(); ++i) {
-        const Timing f = Time([&] { blend(*paths[i].kernels); });
+        const bench::Times f = Time([&] { blend(*paths[i].kernels); });
         blendCpu[i].push_back(f.cpu * 1e3);
         ratios[i].push_back(t.cpu / f.cpu);
       }
