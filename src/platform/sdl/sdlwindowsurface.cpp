@@ -28,11 +28,12 @@ constexpr LPARAM kKeyUp = LPARAM{1} << 31;
 
 }  // namespace
 
-Letterbox Letterbox::For(int outputWidth, int outputHeight) {
+Letterbox Letterbox::For(int outputWidth, int outputHeight, ScalingMode mode) {
   Letterbox box;
   if (outputWidth <= 0 || outputHeight <= 0) return box;
   const int whole = std::min(outputWidth / WindowSurface::kWidth, outputHeight / WindowSurface::kHeight);
-  if (whole >= 1) {
+  const bool wholeSteps = mode == ScalingMode::Integer ? whole >= 1 : mode == ScalingMode::Auto && whole >= 2;
+  if (wholeSteps) {
     box.w = WindowSurface::kWidth * whole;
     box.h = WindowSurface::kHeight * whole;
   } else {
@@ -40,7 +41,8 @@ Letterbox Letterbox::For(int outputWidth, int outputHeight) {
                                   static_cast<double>(outputHeight) / WindowSurface::kHeight);
     box.w = std::max(1, static_cast<int>(std::lround(WindowSurface::kWidth * scale)));
     box.h = std::max(1, static_cast<int>(std::lround(WindowSurface::kHeight * scale)));
-    box.integerScale = false;
+    // A fit that comes out at a whole multiple (a 640x480 window) is drawn as one.
+    box.integerScale = box.w % WindowSurface::kWidth == 0 && box.h == box.w / WindowSurface::kWidth * WindowSurface::kHeight;
   }
   box.x = (outputWidth - box.w) / 2;
   box.y = (outputHeight - box.h) / 2;
@@ -115,8 +117,8 @@ void SdlWindowSurface::Render() {
   SDL_RenderSetViewport(renderer_, nullptr);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Letterbox box = Letterbox::For(w, h);
-  // Whole multiples stay sharp; a window too small for 1x is smoothed instead of losing rows.
+  const Letterbox box = BoxFor(w, h);
+  // Whole multiples stay sharp; other sizes are smoothed instead of doubling some rows.
   // A movie is scaled from its own size, so it is always smoothed.
   SDL_SetTextureScaleMode(shown, box.integerScale && shown == texture_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -164,7 +166,7 @@ PixelView SdlWindowSurface::Shown() {
 void SdlWindowSurface::KeepVideoInPixels() {
   const WindowFrame frame = ReadBack();
   if (frame.pixels.empty()) return;
-  const Letterbox box = Letterbox::For(frame.width, frame.height);
+  const Letterbox box = BoxFor(frame.width, frame.height);
   const int stride = PixelStride(kWidth);
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(stride) * kHeight);
   for (int y = 0; y < kHeight; ++y) {
@@ -202,7 +204,7 @@ std::pair<int, int> SdlWindowSurface::PictureAt(int windowX, int windowY) const 
   if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
   const int x = w > 0 ? static_cast<int>(std::int64_t{windowX} * outputW / w) : windowX;
   const int y = h > 0 ? static_cast<int>(std::int64_t{windowY} * outputH / h) : windowY;
-  return Letterbox::For(outputW, outputH).ToPicture(x, y);
+  return BoxFor(outputW, outputH).ToPicture(x, y);
 }
 
 // ---- the window ----
@@ -271,11 +273,19 @@ bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
-  if (texture_ != nullptr) {
-    Render();
-    SDL_RenderPresent(renderer_);
-  }
+  Redraw();
   return true;
+}
+
+void SdlWindowSurface::SetScaling(ScalingMode mode) {
+  scaling_ = mode;
+  Redraw();
+}
+
+void SdlWindowSurface::Redraw() {
+  if (texture_ == nullptr) return;
+  Render();
+  SDL_RenderPresent(renderer_);
 }
 
 bool SdlWindowSurface::IsFullScreen() const {
@@ -505,12 +515,7 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE: Post(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_MOVED: Post(WM_MOVE, 0, MakeLParam(event.window.data1, event.window.data2)); break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (texture_ != nullptr) {
-            Render();
-            SDL_RenderPresent(renderer_);
-          }
-          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw(); break;
         default: break;
       }
       return true;

@@ -19,16 +19,17 @@
 
 namespace platform {
 
-// Where the 640x480 picture sits in an output of w x h: the largest whole multiple that fits,
-// centred with black bars, or scaled down to fit when even 1x does not.
+// Where the 640x480 picture sits in an output of w x h, centred with black bars: the largest
+// whole multiple that fits (Integer, and Auto from 2x up), or the largest size of its aspect (Fit,
+// Auto below 2x, and Integer when even 1x does not fit).
 struct Letterbox {
   int x = 0;
   int y = 0;
   int w = WindowSurface::kWidth;
   int h = WindowSurface::kHeight;
-  bool integerScale = true;
+  bool integerScale = true;  // a whole multiple, drawn sharp; otherwise smoothed
 
-  static Letterbox For(int outputWidth, int outputHeight);
+  static Letterbox For(int outputWidth, int outputHeight, ScalingMode mode);
   // The picture position under an output position (may fall outside 0..639 / 0..479 in the bars).
   std::pair<int, int> ToPicture(int outputX, int outputY) const;
 };
@@ -58,6 +59,7 @@ class SdlWindowSurface final : public WindowSurface {
   void Show(bool visible) override;
   bool SetFullScreen(bool fullScreen) override;
   bool IsFullScreen() const override;
+  void SetScaling(ScalingMode mode) override;
   std::pair<int, int> Position() const override;
   void Move(int x, int y) override;
   std::pair<int, int> DesktopSize() const override;
@@ -89,6 +91,9 @@ class SdlWindowSurface final : public WindowSurface {
   // The window's pixels take what the movie showed last (the final frame of a run during a movie).
   void KeepVideoInPixels();
   void Render();
+  // Where the picture sits in the renderer's output of w x h.
+  Letterbox BoxFor(int outputWidth, int outputHeight) const { return Letterbox::For(outputWidth, outputHeight, scaling_); }
+  void Redraw();
   void ShowFrame(const PixelView& picture);
   // The picture position under a window position (mouse events come in window points).
   std::pair<int, int> PictureAt(int windowX, int windowY) const;
