@@ -305,6 +305,9 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
     case WM_SYSKEYDOWN:
       OnSysKeyDown(static_cast<int>(wParam));
       return 0;
+    case WM_POINTER_STEP:
+      OnPointerStep(wParam);
+      return 0;
     case WM_CHAR:
       OnChar(wParam, lParam);
       return 0;

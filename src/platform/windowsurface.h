@@ -82,6 +82,9 @@ class WindowSurface {
   virtual bool IsKeyDown(int virtualKey) const = 0;
   // Mouse position in 640x480 window coordinates.
   virtual std::pair<int, int> CursorPos() const = 0;
+  // Puts the pointer over a picture position (the gamepad moves it between buttons); the move is
+  // not reported back as a WM_MOUSEMOVE.
+  virtual void SetCursorPos(int x, int y) = 0;
   virtual bool IsActive() const = 0;
 
  protected:

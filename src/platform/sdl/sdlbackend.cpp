@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdlaudio.h"
+#include "platform/sdl/sdlgamepad.h"
 #include "platform/sdl/sdlmediadriver.h"
 #include "platform/sdl/sdlmovie.h"
 #include "platform/sdl/sdlwindowsurface.h"
@@ -52,9 +53,10 @@ class SdlEventSource final : public EventSource {
   }
   void SetSurface(SdlWindowSurface* surface) { surface_ = surface; }
   SdlWindowSurface* surface() const { return surface_; }
-  // An event that is not the window's own input (a raise request, a wake-up), while a dialog
-  // has the window.
+  // An event that is not the window's own input (a raise request, a wake-up, a gamepad coming
+  // or going), while a dialog has the window.
   void HandleOther(const SDL_Event& e) {
+    if (gamepads_.HandleDeviceEvent(e)) return;
     if (surface_ != nullptr && e.type == raiseEvent_) surface_->Raise();
   }
   void ForgetSurface(SdlWindowSurface* surface) {
@@ -63,7 +65,7 @@ class SdlEventSource final : public EventSource {
 
  private:
   void Handle(const SDL_Event& e) {
-    if (surface_ == nullptr) return;
+    if (gamepads_.HandleDeviceEvent(e) || surface_ == nullptr) return;
     if (e.type == raiseEvent_) {
       surface_->Raise();
     } else {
@@ -73,6 +75,7 @@ class SdlEventSource final : public EventSource {
   Uint32 wakeEvent_;
   Uint32 raiseEvent_;
   SdlWindowSurface* surface_ = nullptr;
+  SdlGamepads gamepads_;
 };
 
 // Boxes are drawn in the game window with the display font, so they read the same on every

@@ -338,6 +338,21 @@ bool SdlWindowSurface::IsKeyDown(int virtualKey) const {
 
 std::pair<int, int> SdlWindowSurface::CursorPos() const { return cursor_; }
 
+void SdlWindowSurface::SetCursorPos(int x, int y) {
+  cursor_ = {x, y};
+  if (window_ == nullptr || renderer_ == nullptr) return;
+  int w = 0, h = 0, outputW = 0, outputH = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  if (outputW <= 0 || outputH <= 0) return;
+  // The middle of the picture pixel, so the warp's own motion maps back onto it.
+  const Letterbox box = BoxFor(outputW, outputH);
+  const double outX = box.x + (x + 0.5) * box.w / kWidth;
+  const double outY = box.y + (y + 0.5) * box.h / kHeight;
+  warpedTo_ = cursor_;
+  SDL_WarpMouseInWindow(window_, static_cast<int>(outX * w / outputW), static_cast<int>(outY * h / outputH));
+}
+
 // ---- input ----
 
 void SdlWindowSurface::Post(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
@@ -356,6 +371,11 @@ WPARAM SdlWindowSurface::MouseKeys() const {
 
 void SdlWindowSurface::PostMouse(std::uint32_t msg, int windowX, int windowY) {
   cursor_ = PictureAt(windowX, windowY);
+  if (msg == WM_MOUSEMOVE && warpedTo_) {
+    const bool echo = cursor_ == *warpedTo_;
+    warpedTo_.reset();
+    if (echo) return;
+  }
   Post(msg, MouseKeys(), MakeLParam(cursor_.first, cursor_.second));
 }
 
@@ -395,6 +415,27 @@ void SdlWindowSurface::KeyEvent(const SDL_KeyboardEvent& key, bool down) {
     if (c != 0) Post(WM_CHAR, static_cast<unsigned char>(c), flags);
   } else {
     Post(system ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), flags | kKeyWasDown | kKeyUp);
+  }
+}
+
+void SdlWindowSurface::PostButton(std::uint32_t mask, std::uint32_t downMsg, std::uint32_t upMsg, bool down) {
+  buttons_ = down ? (buttons_ | mask) : (buttons_ & ~mask);
+  Post(down ? downMsg : upMsg, MouseKeys(), MakeLParam(cursor_.first, cursor_.second));
+}
+
+void SdlWindowSurface::PadButtonEvent(const SDL_ControllerButtonEvent& button, bool down) {
+  // The pad's buttons click where the pointer is, as the mouse's would.
+  const PadAction action = PadActionOf(button.button);
+  switch (action.kind) {
+    case PadAction::kLeftButton: PostButton(SDL_BUTTON_LMASK, WM_LBUTTONDOWN, WM_LBUTTONUP, down); break;
+    case PadAction::kRightButton: PostButton(SDL_BUTTON_RMASK, WM_RBUTTONDOWN, WM_RBUTTONUP, down); break;
+    case PadAction::kKey:
+      Post(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(action.value), down ? 1 : (1 | kKeyWasDown | kKeyUp));
+      break;
+    case PadAction::kStep:
+      if (down) Post(WM_POINTER_STEP, static_cast<WPARAM>(action.value), 0);
+      break;
+    case PadAction::kNone: break;
   }
 }
 
@@ -438,6 +479,11 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) mouse(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, e.button.x, e.button.y);
         break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (const int vk = DialogKeyOf(e.cbutton.button); vk != 0) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION: break;
       case SDL_KEYDOWN:
         if (const int vk = VirtualKeyOf(e.key.keysym); vk != 0) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
         break;
@@ -494,6 +540,15 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       KeyEvent(event.key, event.type == SDL_KEYDOWN);
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      PadButtonEvent(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    case SDL_CONTROLLERAXISMOTION:
+      if (const std::optional<PointerStep> step = stick_.Move(event.caxis.axis, event.caxis.value)) {
+        Post(WM_POINTER_STEP, *step, 0);
+      }
       return true;
     case SDL_TEXTINPUT:
       TextEvent(event.text.text);

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/movie/moviedecoder.h"
+#include "platform/sdl/sdlgamepad.h"
 #include "platform/textrenderer.h"
 #include "platform/windowsurface.h"
 
@@ -67,6 +68,7 @@ class SdlWindowSurface final : public WindowSurface {
   void ShowCursor(bool visible) override;
   bool IsKeyDown(int virtualKey) const override;
   std::pair<int, int> CursorPos() const override;
+  void SetCursorPos(int x, int y) override;
   bool IsActive() const override { return active_; }
 
   // UI thread, from the backend's event source: turns one SDL event into messages posted to the
@@ -103,6 +105,8 @@ class SdlWindowSurface final : public WindowSurface {
   WPARAM MouseKeys() const;
   void PostMouse(std::uint32_t msg, int windowX, int windowY);
   void KeyEvent(const SDL_KeyboardEvent& key, bool down);
+  void PadButtonEvent(const SDL_ControllerButtonEvent& button, bool down);
+  void PostButton(std::uint32_t mask, std::uint32_t downMsg, std::uint32_t upMsg, bool down);
   void TextEvent(const char* utf8);
   void SetActive(bool active);
   void ReleaseAllKeys();
@@ -122,6 +126,9 @@ class SdlWindowSurface final : public WindowSurface {
   std::optional<std::pair<int, int>> placement_;
   bool active_ = false;
   std::pair<int, int> cursor_{0, 0};
+  // Where the pointer was put: the motion the warp causes is no move of the player's.
+  std::optional<std::pair<int, int>> warpedTo_;
+  StickSteps stick_;
   std::bitset<SDL_NUM_SCANCODES> pressed_;
   std::array<std::uint8_t, 256> keyCount_{};  // keys held per virtual key (left and right Control...)
   std::uint32_t buttons_ = 0;                  // SDL_BUTTON masks held
