@@ -61,6 +61,7 @@ class CEngineApp {
   CScreenDispatcher* screens() const { return screens_.get(); }
   CGameFlowHandler* gameFlow() const { return gameFlow_.get(); }
   CAutoPlayer* autoplayer() const { return autoplayer_.get(); }
+  platform::TextWindow* logWindow() const { return logWindow_.get(); }
 
   // The settings of this run, and the context every engine object is made with.
   Settings& settings() { return settings_; }
@@ -102,4 +103,6 @@ class CEngineApp {
   std::unique_ptr<CGameFlowHandler> gameFlow_;
   std::unique_ptr<CAutoPlayer> autoplayer_;
   std::unique_ptr<CParamaterViewerWindow> viewerWindow_;
+  // The processor window's log pane in debug mode, as a window of its own.
+  std::unique_ptr<platform::TextWindow> logWindow_;
 };

@@ -28,6 +28,21 @@ constexpr LPARAM kKeyUp = LPARAM{1} << 31;
 
 }  // namespace
 
+Uint32 EventWindowId(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_TEXTEDITING: return event.edit.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
+  }
+}
+
 Letterbox Letterbox::For(int outputWidth, int outputHeight, ScalingMode mode) {
   Letterbox box;
   if (outputWidth <= 0 || outputHeight <= 0) return box;
@@ -387,6 +402,12 @@ void SdlWindowSurface::SetActive(bool active) {
   Post(WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
 
+void SdlWindowSurface::ProgramFocus(bool gained) {
+  // The focus going from one of the program's windows to another is no change of the program's.
+  if (!gained && SDL_GetKeyboardFocus() != nullptr) return;
+  SetActive(gained);
+}
+
 void SdlWindowSurface::ReleaseAllKeys() {
   pressed_.reset();
   keyCount_.fill(0);
@@ -469,6 +490,11 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
   while (!answer) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 1000) == 0) continue;
+    // The program's other windows keep their events.
+    if (const Uint32 id = EventWindowId(e); id != 0 && window_ != nullptr && id != SDL_GetWindowID(window_)) {
+      if (otherEvent) otherEvent(e);
+      continue;
+    }
     const auto mouse = [&](std::uint32_t msg, int x, int y) {
       const auto [px, py] = PictureAt(x, y);
       answer = dialog.Handle(msg, 0, MakeLParam(px, py));
@@ -566,7 +592,10 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
       }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Not when the focus went to another window of the program.
+          if (SDL_Window* focus = SDL_GetKeyboardFocus(); focus == nullptr || focus == window_) SetActive(false);
+          break;
         case SDL_WINDOWEVENT_CLOSE: Post(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_MOVED: Post(WM_MOVE, 0, MakeLParam(event.window.data1, event.window.data2)); break;
         case SDL_WINDOWEVENT_EXPOSED:

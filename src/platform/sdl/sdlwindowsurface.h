@@ -43,6 +43,9 @@ struct WindowFrame {
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// The window an input or window event is for; 0 for events of no window.
+Uint32 EventWindowId(const SDL_Event& event);
+
 class SdlWindowSurface final : public WindowSurface {
  public:
   // Starts SDL's video subsystem if need be; without a usable display the pixels stay in memory
@@ -74,6 +77,10 @@ class SdlWindowSurface final : public WindowSurface {
   // UI thread, from the backend's event source: turns one SDL event into messages posted to the
   // input target. Returns false for events that are not this window's concern.
   bool HandleEvent(const SDL_Event& event);
+
+  // Another window of the program gained or lost the focus: the program stays active while any
+  // of its windows has it.
+  void ProgramFocus(bool gained);
 
   // Restores and raises the window (a second copy of the program was started).
   void Raise();
