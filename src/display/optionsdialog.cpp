@@ -82,20 +82,29 @@ ChosenOptions ReadOptionsDialog(const platform::DialogContent& content, const Pl
 }
 
 platform::DialogContent KeyListDialogContent() {
+  // Two columns in the dialog's fixed cells: the key, then what it does.
+  constexpr std::size_t kKeyColumn = 19;
+  constexpr std::array<std::array<const char*, 2>, 11> kKeys = {{
+      {"F1", "オプション"},
+      {"F2 / F3", "オート / スキップ"},
+      {"Ctrl", "押している間スキップ"},
+      {"ホイール上・PageUp", "履歴"},
+      {"F12", "スクリーンショット"},
+      {"Alt+Enter・Tab", "ウィンドウ/フルスクリーン"},
+      {"Alt+Space", "バージョン情報"},
+      {"パッド A", "左クリック"},
+      {"パッド B・Start", "右クリック"},
+      {"パッド 方向", "選択肢・ボタンへ"},
+      {"パッド LB・RB", "履歴・スキップ"},
+  }};
   platform::DialogContent content;
   content.caption = SJIS("キー一覧");
-  content.text = SJIS(
-      "F1            オプション(この画面)\n"
-      "F2            オート(クリックかキーで止まります)\n"
-      "F3            スキップ(既読のみか、すべて)\n"
-      "Ctrl          押している間すべてスキップ\n"
-      "ホイール上・PageUp  履歴(ホイール下・右クリック・Escで閉じる)\n"
-      "F12           スクリーンショット\n"
-      "Alt+Enter・Tab     ウィンドウとフルスクリーンの切り替え\n"
-      "Alt+Space     バージョン情報\n"
-      "ゲームパッド  A:左クリック  B・Start:右クリック\n"
-      "              十字キー・スティック:選択肢とボタン\n"
-      "              LB:履歴  RB:スキップ");
+  for (const auto& [key, what] : kKeys) {
+    std::string line = SjisFromUtf8(key);
+    line.resize(std::max(line.size() + 1, kKeyColumn), ' ');
+    if (!content.text.empty()) content.text += "\n";
+    content.text += line + SjisFromUtf8(what);
+  }
   content.buttons = {{"OK", platform::IDOK}};
   content.escape = platform::IDOK;
   return content;
