@@ -433,8 +433,9 @@ Canvas StoryList() {
   for (const float y : {123.0f, 181.0f, 243.0f, 311.0f, 375.0f}) {
     c.FillRect(12, y - 11, 628, y + 33, Hex(0xFFFFFF), 0.45f, 8);
     for (const auto& [x0, x1] : {std::pair{168.0f, 324.0f}, {356.0f, 489.0f}, {522.0f, 571.0f}}) {
-      c.FillRect(x0 - 2, y - 2, x1 + 2, y + 23, Hex(0xB8C0DA), 1, 2);
-      c.FillRect(x0, y, x1, y + 21, Hex(0xFFFFFF));
+      // The list font is 25 high, centred on the 21 rows of the box: its white reaches 2 beyond.
+      c.FillRect(x0 - 4, y - 4, x1 + 4, y + 25, Hex(0xB8C0DA), 1, 2);
+      c.FillRect(x0 - 2, y - 2, x1 + 2, y + 23, Hex(0xFFFFFF));
     }
   }
   return c;
@@ -540,13 +541,13 @@ std::vector<Artwork> DemoArtwork() {
   aoiCasual.accent = Hex(0xFFFFFF);
   aoiCasual.casual = true;
   // Event pictures: named after the heroine they belong to in the CG room; the festival night
-  // and its fireworks (F4, F8) are shared by her and Ren.
+  // and its fireworks (F4, F8), where Aoi and Ren watch together, are listed under both.
   add("graphics/event/amri01_a.ogf", 24, true, CloseUp(River(), kAoi, false, 300));
   add("graphics/event/amri01_b.ogf", 24, true, CloseUp(River(), kAoi, true, 300));
   add("graphics/event/amri02.ogf", 24, true, CloseUp(Town(), aoiCasual, true, 160));
   add("graphics/event/f4.ogf", 24, true, Festival(false));
   add("graphics/event/f8.ogf", 24, true, Festival(true));
-  add("graphics/event/brel01.ogf", 24, true, CloseUp(Festival(true), kRen, true, 330));
+  add("graphics/event/brel01.ogf", 24, true, CloseUp(River(), kRen, true, 40));
   add("graphics/event/brel02.ogf", 24, true, CloseUp(School(), kRen, false, 40));
 
   const std::pair<const char*, const Look*> people[] = {
