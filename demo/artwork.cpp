@@ -367,23 +367,15 @@ Canvas Panel(int width, int height) {
   return c;
 }
 
-// The hover area of the CG room: the heroine's head and shoulders with her name.
-Canvas Portrait(const Heroine& h) {
-  Canvas c = Panel(300, 260);
-  c.Glow(150, 120, 150, Mix(h.look.accent, Hex(0xFFFFFF), 0.5f), 0.6f);
-  c.Draw(CharacterPicture(h.look, true), 30, 14, 0.8f);
-  c.FillRect(0, 214, 300, 257, Hex(0x34406E), 0.85f);
-  Centered(c, h.name, 222, 4, Hex(0xFFFFFF));
-  return c;
-}
-
-// The another stories' stand picture: the whole heroine beside the buttons.
-Canvas Stand(const Heroine& h) {
-  Canvas c = Panel(260, 320);
-  c.Glow(130, 150, 160, Mix(h.look.accent, Hex(0xFFFFFF), 0.5f), 0.6f);
-  c.Draw(CharacterPicture(h.look, false), 25, 10, 0.7f);
-  c.FillRect(0, 280, 260, 317, Hex(0x34406E), 0.85f);
-  Centered(c, h.name, 288, 3, Hex(0xFFFFFF));
+// A heroine on a soft panel with her name below: the CG room's hover picture shows her head
+// and shoulders smiling, the another stories' stand picture the whole of her.
+Canvas HeroinePanel(const Heroine& h, int width, int height, bool smile, float scale) {
+  Canvas c = Panel(width, height);
+  const float w = static_cast<float>(width), bottom = static_cast<float>(height);
+  c.Glow(w / 2, bottom * 0.46f, w * 0.55f, Mix(h.look.accent, Hex(0xFFFFFF), 0.5f), 0.6f);
+  c.Draw(CharacterPicture(h.look, smile), (w - 300 * scale) / 2, 12, scale);
+  c.FillRect(0, bottom - 43, w, bottom - 3, Hex(0x34406E), 0.85f);
+  Centered(c, h.name, bottom - 33, 3, Hex(0xFFFFFF));
   return c;
 }
 
@@ -511,9 +503,9 @@ std::vector<Artwork> DemoArtwork() {
   add(cgRoom + "cgroom_base.ogf", 24, true, std::move(cgRoomBase));
   add(cgRoom + "cgmode_base.ogf", 24, true, hoverBase);
   for (const Heroine& h : kHeroines) {
-    add(cgRoom + "cgmode_" + h.stem + ".ogf", 24, true, Portrait(h));
+    add(cgRoom + "cgmode_" + h.stem + ".ogf", 24, true, HeroinePanel(h, 300, 260, true, 0.8f));
     add(cgRoom + "cgbanner_" + h.stem + ".ogf", 24, true, Banner(h));
-    add(another + "stand_" + h.stem + ".ogf", 24, true, Stand(h));
+    add(another + "stand_" + h.stem + ".ogf", 24, true, HeroinePanel(h, 260, 320, false, 0.7f));
   }
   add("graphics/other/music_room/musicroom_base.ogf", 24, true, ScreenBase("MUSIC ROOM"));
   const Canvas standBase = NeutralPanel(260, 320, "CHOOSE A STORY");
