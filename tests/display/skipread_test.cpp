@@ -1,0 +1,101 @@
+// The skip mode with the real processor and display: text read in an earlier play (the record
+// written and read back, as between two runs) goes by without clicks; unread text and choices stop it.
+#include <memory>
+
+#include "common/sjis.h"
+#include "platform/cp932.h"
+#include "scenario/readrecord.h"
+#include "scenario/scenarioprocessor.h"
+#include "scenario/silentdisplay.h"
+#include "videocontrollertest.h"
+
+namespace {
+
+constexpr int kF3 = platform::VK_F1 + 2;
+
+class SkipReadTest : public ::testing::Test {
+ protected:
+  SkipReadTest() {
+    CLogPane::Instance().SetEcho(false);
+    const std::string root = game.folder.engine();
+    game.folder.Write("tmp/.keep", "");
+    game.folder.Write("Orvex.cfg", "[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" + root + "tmp\n[Debug]\nDebugMode=1\n");
+    game.folder.Write("scn/story.txt", SjisFromUtf8("一\n\n二\n\n三\n\n&JUMP(はい,A,いいえ,B)\nA:\n四\n\nB:\n五\n\n"));
+    game.ReadConfiguration();
+  }
+  ~SkipReadTest() override {
+    CLogPane::Instance().Clear();
+    CLogPane::Instance().SetEcho(true);
+  }
+
+  // One run of the game from the top of the story, with the read record as a run reads it.
+  struct Play {
+    Play(testing_support::TestGame& game, CReadRecord& record) : processor(game.context()), vc(game.context()) {
+      CScenarioProcessor::blankLineRun = 0;
+      EXPECT_EQ(vc.Create(processor), 1);
+      processor.SetDisplay(&vc);
+      processor.SetMusicControl(&music);
+      processor.SetReadRecord(&record);
+      vc.SetAliasTable(&processor.macros());
+      EXPECT_EQ(processor.Create(), 1);
+      processor.SetPhase(SP_PHASE_SCENARIO);
+      EXPECT_EQ(processor.OpenScenario("story"), 0);
+    }
+    ~Play() { processor.DestroyWindow(); }
+    void Post(std::uint32_t msg, platform::WPARAM wParam = 0) {
+      vc.queue().Post(&vc, msg, wParam, platform::MakeLParam(300, 400));
+      vc.queue().PumpPending();
+    }
+    bool WaitFor(VC_PhaseValue phase) {
+      return vc.queue().RunUntil([&] { return vc.GetVCPhase() == phase; }, 20'000'000);
+    }
+    std::string LastPage() const { return platform::cp932::ToUtf8(vc.history().back().text); }
+
+    CSilentMusic music;
+    CScenarioProcessor processor;
+    CVideoController vc;
+  };
+
+  testing_support::TestGame game;
+};
+
+}  // namespace
+
+TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtAChoice) {
+  const std::string file = game.folder.engine() + "read.dat";
+  {
+    CReadRecord record;
+    Play first(game, record);
+    ASSERT_TRUE(first.WaitFor(VC_PHASE_WAIT_CLICK));
+    first.Post(platform::WM_LBUTTONUP);
+    ASSERT_TRUE(first.WaitFor(VC_PHASE_WAIT_CLICK));
+    EXPECT_EQ(first.LastPage(), "二");
+    ASSERT_TRUE(record.Write(file));
+  }
+  {
+    CReadRecord record;
+    record.Read(file);
+    ASSERT_EQ(record.size(), 2u);
+    Play second(game, record);
+    second.Post(platform::WM_KEYDOWN, kF3);
+    EXPECT_TRUE(second.vc.skipMode());
+    ASSERT_TRUE(second.WaitFor(VC_PHASE_WAIT_CLICK));
+    // The two read pages went by without a click; the first unread one waits.
+    EXPECT_EQ(second.vc.history().size(), 3u);
+    EXPECT_EQ(second.LastPage(), "三");
+    EXPECT_FALSE(second.vc.skipMode());
+    EXPECT_NE(CLogPane::Instance().text().find("skip mode: off (unread text)"), std::string::npos);
+    ASSERT_TRUE(record.Write(file));
+  }
+  {
+    CReadRecord record;
+    record.Read(file);
+    ASSERT_EQ(record.size(), 3u);
+    Play third(game, record);
+    third.Post(platform::WM_KEYDOWN, kF3);
+    ASSERT_TRUE(third.WaitFor(VC_PHASE_CHOICE));
+    EXPECT_EQ(third.LastPage(), "三");
+    EXPECT_FALSE(third.vc.skipMode());
+    EXPECT_NE(CLogPane::Instance().text().find("skip mode: off (a choice)"), std::string::npos);
+  }
+}
