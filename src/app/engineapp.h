@@ -40,7 +40,7 @@ class CEngineApp {
   int ExitInstance();
 
   // Orvex.cfg into settings() (the profile of the program from then on), and the preferences
-  // back into it.
+  // back into it; the comforts from and (when changed) back into their per-user file.
   void ReadConfiguration();
   void WriteConfiguration();
   bool IsDebugMode() const { return settings_.author.IsDebugMode(); }
@@ -92,6 +92,9 @@ class CEngineApp {
   // the game (empty when there is none).
   CReadRecord readRecord_;
   std::string readRecordFile_;
+  // The comforts' file (empty when there is no config folder) and what it holds.
+  std::string comfortsFile_;
+  PlayerComforts comfortsAsRead_;
   std::optional<std::pair<std::string, std::string>> startStory_;
   int startResult_ = 0;
   bool autoplay_ = false;

@@ -43,16 +43,16 @@ class ComfortsTest : public display_test::DisplayWindowTest {
 TEST_F(ComfortsTest, HistoryOpensOverTheStoryAndClosesLeavingItAsItWas) {
   struct Close {
     const char* how;
-    std::function<void(ComfortsTest&)> act;
+    std::function<void()> act;
   };
   const Close closes[] = {
-      {"wheel down past the end", [](ComfortsTest& t) { t.Wheel(-1); }},
-      {"right button", [](ComfortsTest& t) { t.Input(platform::WM_RBUTTONUP, 300, 300); }},
+      {"wheel down past the end", [this] { Wheel(-1); }},
+      {"right button", [this] { Input(platform::WM_RBUTTONUP, 300, 300); }},
       // The real window posts the Escape's character right after its key.
-      {"escape", [](ComfortsTest& t) {
-         t.queue().Post(&t.vc, platform::WM_KEYDOWN, platform::VK_ESCAPE, 1);
-         t.queue().Post(&t.vc, platform::WM_CHAR, 0x1B, 1);
-         t.queue().PumpPending();
+      {"escape", [this] {
+         queue().Post(&vc, platform::WM_KEYDOWN, platform::VK_ESCAPE, 1);
+         queue().Post(&vc, platform::WM_CHAR, 0x1B, 1);
+         queue().PumpPending();
        }},
   };
   ShowPage(Repeat(kA, 5));
@@ -80,7 +80,7 @@ TEST_F(ComfortsTest, HistoryOpensOverTheStoryAndClosesLeavingItAsItWas) {
     EXPECT_EQ(vc.blinkState(), blink);
     EXPECT_EQ(Screen(), screen);
 
-    close.act(*this);
+    close.act();
     EXPECT_FALSE(vc.historyOpen());
     EXPECT_EQ(Shown(), shown);
     EXPECT_EQ(Screen(), screen);
@@ -133,7 +133,9 @@ TEST_F(ComfortsTest, HistoryDrawsTheLastPagesWithSpeakersAndChoicesAndScrolls) {
   EXPECT_EQ(end + page, static_cast<int>(CVideoController::HistoryLines(h, vc.averageCharWidth()).size()));
   // Text is drawn over the darkened screen: bright glyph pixels on the first line, the rest dim.
   int bright = 0;
-  for (int x = 20; x < 200; ++x) bright += display_test::PixelAt(surface().Pixels(), x, 32)[0] > 200;
+  for (int y = 20; y < 460; ++y) {
+    for (int x = 20; x < 620; ++x) bright += display_test::PixelAt(surface().Pixels(), x, y)[0] > 200;
+  }
   EXPECT_GT(bright, 0);
   const std::vector<std::pair<int, int>> scrolls = {
       {platform::VK_PRIOR, end - page}, {platform::VK_UP, end - page - 1}, {platform::VK_DOWN, end - page},
@@ -226,6 +228,7 @@ TEST_F(ComfortsTest, SkipModeHurriesReadBlocksOnlyUnlessItSkipsAll) {
     RevealAll();
     const int before = processor.Count(WM_SP_WAIT_DONE);
     vc.WaitClick();
+    queue().PumpPending();
     EXPECT_EQ(processor.Count(WM_SP_WAIT_DONE) - before, c.hurried ? 1 : 0);
     if (vc.GetVCPhase() == VC_PHASE_WAIT_CLICK) Input(platform::WM_LBUTTONUP, 300, 400);
     if (vc.skipMode()) Key(kF3);

@@ -15,23 +15,22 @@ constexpr int kF3 = platform::VK_F1 + 2;
 
 class SkipReadTest : public ::testing::Test {
  protected:
-  SkipReadTest() {
-    CLogPane::Instance().SetEcho(false);
-    const std::string root = game.folder.engine();
-    game.folder.Write("tmp/.keep", "");
-    game.folder.Write("Orvex.cfg", "[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" + root + "tmp\n[Debug]\nDebugMode=1\n");
-    game.folder.Write("scn/story.txt", SjisFromUtf8("一\n\n二\n\n三\n\n&JUMP(はい,A,いいえ,B)\nA:\n四\n\nB:\n五\n\n"));
-    game.ReadConfiguration();
-  }
+  SkipReadTest() { CLogPane::Instance().SetEcho(false); }
   ~SkipReadTest() override {
     CLogPane::Instance().Clear();
     CLogPane::Instance().SetEcho(true);
   }
 
-  // One run of the game from the top of the story, with the read record as a run reads it.
+  // One run of the game from the top of the story, with the read record as a run reads it; each
+  // run has its own queue, as each program has.
   struct Play {
-    Play(testing_support::TestGame& game, CReadRecord& record) : processor(game.context()), vc(game.context()) {
+    explicit Play(CReadRecord& record) {
       CScenarioProcessor::blankLineRun = 0;
+      const std::string root = game.folder.engine();
+      game.folder.Write("tmp/.keep", "");
+      game.folder.Write("Orvex.cfg", "[Scenario]\nDir=" + root + "scn\n[Directory]\nTmp=" + root + "tmp\n[Debug]\nDebugMode=1\n");
+      game.folder.Write("scn/story.txt", SjisFromUtf8("一\n\n二\n\n三\n\n&JUMP(はい,A,いいえ,B)\nA:\n四\n\nB:\n五\n\n"));
+      game.ReadConfiguration();
       EXPECT_EQ(vc.Create(processor), 1);
       processor.SetDisplay(&vc);
       processor.SetMusicControl(&music);
@@ -51,21 +50,23 @@ class SkipReadTest : public ::testing::Test {
     }
     std::string LastPage() const { return platform::cp932::ToUtf8(vc.history().back().text); }
 
+    testing_support::TestGame game;
     CSilentMusic music;
-    CScenarioProcessor processor;
-    CVideoController vc;
+    CScenarioProcessor processor{game.context()};
+    CVideoController vc{game.context()};
   };
 
-  testing_support::TestGame game;
+  // Where the record stays between the runs.
+  testing_support::TempFolder data;
 };
 
 }  // namespace
 
 TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtAChoice) {
-  const std::string file = game.folder.engine() + "read.dat";
+  const std::string file = data.engine() + "read.dat";
   {
     CReadRecord record;
-    Play first(game, record);
+    Play first(record);
     ASSERT_TRUE(first.WaitFor(VC_PHASE_WAIT_CLICK));
     first.Post(platform::WM_LBUTTONUP);
     ASSERT_TRUE(first.WaitFor(VC_PHASE_WAIT_CLICK));
@@ -76,7 +77,7 @@ TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtA
     CReadRecord record;
     record.Read(file);
     ASSERT_EQ(record.size(), 2u);
-    Play second(game, record);
+    Play second(record);
     second.Post(platform::WM_KEYDOWN, kF3);
     EXPECT_TRUE(second.vc.skipMode());
     ASSERT_TRUE(second.WaitFor(VC_PHASE_WAIT_CLICK));
@@ -91,7 +92,7 @@ TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtA
     CReadRecord record;
     record.Read(file);
     ASSERT_EQ(record.size(), 3u);
-    Play third(game, record);
+    Play third(record);
     third.Post(platform::WM_KEYDOWN, kF3);
     ASSERT_TRUE(third.WaitFor(VC_PHASE_CHOICE));
     EXPECT_EQ(third.LastPage(), "三");

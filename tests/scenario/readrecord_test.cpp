@@ -20,9 +20,11 @@ class ReadRecordTest : public ::testing::Test {
     CLogPane::Instance().Clear();
     CLogPane::Instance().SetEcho(true);
   }
-  std::string Path() const { return folder.engine() + "read.dat"; }
+  std::string Path() const { return game.folder.engine() + "read.dat"; }
 
-  testing_support::TempFolder folder;
+  // In debug mode, so that the log pane holds what is logged.
+  testing_support::GameFolder game{"[Debug]\r\nDebugMode=1\r\n"};
+  testing_support::TempFolder& folder = game.folder;
 };
 
 }  // namespace
