@@ -51,7 +51,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Text blocks and choices the history keeps; a page is one block, so this is that many pages.
   static constexpr std::size_t kHistoryEntries = 200;
   // Where the history's lines stand: the screen less a margin, lines of the display font.
-  static constexpr CRect kHistoryRect{20, 20, 620, 460};
+  static constexpr CRect kHistoryRect{20, 30, 620, 455};
   static constexpr std::uint32_t kVersionCommand = SC_VC_VERSION_INFO;
   // Commands a click off the buttons sends to the current system screen.
   static constexpr int kRightClickCommand = 17;

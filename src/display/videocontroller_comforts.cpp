@@ -92,7 +92,9 @@ void CVideoController::OpenHistory() {
   historyTop_ = std::max(0, static_cast<int>(historyLines_.size()) - HistoryPageLines());
   const platform::PixelView shown = surface_->Pixels();
   historyUnder_.assign(shown.bits, shown.bits + static_cast<std::size_t>(shown.stride) * shown.height);
+  // The scene without the message window, as the right button shows it, darkened.
   historyBackdrop_.CopyFrom(screen_);
+  historyBackdrop_.CopyPixelsFrom(ScenePicture());
   DimRect(&historyBackdrop_, CRect{0, 0, historyBackdrop_.width() - 1, historyBackdrop_.height() - 1}, 2);
   historyOpen_ = true;
   KillTimer(kAutoTimerId);

@@ -133,7 +133,7 @@ TEST_F(ComfortsTest, HistoryDrawsTheLastPagesWithSpeakersAndChoicesAndScrolls) {
   EXPECT_EQ(end + page, static_cast<int>(CVideoController::HistoryLines(h, vc.averageCharWidth()).size()));
   // Text is drawn over the darkened screen: bright glyph pixels on the first line, the rest dim.
   int bright = 0;
-  for (int y = 20; y < 460; ++y) {
+  for (int y = 30; y < 455; ++y) {
     for (int x = 20; x < 620; ++x) bright += display_test::PixelAt(surface().Pixels(), x, y)[0] > 200;
   }
   EXPECT_GT(bright, 0);
