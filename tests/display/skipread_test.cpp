@@ -73,30 +73,27 @@ TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtA
     EXPECT_EQ(first.LastPage(), "二");
     ASSERT_TRUE(record.Write(file));
   }
-  {
+  // Later runs skip from the top: past the read pages to the first unread one, and once that is
+  // read too, to the choice.
+  struct Later {
+    std::size_t keys;
+    VC_PhaseValue stop;
+    const char* why;
+  };
+  for (const Later& run : {Later{2, VC_PHASE_WAIT_CLICK, "unread text"}, Later{3, VC_PHASE_CHOICE, "a choice"}}) {
+    SCOPED_TRACE(run.why);
     CReadRecord record;
     record.Read(file);
-    ASSERT_EQ(record.size(), 2u);
-    Play second(record);
-    second.Post(platform::WM_KEYDOWN, kF3);
-    EXPECT_TRUE(second.vc.skipMode());
-    ASSERT_TRUE(second.WaitFor(VC_PHASE_WAIT_CLICK));
-    // The two read pages went by without a click; the first unread one waits.
-    EXPECT_EQ(second.vc.history().size(), 3u);
-    EXPECT_EQ(second.LastPage(), "三");
-    EXPECT_FALSE(second.vc.skipMode());
-    EXPECT_NE(CLogPane::Instance().text().find("skip mode: off (unread text)"), std::string::npos);
+    ASSERT_EQ(record.size(), run.keys);
+    Play later(record);
+    later.Post(platform::WM_KEYDOWN, kF3);
+    EXPECT_TRUE(later.vc.skipMode());
+    ASSERT_TRUE(later.WaitFor(run.stop));
+    // Every page up to the stop went by without a click.
+    EXPECT_EQ(later.vc.history().size(), 3u);
+    EXPECT_EQ(later.LastPage(), "三");
+    EXPECT_FALSE(later.vc.skipMode());
+    EXPECT_NE(CLogPane::Instance().text().find(std::string("skip mode: off (") + run.why + ")"), std::string::npos);
     ASSERT_TRUE(record.Write(file));
-  }
-  {
-    CReadRecord record;
-    record.Read(file);
-    ASSERT_EQ(record.size(), 3u);
-    Play third(record);
-    third.Post(platform::WM_KEYDOWN, kF3);
-    ASSERT_TRUE(third.WaitFor(VC_PHASE_CHOICE));
-    EXPECT_EQ(third.LastPage(), "三");
-    EXPECT_FALSE(third.vc.skipMode());
-    EXPECT_NE(CLogPane::Instance().text().find("skip mode: off (a choice)"), std::string::npos);
   }
 }
