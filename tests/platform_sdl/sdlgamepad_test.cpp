@@ -14,11 +14,9 @@
 #include "common/sjis.h"
 #include "display/videocontroller.h"
 #include "platform/sdl/sdlbackend.h"
-#include "platform/window.h"
-#include "platform_sdl/leaksuppressions.h"
+#include "platform_sdl/sdltestsupport.h"
 #include "scenario/scenarioprocessor.h"
 #include "support/testgame.h"
-#include "support/xserver.h"
 
 namespace platform {
 namespace {
@@ -70,24 +68,14 @@ TEST(GamepadTest, TheStickStepsOncePerPush) {
   EXPECT_EQ(stick.Move(SDL_CONTROLLER_AXIS_RIGHTX, 32767), std::nullopt);
 }
 
-class Recorder final : public Window {
- public:
-  using Window::Window;
-  LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
-    got.push_back({this, msg, wParam, lParam});
-    return 0;
-  }
-  std::vector<Message> got;
-};
+using Recorder = orvex_test::MessageRecorder;
 
 // A virtual controller on a real X server, with the SDL backend that opens it as it arrives.
 class VirtualPad : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
-    orvex_test::PinSystemLibraries();
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!orvex_test::UseRealXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // A bare X server gives no window the focus, and SDL keeps pads quiet for unfocused windows.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);

@@ -5,35 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdlbackend.h"
-#include "platform/window.h"
-#include "platform_sdl/leaksuppressions.h"
-#include "support/xserver.h"
+#include "platform_sdl/sdltestsupport.h"
 
 namespace platform {
 namespace {
 
-class Recorder final : public Window {
- public:
-  using Window::Window;
-  LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
-    got.push_back({this, msg, wParam, lParam});
-    return 0;
-  }
-  std::vector<Message> got;
-};
+using Recorder = orvex_test::MessageRecorder;
 
 TEST(SdlTextWindowTest, ShowsScrollsAndClosesOnItsOwn) {
   std::string why;
-  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
+  if (!orvex_test::UseRealXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
   if (!TextRenderer::Create("")) GTEST_SKIP() << "no Japanese font installed";
-  orvex_test::PinSystemLibraries();
-  setenv("SDL_VIDEODRIVER", "x11", 1);
   SdlBackend backend;
   std::unique_ptr<WindowSurface> game = backend.CreateWindowSurface();
   Recorder gameInput(backend.queue());

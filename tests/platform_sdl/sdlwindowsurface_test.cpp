@@ -16,29 +16,13 @@
 #include "platform/textrenderer.h"
 #include "platform/window.h"
 #include "platform_sdl/leaksuppressions.h"
+#include "platform_sdl/sdltestsupport.h"
 #include "support/xserver.h"
 
 namespace platform {
 namespace {
 
-// Records every message it receives.
-class Recorder final : public Window {
- public:
-  using Window::Window;
-  LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
-    got.push_back({this, msg, wParam, lParam});
-    return 0;
-  }
-  // The messages numbered `msg`, in order.
-  std::vector<Message> Of(std::uint32_t msg) const {
-    std::vector<Message> out;
-    for (const Message& m : got) {
-      if (m.msg == msg) out.push_back(m);
-    }
-    return out;
-  }
-  std::vector<Message> got;
-};
+using Recorder = orvex_test::MessageRecorder;
 
 class SdlWindowTest : public ::testing::TestWithParam<std::string> {
  protected:
