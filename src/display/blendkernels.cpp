@@ -17,6 +17,10 @@ void ScalePlain(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsign
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((in[i] * w) >> shift);
 }
 
+void HalvesPlain(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] >> 1) + (b[i] >> 1));
+}
+
 #if ORVEX_X86
 // Products stay below 2^16 (255 x 256), so 16-bit lanes hold them exactly.
 void CrossFadeSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift) {
@@ -47,6 +51,19 @@ void ScaleSse2(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigne
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
   }
   ScalePlain(out + i, in + i, n - i, w, shift);
+}
+
+// Bytes have no shift of their own: a 16-bit shift brings each word's high bit into its low byte,
+// which the mask clears.
+void HalvesSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), 1), low7);
+    const __m128i vb = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), 1), low7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(va, vb));
+  }
+  HalvesPlain(out + i, a + i, b + i, n - i);
 }
 
 // Unpacking and packing both work within 128-bit lanes, so the byte order comes back unchanged.
@@ -103,11 +120,23 @@ __attribute__((target("avx2"))) void ScaleAvx2(std::uint8_t* out, const std::uin
   ScaleSse2(out + i, in + i, n - i, w, shift);
 }
 
-constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2};
-constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2};
+__attribute__((target("avx2"))) void HalvesAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i va = _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)), 1), low7);
+    const __m256i vb = _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), 1), low7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi8(va, vb));
+  }
+  _mm256_zeroupper();
+  HalvesSse2(out + i, a + i, b + i, n - i);
+}
+
+constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2, HalvesSse2};
+constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2, HalvesAvx2};
 #endif
 
-constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain};
+constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain, HalvesPlain};
 
 }  // namespace
 
