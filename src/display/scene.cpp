@@ -75,14 +75,18 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(const SpriteRows& r, const KeyPattern& pattern)
   const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes + 16));
   const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes + 32));
   constexpr std::uint64_t kFirstBits = 0x249249249249ull;  // bit 3p for pixel p
+  // Locals: the stores could reach the row description as far as the compiler knows.
+  const std::uint8_t* const picture = r.picture;
+  std::uint8_t* const destination = r.destination;
+  const int count = r.count;
   int i = 0;
-  for (; i + 16 <= r.count; i += 16) {
-    const std::uint8_t* s = r.picture + 3 * i;
+  for (; i + 16 <= count; i += 16) {
+    const std::uint8_t* s = picture + 3 * i;
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
     const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
     const __m128i e0 = _mm_cmpeq_epi8(v0, k0), e1 = _mm_cmpeq_epi8(v1, k1), e2 = _mm_cmpeq_epi8(v2, k2);
-    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
+    auto* d = reinterpret_cast<__m128i*>(destination + 3 * i);
     // No byte matches: an opaque block, the common case inside a figure, needs no bit work.
     std::uint64_t keyed = 0;
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), e2)) != 0) {
@@ -176,44 +180,49 @@ ORVEX_AVX2 inline __m256i ByteMask32(std::uint32_t bits) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(v, select), select);
 }
 
-// The same rule, 32 pixels (96 bytes) at a time.
+// The same rule, 32 pixels (96 bytes) at a time. The block tests run on whole vectors (no
+// mask moves to general registers) so an opaque block costs little more than its copy; only a
+// block with both kinds of pixel works out which pixels are the key.
+ORVEX_AVX2 inline void KeyedBlock32(const std::uint8_t* picture, std::uint8_t* destination, __m256i k0, __m256i k1, __m256i k2) {
+  const auto* s = reinterpret_cast<const __m256i*>(picture);
+  const __m256i v0 = _mm256_loadu_si256(s), v1 = _mm256_loadu_si256(s + 1), v2 = _mm256_loadu_si256(s + 2);
+  const __m256i e0 = _mm256_cmpeq_epi8(v0, k0), e1 = _mm256_cmpeq_epi8(v1, k1), e2 = _mm256_cmpeq_epi8(v2, k2);
+  auto* d = reinterpret_cast<__m256i*>(destination);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), e2);
+  if (_mm256_testz_si256(any, any)) {
+    _mm256_storeu_si256(d, v0);
+    _mm256_storeu_si256(d + 1, v1);
+    _mm256_storeu_si256(d + 2, v2);
+    return;
+  }
+  if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(e0, e1), e2), _mm256_cmpeq_epi8(e0, e0))) return;
+  __extension__ using Bits = unsigned __int128;
+  const Bits firstBits = Bits{0x24924924u} << 64 | Bits{0x9249249249249249ull};  // bit 3p for pixel p
+  const Bits eq = Bits{static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))} | Bits{static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))} << 32 |
+                  Bits{static_cast<std::uint32_t>(_mm256_movemask_epi8(e2))} << 64;
+  const Bits keyBytes = (eq & (eq >> 1) & (eq >> 2) & firstBits) * 7;
+  _mm256_storeu_si256(d, _mm256_blendv_epi8(v0, _mm256_loadu_si256(d), ByteMask32(static_cast<std::uint32_t>(keyBytes))));
+  _mm256_storeu_si256(d + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(d + 1), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 32))));
+  _mm256_storeu_si256(d + 2, _mm256_blendv_epi8(v2, _mm256_loadu_si256(d + 2), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 64))));
+}
+
+// A row's last pixels are one more block that ends at the row's end: drawing a pixel twice from
+// the same picture changes nothing. The locals keep the row's description out of memory: as far
+// as the compiler knows, the stores could reach it.
 ORVEX_AVX2 void KeyedRow24Avx2(const SpriteRows& r, const KeyPattern& pattern) {
+  if (r.count < 32) return KeyedRow24Ssse3(r, pattern);
   const __m256i k0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes));
   const __m256i k1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes + 32));
   const __m256i k2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes + 64));
-  __extension__ using Bits = unsigned __int128;
-  const Bits firstBits = Bits{0x24924924u} << 64 | Bits{0x9249249249249249ull};  // bit 3p for pixel p
+  const std::uint8_t* const picture = r.picture;
+  std::uint8_t* const destination = r.destination;
+  const int count = r.count;
   int i = 0;
-  for (; i + 32 <= r.count; i += 32) {
-    const auto* s = reinterpret_cast<const __m256i*>(r.picture + 3 * i);
-    const __m256i v0 = _mm256_loadu_si256(s), v1 = _mm256_loadu_si256(s + 1), v2 = _mm256_loadu_si256(s + 2);
-    const auto m0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, k0)));
-    const auto m1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, k1)));
-    const auto m2 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v2, k2)));
-    auto* d = reinterpret_cast<__m256i*>(r.destination + 3 * i);
-    // No byte matches: an opaque block, the common case inside a figure.
-    Bits keyed = 0;
-    if ((m0 | m1 | m2) != 0) {
-      if ((m0 & m1 & m2) == 0xFFFFFFFFu) continue;
-      const Bits eq = Bits{m0} | Bits{m1} << 32 | Bits{m2} << 64;
-      keyed = eq & (eq >> 1) & (eq >> 2) & firstBits;
-      if (keyed == firstBits) continue;
-    }
-    if (keyed == 0) {
-      _mm256_storeu_si256(d, v0);
-      _mm256_storeu_si256(d + 1, v1);
-      _mm256_storeu_si256(d + 2, v2);
-      continue;
-    }
-    const Bits keyBytes = keyed * 7;
-    _mm256_storeu_si256(d, _mm256_blendv_epi8(v0, _mm256_loadu_si256(d), ByteMask32(static_cast<std::uint32_t>(keyBytes))));
-    _mm256_storeu_si256(d + 1, _mm256_blendv_epi8(v1, _mm256_loadu_si256(d + 1), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 32))));
-    _mm256_storeu_si256(d + 2, _mm256_blendv_epi8(v2, _mm256_loadu_si256(d + 2), ByteMask32(static_cast<std::uint32_t>(keyBytes >> 64))));
-  }
-  // The tail runs legacy-SSE code: with the upper halves dirty every one of its instructions
+  for (; i + 32 <= count; i += 32) KeyedBlock32(picture + 3 * i, destination + 3 * i, k0, k1, k2);
+  if (i < count) KeyedBlock32(picture + 3 * (count - 32), destination + 3 * (count - 32), k0, k1, k2);
+  // The caller's code may be legacy SSE: with the upper halves dirty each of its instructions
   // would wait on them.
   _mm256_zeroupper();
-  KeyedRow24Ssse3({r.picture + 3 * i, r.destination + 3 * i, r.count - i}, pattern);
 }
 
 // BlendWords8 on sixteen words.
@@ -291,7 +300,7 @@ ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
 // 21 pixels (63 bytes) a step: a byte-equality mask says which pixels are the key and a masked
 // store writes the others, so the destination is never read. A step of key pixels only stores
 // nothing: even an empty masked store claims its cache lines. The row's end is one more step with
-// masked loads.
+// masked loads. Rows too narrow for a whole block go this way.
 ORVEX_AVX512 inline void StoreUnkeyed21(std::uint8_t* d, std::uint64_t live, __m512i v, __m512i k) {
   constexpr std::uint64_t kFirstBits = 0x1249249249249249ull;  // bit 3p for pixel p < 21
   const std::uint64_t eq = _mm512_cmpeq_epi8_mask(v, k);
@@ -300,7 +309,7 @@ ORVEX_AVX512 inline void StoreUnkeyed21(std::uint8_t* d, std::uint64_t live, __m
   if (drawn != 0) _mm512_mask_storeu_epi8(d, drawn, v);
 }
 
-ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& pattern) {
+ORVEX_AVX512 void KeyedSteps21(const SpriteRows& r, const KeyPattern& pattern) {
   const __m512i k = _mm512_loadu_si512(pattern.bytes);
   constexpr std::uint64_t kStepBytes = (std::uint64_t{1} << 63) - 1;
   const std::size_t bytes = 3 * static_cast<std::size_t>(r.count);
@@ -310,6 +319,48 @@ ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& patter
     const std::uint64_t live = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(bytes - o));
     StoreUnkeyed21(r.destination + o, live, _mm512_maskz_loadu_epi8(live, r.picture + o), k);
   }
+}
+
+// The key pattern from its byte `phase` on: the pattern for a vector that starts that many bytes
+// past a pixel boundary.
+ORVEX_AVX512 inline __m512i KeyFrom(const KeyPattern& pattern, int phase) { return _mm512_loadu_si512(pattern.bytes + phase); }
+
+// 64 pixels (192 bytes, three vectors) at a time, tested on whole masks as in the AVX2 blocks;
+// only a block with both kinds of pixel works out its key pixels, and writes the others through
+// masked stores.
+ORVEX_AVX512 inline void KeyedBlock64(const std::uint8_t* picture, std::uint8_t* destination, __m512i k0, __m512i k1, __m512i k2) {
+  const __m512i v0 = _mm512_loadu_si512(picture), v1 = _mm512_loadu_si512(picture + 64), v2 = _mm512_loadu_si512(picture + 128);
+  const std::uint64_t e0 = _mm512_cmpeq_epi8_mask(v0, k0), e1 = _mm512_cmpeq_epi8_mask(v1, k1), e2 = _mm512_cmpeq_epi8_mask(v2, k2);
+  if ((e0 | e1 | e2) == 0) {
+    _mm512_storeu_si512(destination, v0);
+    _mm512_storeu_si512(destination + 64, v1);
+    _mm512_storeu_si512(destination + 128, v2);
+    return;
+  }
+  if ((e0 & e1 & e2) == ~std::uint64_t{0}) return;
+  // Bit 3p of the block is pixel p's first byte; in the three words those bits sit at 0 mod 3,
+  // 2 mod 3 and 1 mod 3. A pixel is the key when its three bytes are, the next word lending the
+  // bytes of a pixel that crosses into it; its key bytes spill over in the same way.
+  const auto keyed = [](std::uint64_t e, std::uint64_t next, std::uint64_t firsts) {
+    return e & (e >> 1 | next << 63) & (e >> 2 | next << 62) & firsts;
+  };
+  const std::uint64_t q0 = keyed(e0, e1, 0x9249249249249249ull), q1 = keyed(e1, e2, 0x4924924924924924ull), q2 = keyed(e2, 0, 0x2492492492492492ull);
+  const auto spill = [](std::uint64_t q) { return q >> 63 | q >> 62; };
+  _mm512_mask_storeu_epi8(destination, ~(q0 * 7), v0);
+  _mm512_mask_storeu_epi8(destination + 64, ~(q1 * 7 | spill(q0)), v1);
+  _mm512_mask_storeu_epi8(destination + 128, ~(q2 * 7 | spill(q1)), v2);
+}
+
+// As in the AVX2 rows, the row's last pixels are one more block ending at the row's end.
+ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& pattern) {
+  if (r.count < 64) return KeyedSteps21(r, pattern);
+  const __m512i k0 = KeyFrom(pattern, 0), k1 = KeyFrom(pattern, 1), k2 = KeyFrom(pattern, 2);
+  const std::uint8_t* const picture = r.picture;
+  std::uint8_t* const destination = r.destination;
+  const int count = r.count;
+  int i = 0;
+  for (; i + 64 <= count; i += 64) KeyedBlock64(picture + 3 * i, destination + 3 * i, k0, k1, k2);
+  if (i < count) KeyedBlock64(picture + 3 * (count - 64), destination + 3 * (count - 64), k0, k1, k2);
 }
 
 // (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply: the sum is d * 256 - d +
