@@ -20,6 +20,8 @@ struct KeyPattern {
   const std::uint8_t* key() const { return bytes; }
 };
 
+// Passed by value: a copy whose address never escapes stays in registers, where a reference
+// would be read again after every store (the stores could reach it, for all the compiler knows).
 struct SpriteRows {
   const std::uint8_t* picture;  // first covered pixel of the picture row
   std::uint8_t* destination;    // the pixel it lands on
@@ -28,7 +30,7 @@ struct SpriteRows {
 
 bool IsKey24(const std::uint8_t* p, const std::uint8_t* key) { return p[0] == key[0] && p[1] == key[1] && p[2] == key[2]; }
 
-void KeyedRow24Plain(const SpriteRows& r, const std::uint8_t* key, int from) {
+void KeyedRow24Plain(SpriteRows r, const std::uint8_t* key, int from) {
   for (int i = from; i < r.count; ++i) {
     const std::uint8_t* s = r.picture + 3 * i;
     if (!IsKey24(s, key)) std::memcpy(r.destination + 3 * i, s, 3);
@@ -39,7 +41,7 @@ std::uint8_t Blend(std::uint8_t s, std::uint8_t d, unsigned a) {
   return static_cast<std::uint8_t>((s * a + d * (255 - a)) >> 8);
 }
 
-void AlphaRowPlain(const SpriteRows& r, std::uint32_t key, int from) {
+void AlphaRowPlain(SpriteRows r, std::uint32_t key, int from) {
   for (int i = from; i < r.count; ++i) {
     const std::uint8_t* s = r.picture + 4 * i;
     std::uint32_t v;
@@ -70,23 +72,19 @@ ORVEX_SSSE3 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) 
 
 // Sixteen pixels (48 bytes) at a time: one byte-equality mask says which pixels are the key, so
 // opaque blocks are copied whole, transparent ones skipped and mixed ones merged by byte masks.
-ORVEX_SSSE3 void KeyedRow24Ssse3(const SpriteRows& r, const KeyPattern& pattern) {
+ORVEX_SSSE3 void KeyedRow24Ssse3(SpriteRows r, const KeyPattern& pattern) {
   const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes));
   const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes + 16));
   const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.bytes + 32));
   constexpr std::uint64_t kFirstBits = 0x249249249249ull;  // bit 3p for pixel p
-  // Locals: the stores could reach the row description as far as the compiler knows.
-  const std::uint8_t* const picture = r.picture;
-  std::uint8_t* const destination = r.destination;
-  const int count = r.count;
   int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const std::uint8_t* s = picture + 3 * i;
+  for (; i + 16 <= r.count; i += 16) {
+    const std::uint8_t* s = r.picture + 3 * i;
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
     const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
     const __m128i e0 = _mm_cmpeq_epi8(v0, k0), e1 = _mm_cmpeq_epi8(v1, k1), e2 = _mm_cmpeq_epi8(v2, k2);
-    auto* d = reinterpret_cast<__m128i*>(destination + 3 * i);
+    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
     // No byte matches: an opaque block, the common case inside a figure, needs no bit work.
     std::uint64_t keyed = 0;
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), e2)) != 0) {
@@ -132,7 +130,7 @@ ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
 
 // Sixteen pixels at a time: 48 destination bytes are read and written as three whole vectors, so
 // no load ever overlaps the store before it.
-ORVEX_SSSE3 void AlphaRowSsse3(const SpriteRows& r, std::uint32_t key) {
+ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -207,38 +205,38 @@ ORVEX_AVX2 inline void KeyedBlock32(const std::uint8_t* picture, std::uint8_t* d
 }
 
 // A row's last pixels are one more block that ends at the row's end: drawing a pixel twice from
-// the same picture changes nothing. The locals keep the row's description out of memory: as far
-// as the compiler knows, the stores could reach it.
-ORVEX_AVX2 void KeyedRow24Avx2(const SpriteRows& r, const KeyPattern& pattern) {
+// the same picture changes nothing.
+ORVEX_AVX2 void KeyedRow24Avx2(SpriteRows r, const KeyPattern& pattern) {
   if (r.count < 32) return KeyedRow24Ssse3(r, pattern);
   const __m256i k0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes));
   const __m256i k1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes + 32));
   const __m256i k2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.bytes + 64));
-  const std::uint8_t* const picture = r.picture;
-  std::uint8_t* const destination = r.destination;
-  const int count = r.count;
   int i = 0;
-  for (; i + 32 <= count; i += 32) KeyedBlock32(picture + 3 * i, destination + 3 * i, k0, k1, k2);
-  if (i < count) KeyedBlock32(picture + 3 * (count - 32), destination + 3 * (count - 32), k0, k1, k2);
+  for (; i + 32 <= r.count; i += 32) KeyedBlock32(r.picture + 3 * i, r.destination + 3 * i, k0, k1, k2);
+  if (i < r.count) KeyedBlock32(r.picture + 3 * (r.count - 32), r.destination + 3 * (r.count - 32), k0, k1, k2);
   // The caller's code may be legacy SSE: with the upper halves dirty each of its instructions
   // would wait on them.
   _mm256_zeroupper();
 }
 
-// BlendWords8 on sixteen words.
-ORVEX_AVX2 inline __m256i BlendWords16(__m256i s, __m256i d, __m256i a) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(d, 8), d), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a)), 8);
-}
-
-// Blend4 for two groups of four pixels, one per 128-bit lane.
+// Blend4 for two groups of four pixels, one per 128-bit lane, as one multiply-add per colour
+// byte pair: with picture and destination bytes made signed (x - 128) and the weights a and
+// 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays within
+// -32640..32385 and so never saturates.
 ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i aLo = _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
-                                                              -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-  const __m256i aHi = _mm256_shuffle_epi8(s, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
-                                                              11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const __m256i lo = BlendWords16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(dx, zero), aLo);
-  const __m256i hi = BlendWords16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(dx, zero), aHi);
+  const __m256i bias = _mm256_set1_epi8(-128);
+  const __m256i complement = _mm256_set1_epi16(static_cast<short>(0xFF00));  // 255 - a in the odd bytes
+  const __m256i sb = _mm256_xor_si256(s, bias), db = _mm256_xor_si256(dx, bias);
+  const __m256i wLo = _mm256_xor_si256(_mm256_shuffle_epi8(s, _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3, 3,
+                                                                                3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7)),
+                                       complement);
+  const __m256i wHi = _mm256_xor_si256(_mm256_shuffle_epi8(s, _mm256_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15,
+                                                                                15, 11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15,
+                                                                                15, 15)),
+                                       complement);
+  const __m256i offset = _mm256_set1_epi16(255 * 128);
+  const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(wLo, _mm256_unpacklo_epi8(sb, db)), offset), 8);
+  const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(wHi, _mm256_unpackhi_epi8(sb, db)), offset), 8);
   const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dx, _mm256_cmpeq_epi32(s, keys));
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
                                         -1, -1, -1, -1);
@@ -257,7 +255,70 @@ ORVEX_AVX2 inline void StorePacked(std::uint8_t* d, __m256i p01, __m256i p23) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 40), _mm256_extracti128_si256(b, 1));
 }
 
-ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
+// Thirty-two pixels packed 12 bytes to a lane (four vectors of two groups of four) written as 96
+// contiguous bytes, three whole stores: each group's dwords moved to its place and the vectors
+// merged where they meet.
+ORVEX_AVX2 inline void StorePacked96(std::uint8_t* d, __m256i p0, __m256i p1, __m256i p2, __m256i p3) {
+  const __m256i r0 = _mm256_permutevar8x32_epi32(p0, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0));
+  const __m256i r1 = _mm256_permutevar8x32_epi32(p1, _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 1));
+  const __m256i r2 = _mm256_permutevar8x32_epi32(p2, _mm256_setr_epi32(5, 6, 0, 0, 0, 1, 2, 4));
+  const __m256i r3 = _mm256_permutevar8x32_epi32(p3, _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6));
+  auto* out = reinterpret_cast<__m256i*>(d);
+  _mm256_storeu_si256(out, _mm256_blend_epi32(r0, r1, 0xC0));
+  _mm256_storeu_si256(out + 1, _mm256_blend_epi32(r1, r2, 0xF0));
+  _mm256_storeu_si256(out + 2, _mm256_blend_epi32(r2, r3, 0xFC));
+}
+
+// The 16 destination bytes at `low` and at `high`, one to a lane.
+ORVEX_AVX2 inline __m256i DestinationGroups(const std::uint8_t* d, int low, int high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + high)), 1);
+}
+
+// Thirty-two pixels a step, tested on whole vectors: opaque pixels only (no destination read),
+// key pixels only, or the blend; the 96 destination bytes are read as 16-byte groups of four
+// pixels, the last one ending at the block's end.
+ORVEX_AVX2 int AlphaBlocks32(SpriteRows r, std::uint32_t key) {
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                        -1, -1, -1, -1);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1,
+                                          9, 10, 11, -1);
+  const __m256i spreadLast = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11,
+                                              12, -1, 13, 14, 15, -1);
+  // A key of any other alpha cannot be among pixels that are all opaque, so their block needs
+  // no key test.
+  const bool opaqueKey = key >> 24 == 0xFF;
+  int i = 0;
+  for (; i + 32 <= r.count; i += 32) {
+    const auto* s = reinterpret_cast<const __m256i*>(r.picture + 4 * i);
+    const __m256i s0 = _mm256_loadu_si256(s), s1 = _mm256_loadu_si256(s + 1), s2 = _mm256_loadu_si256(s + 2), s3 = _mm256_loadu_si256(s + 3);
+    std::uint8_t* d = r.destination + 3 * i;
+    const __m256i solid = _mm256_and_si256(_mm256_and_si256(s0, s1), _mm256_and_si256(s2, s3));
+    const auto keyed = [&]() ORVEX_AVX2 {
+      return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(s0, keys), _mm256_cmpeq_epi32(s1, keys)),
+                             _mm256_or_si256(_mm256_cmpeq_epi32(s2, keys), _mm256_cmpeq_epi32(s3, keys)));
+    };
+    if (_mm256_testc_si256(solid, alpha) && (!opaqueKey || _mm256_testz_si256(keyed(), keyed()))) {
+      // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
+      StorePacked96(d, _mm256_shuffle_epi8(_mm256_subs_epu8(s0, one), pack), _mm256_shuffle_epi8(_mm256_subs_epu8(s1, one), pack),
+                    _mm256_shuffle_epi8(_mm256_subs_epu8(s2, one), pack), _mm256_shuffle_epi8(_mm256_subs_epu8(s3, one), pack));
+      continue;
+    }
+    const __m256i k0 = _mm256_cmpeq_epi32(s0, keys), k1 = _mm256_cmpeq_epi32(s1, keys), k2 = _mm256_cmpeq_epi32(s2, keys),
+                  k3 = _mm256_cmpeq_epi32(s3, keys);
+    if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(k0, k1), _mm256_and_si256(k2, k3)), ones)) continue;
+    const __m256i dx0 = _mm256_shuffle_epi8(DestinationGroups(d, 0, 12), spread), dx1 = _mm256_shuffle_epi8(DestinationGroups(d, 24, 36), spread);
+    const __m256i dx2 = _mm256_shuffle_epi8(DestinationGroups(d, 48, 60), spread), dx3 = _mm256_shuffle_epi8(DestinationGroups(d, 72, 80), spreadLast);
+    StorePacked96(d, Blend8(s0, dx0, keys), Blend8(s1, dx1, keys), Blend8(s2, dx2, keys), Blend8(s3, dx3, keys));
+  }
+  return i;
+}
+
+ORVEX_AVX2 void AlphaRowAvx2(SpriteRows r, std::uint32_t key) {
   const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i one = _mm256_set1_epi8(1);
@@ -267,7 +328,8 @@ ORVEX_AVX2 void AlphaRowAvx2(const SpriteRows& r, std::uint32_t key) {
                                           9, 10, 11, -1);
   // Dwords 0-2 and 3-5 of a half's 24 bytes go to its two lanes.
   const __m256i spreadLanes = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-  int i = 0;
+  // Sixteen pixels at a time after the whole blocks.
+  int i = AlphaBlocks32(r, key);
   for (; i + 16 <= r.count; i += 16) {
     const auto* s = reinterpret_cast<const __m256i*>(r.picture + 4 * i);
     const __m256i s01 = _mm256_loadu_si256(s), s23 = _mm256_loadu_si256(s + 1);
@@ -309,7 +371,7 @@ ORVEX_AVX512 inline void StoreUnkeyed21(std::uint8_t* d, std::uint64_t live, __m
   if (drawn != 0) _mm512_mask_storeu_epi8(d, drawn, v);
 }
 
-ORVEX_AVX512 void KeyedSteps21(const SpriteRows& r, const KeyPattern& pattern) {
+ORVEX_AVX512 void KeyedSteps21(SpriteRows r, const KeyPattern& pattern) {
   const __m512i k = _mm512_loadu_si512(pattern.bytes);
   constexpr std::uint64_t kStepBytes = (std::uint64_t{1} << 63) - 1;
   const std::size_t bytes = 3 * static_cast<std::size_t>(r.count);
@@ -352,15 +414,12 @@ ORVEX_AVX512 inline void KeyedBlock64(const std::uint8_t* picture, std::uint8_t*
 }
 
 // As in the AVX2 rows, the row's last pixels are one more block ending at the row's end.
-ORVEX_AVX512 void KeyedRow24Avx512(const SpriteRows& r, const KeyPattern& pattern) {
+ORVEX_AVX512 void KeyedRow24Avx512(SpriteRows r, const KeyPattern& pattern) {
   if (r.count < 64) return KeyedSteps21(r, pattern);
   const __m512i k0 = KeyFrom(pattern, 0), k1 = KeyFrom(pattern, 1), k2 = KeyFrom(pattern, 2);
-  const std::uint8_t* const picture = r.picture;
-  std::uint8_t* const destination = r.destination;
-  const int count = r.count;
   int i = 0;
-  for (; i + 64 <= count; i += 64) KeyedBlock64(picture + 3 * i, destination + 3 * i, k0, k1, k2);
-  if (i < count) KeyedBlock64(picture + 3 * (count - 64), destination + 3 * (count - 64), k0, k1, k2);
+  for (; i + 64 <= r.count; i += 64) KeyedBlock64(r.picture + 3 * i, r.destination + 3 * i, k0, k1, k2);
+  if (i < r.count) KeyedBlock64(r.picture + 3 * (r.count - 64), r.destination + 3 * (r.count - 64), k0, k1, k2);
 }
 
 // (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply: the sum is d * 256 - d +
@@ -373,7 +432,7 @@ ORVEX_AVX512 inline __m512i BlendWords(__m512i s, __m512i d, __m512i a) {
 // Sixteen pixels a step: BGRA in, three bytes a pixel out through a masked store that leaves the
 // key pixels alone. Blocks with no key pixel to draw are skipped and blocks whose drawn pixels are
 // all opaque need no destination read.
-ORVEX_AVX512 void AlphaRowAvx512(const SpriteRows& r, std::uint32_t key) {
+ORVEX_AVX512 void AlphaRowAvx512(SpriteRows r, std::uint32_t key) {
   const __m512i keys = _mm512_set1_epi32(static_cast<int>(key));
   const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const __m512i one = _mm512_set1_epi8(1);
@@ -419,7 +478,7 @@ SpritePath BestSpritePath() {
   return path;
 }
 
-void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern, SpritePath path) {
+void KeyedRow24(SpriteRows r, const KeyPattern& pattern, SpritePath path) {
   switch (path) {
     case SpritePath::Avx512: return KeyedRow24Avx512(r, pattern);
     case SpritePath::Avx2: return KeyedRow24Avx2(r, pattern);
@@ -428,7 +487,7 @@ void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern, SpritePath path)
   }
   KeyedRow24Plain(r, pattern.key(), 0);
 }
-void AlphaRow(const SpriteRows& r, std::uint32_t key, SpritePath path) {
+void AlphaRow(SpriteRows r, std::uint32_t key, SpritePath path) {
   switch (path) {
     case SpritePath::Avx512: return AlphaRowAvx512(r, key);
     case SpritePath::Avx2: return AlphaRowAvx2(r, key);
@@ -439,8 +498,8 @@ void AlphaRow(const SpriteRows& r, std::uint32_t key, SpritePath path) {
 }
 #else
 SpritePath BestSpritePath() { return SpritePath::Plain; }
-void KeyedRow24(const SpriteRows& r, const KeyPattern& pattern, SpritePath) { KeyedRow24Plain(r, pattern.key(), 0); }
-void AlphaRow(const SpriteRows& r, std::uint32_t key, SpritePath) { AlphaRowPlain(r, key, 0); }
+void KeyedRow24(SpriteRows r, const KeyPattern& pattern, SpritePath) { KeyedRow24Plain(r, pattern.key(), 0); }
+void AlphaRow(SpriteRows r, std::uint32_t key, SpritePath) { AlphaRowPlain(r, key, 0); }
 #endif
 
 }  // namespace
