@@ -109,23 +109,21 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(SpriteRows r, const KeyPattern& pattern) {
   KeyedRow24Plain(r, pattern.key(), i);
 }
 
-// (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply: d * 256 - d + (s - d) * a lies
-// in 0..65025, so arithmetic that wraps at 16 bits gives it exactly.
-ORVEX_SSSE3 inline __m128i BlendWords8(__m128i s, __m128i d, __m128i a) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(d, 8), d), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
-}
-
-// Four pixels: picture BGRA and destination spread to BGRx, blended in 16 bits; key pixels keep
-// the destination.
+// Four pixels: picture BGRA and destination spread to BGRx, blended as one multiply-add per colour
+// byte pair: with picture and destination bytes made signed (x - 128) and the weights a and
+// 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays within
+// -32640..32385 and so never saturates. Key pixels keep the destination.
 ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i aLo = _mm_shuffle_epi8(s, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-  const __m128i aHi = _mm_shuffle_epi8(s, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const __m128i lo = BlendWords8(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dx, zero), aLo);
-  const __m128i hi = BlendWords8(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dx, zero), aHi);
-  const __m128i out = _mm_packus_epi16(lo, hi);
+  const __m128i bias = _mm_set1_epi8(-128);
+  const __m128i complement = _mm_set1_epi16(static_cast<short>(0xFF00));  // 255 - a in the odd bytes
+  const __m128i sb = _mm_xor_si128(s, bias), db = _mm_xor_si128(dx, bias);
+  const __m128i wLo = _mm_xor_si128(_mm_shuffle_epi8(s, _mm_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7)), complement);
+  const __m128i wHi = _mm_xor_si128(_mm_shuffle_epi8(s, _mm_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15)), complement);
+  const __m128i offset = _mm_set1_epi16(255 * 128);
+  const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(wLo, _mm_unpacklo_epi8(sb, db)), offset), 8);
+  const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(wHi, _mm_unpackhi_epi8(sb, db)), offset), 8);
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  return _mm_shuffle_epi8(Select(_mm_cmpeq_epi32(s, keys), dx, out), pack);
+  return _mm_shuffle_epi8(Select(_mm_cmpeq_epi32(s, keys), dx, _mm_packus_epi16(lo, hi)), pack);
 }
 
 // Sixteen pixels at a time: 48 destination bytes are read and written as three whole vectors, so
@@ -136,24 +134,31 @@ ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i one = _mm_set1_epi8(1);
+  // A key of any other alpha cannot be among pixels that are all opaque: their block needs no
+  // key test.
+  const bool opaqueKey = key >> 24 == 0xFF;
   int i = 0;
   for (; i + 16 <= r.count; i += 16) {
     const auto* s = reinterpret_cast<const __m128i*>(r.picture + 4 * i);
     const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1), s2 = _mm_loadu_si128(s + 2), s3 = _mm_loadu_si128(s + 3);
-    const __m128i k0 = _mm_cmpeq_epi32(s0, keys), k1 = _mm_cmpeq_epi32(s1, keys), k2 = _mm_cmpeq_epi32(s2, keys),
-                  k3 = _mm_cmpeq_epi32(s3, keys);
-    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(k0, k1), _mm_and_si128(k2, k3))) == 0xFFFF) continue;
     auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
-    __m128i p0, p1, p2, p3;
     const __m128i solid = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(k0, k1), _mm_or_si128(k2, k3))) == 0 &&
-        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(solid, alpha), alpha)) == 0xFFFF) {
+    const auto keyed = [&]() ORVEX_SSSE3 {
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
+                          _mm_or_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
+    };
+    __m128i p0, p1, p2, p3;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(solid, alpha), alpha)) == 0xFFFF &&
+        (!opaqueKey || _mm_movemask_epi8(keyed()) == 0)) {
       // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
       p0 = _mm_shuffle_epi8(_mm_subs_epu8(s0, one), pack);
       p1 = _mm_shuffle_epi8(_mm_subs_epu8(s1, one), pack);
       p2 = _mm_shuffle_epi8(_mm_subs_epu8(s2, one), pack);
       p3 = _mm_shuffle_epi8(_mm_subs_epu8(s3, one), pack);
     } else {
+      const __m128i allKeys = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
+                                            _mm_and_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
+      if (_mm_movemask_epi8(allKeys) == 0xFFFF) continue;
       const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
       p0 = Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
       p1 = Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
@@ -422,11 +427,66 @@ ORVEX_AVX512 void KeyedRow24Avx512(SpriteRows r, const KeyPattern& pattern) {
   if (i < r.count) KeyedBlock64(r.picture + 3 * (r.count - 64), r.destination + 3 * (r.count - 64), k0, k1, k2);
 }
 
-// (s * a + d * (255 - a)) >> 8 in 16-bit words with one multiply: the sum is d * 256 - d +
-// (s - d) * a, which lies in 0..65025, so arithmetic that wraps at 16 bits gives it exactly.
-ORVEX_AVX512 inline __m512i BlendWords(__m512i s, __m512i d, __m512i a) {
-  const __m512i sum = _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(d, 8), d), _mm512_mullo_epi16(_mm512_sub_epi16(s, d), a));
-  return _mm512_srli_epi16(sum, 8);
+// (s * a + d * (255 - a)) >> 8 in each byte of sixteen BGRA pixels over BGRx ones, by the
+// multiply-add of Blend4.
+ORVEX_AVX512 inline __m512i BlendBytes16(__m512i s, __m512i dx) {
+  // The unmasked broadcasts and permutes read an undefined vector, which GCC warns of.
+  const __m512i bias = _mm512_set1_epi8(-128);
+  const __m512i complement = _mm512_set1_epi16(static_cast<short>(0xFF00));
+  const __m512i sb = _mm512_xor_si512(s, bias), db = _mm512_xor_si512(dx, bias);
+  const __m512i alphaLo = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7));
+  const __m512i alphaHi = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15));
+  const __m512i wLo = _mm512_xor_si512(_mm512_shuffle_epi8(s, alphaLo), complement);
+  const __m512i wHi = _mm512_xor_si512(_mm512_shuffle_epi8(s, alphaHi), complement);
+  const __m512i offset = _mm512_set1_epi16(255 * 128);
+  const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(wLo, _mm512_unpacklo_epi8(sb, db)), offset), 8);
+  const __m512i hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_maddubs_epi16(wHi, _mm512_unpackhi_epi8(sb, db)), offset), 8);
+  return _mm512_packus_epi16(lo, hi);
+}
+
+// Sixty-four pixels (four vectors in, 192 bytes out as three whole vectors) a step, tested on
+// masks as in the AVX2 blocks: opaque pixels only, key pixels only, or the blend. Each vector
+// packs its sixteen pixels 12 bytes to a lane; two-source permutes gather them.
+ORVEX_AVX512 int AlphaBlocks64(SpriteRows r, std::uint32_t key) {
+  const __m512i keys = _mm512_set1_epi32(static_cast<int>(key));
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i pack = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i spread = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  const __m512i spreadLanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+  // The last vector's 48 bytes are read as the 64 that end at the block's end.
+  const __m512i spreadLastLanes = _mm512_setr_epi32(4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0);
+  const __m512i gather0 = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20);
+  const __m512i gather1 = _mm512_setr_epi32(5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25);
+  const __m512i gather2 = _mm512_setr_epi32(10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30);
+  const bool opaqueKey = key >> 24 == 0xFF;
+  const auto store = [&](std::uint8_t* d, __m512i p0, __m512i p1, __m512i p2, __m512i p3) ORVEX_AVX512 {
+    p0 = _mm512_shuffle_epi8(p0, pack), p1 = _mm512_shuffle_epi8(p1, pack), p2 = _mm512_shuffle_epi8(p2, pack), p3 = _mm512_shuffle_epi8(p3, pack);
+    _mm512_storeu_si512(d, _mm512_permutex2var_epi32(p0, gather0, p1));
+    _mm512_storeu_si512(d + 64, _mm512_permutex2var_epi32(p1, gather1, p2));
+    _mm512_storeu_si512(d + 128, _mm512_permutex2var_epi32(p2, gather2, p3));
+  };
+  int i = 0;
+  for (; i + 64 <= r.count; i += 64) {
+    const std::uint8_t* s = r.picture + 4 * i;
+    const __m512i s0 = _mm512_loadu_si512(s), s1 = _mm512_loadu_si512(s + 64), s2 = _mm512_loadu_si512(s + 128), s3 = _mm512_loadu_si512(s + 192);
+    std::uint8_t* d = r.destination + 3 * i;
+    const __m512i solid = _mm512_and_si512(_mm512_and_si512(s0, s1), _mm512_and_si512(s2, s3));
+    const __mmask16 k0 = _mm512_cmpeq_epi32_mask(s0, keys), k1 = _mm512_cmpeq_epi32_mask(s1, keys), k2 = _mm512_cmpeq_epi32_mask(s2, keys),
+                    k3 = _mm512_cmpeq_epi32_mask(s3, keys);
+    // A key of any other alpha cannot be among pixels that are all opaque.
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(solid, alpha), alpha) == 0xFFFF && (!opaqueKey || (k0 | k1 | k2 | k3) == 0)) {
+      // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
+      store(d, _mm512_subs_epu8(s0, one), _mm512_subs_epu8(s1, one), _mm512_subs_epu8(s2, one), _mm512_subs_epu8(s3, one));
+      continue;
+    }
+    if ((k0 & k1 & k2 & k3) == 0xFFFF) continue;
+    const auto over = [&](int at, __m512i lanes) ORVEX_AVX512 { return _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xFFFF, lanes, _mm512_loadu_si512(d + at)), spread); };
+    const __m512i dx0 = over(0, spreadLanes), dx1 = over(48, spreadLanes), dx2 = over(96, spreadLanes), dx3 = over(128, spreadLastLanes);
+    store(d, _mm512_mask_mov_epi32(BlendBytes16(s0, dx0), k0, dx0), _mm512_mask_mov_epi32(BlendBytes16(s1, dx1), k1, dx1),
+          _mm512_mask_mov_epi32(BlendBytes16(s2, dx2), k2, dx2), _mm512_mask_mov_epi32(BlendBytes16(s3, dx3), k3, dx3));
+  }
+  return i;
 }
 
 // Sixteen pixels a step: BGRA in, three bytes a pixel out through a masked store that leaves the
@@ -436,15 +496,13 @@ ORVEX_AVX512 void AlphaRowAvx512(SpriteRows r, std::uint32_t key) {
   const __m512i keys = _mm512_set1_epi32(static_cast<int>(key));
   const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const __m512i one = _mm512_set1_epi8(1);
-  const __m512i zero = _mm512_setzero_si512();
   const __m512i pack = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
   const __m512i packLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
   const __m512i spread = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
   const __m512i spreadLanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
-  const __m512i alphaLo = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-  const __m512i alphaHi = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
   constexpr std::uint64_t kFirstBits = 0x249249249249ull;  // bit 3p for pixel p < 16
-  for (int i = 0; i < r.count; i += 16) {
+  // Sixteen pixels a step after the whole blocks.
+  for (int i = AlphaBlocks64(r, key); i < r.count; i += 16) {
     const unsigned n = static_cast<unsigned>(std::min(16, r.count - i));
     const __mmask16 live = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, n));
     // Whole blocks load plainly; only the row's end needs the mask.
@@ -459,11 +517,7 @@ ORVEX_AVX512 void AlphaRowAvx512(SpriteRows r, std::uint32_t key) {
     } else {
       const __m512i packed = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, 3 * n), d);
       const __m512i dx = _mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xFFFF, spreadLanes, packed), spread);
-      const __m512i aLo = _mm512_shuffle_epi8(s, alphaLo);
-      const __m512i aHi = _mm512_shuffle_epi8(s, alphaHi);
-      const __m512i lo = BlendWords(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(dx, zero), aLo);
-      const __m512i hi = BlendWords(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(dx, zero), aHi);
-      out = _mm512_packus_epi16(lo, hi);
+      out = BlendBytes16(s, dx);
     }
     const __m512i packed = _mm512_maskz_permutexvar_epi32(0xFFFF, packLanes, _mm512_shuffle_epi8(out, pack));
     _mm512_mask_storeu_epi8(d, _pdep_u64(draw, kFirstBits) * 7, packed);
