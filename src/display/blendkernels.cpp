@@ -132,7 +132,66 @@ __attribute__((target("avx2"))) void HalvesAvx2(std::uint8_t* out, const std::ui
   HalvesSse2(out + i, a + i, b + i, n - i);
 }
 
+#define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The AVX2 rules on 64 bytes a step.
+ORVEX_AVX512 void CrossFadeAvx512(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w,
+                                  unsigned shift) {
+  unsigned wa = (1u << shift) - w, wb = w, s = shift;
+  while (s > 0 && ((wa | wb) & 1) == 0) wa >>= 1, wb >>= 1, --s;
+  std::size_t i = 0;
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(s));
+  if (wa + wb <= 128) {
+    const __m512i weights = _mm512_set1_epi16(static_cast<short>(wa | wb << 8));
+    for (; i + 64 <= n; i += 64) {
+      const __m512i va = _mm512_loadu_si512(a + i), vb = _mm512_loadu_si512(b + i);
+      const __m512i lo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), weights);
+      const __m512i hi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), weights);
+      _mm512_storeu_si512(out + i, _mm512_packus_epi16(_mm512_srl_epi16(lo, count), _mm512_srl_epi16(hi, count)));
+    }
+  } else {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i vwa = _mm512_set1_epi16(static_cast<short>(wa)), vwb = _mm512_set1_epi16(static_cast<short>(wb));
+    for (; i + 64 <= n; i += 64) {
+      const __m512i va = _mm512_loadu_si512(a + i), vb = _mm512_loadu_si512(b + i);
+      const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(va, zero), vwa), _mm512_mullo_epi16(_mm512_unpacklo_epi8(vb, zero), vwb));
+      const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(va, zero), vwa), _mm512_mullo_epi16(_mm512_unpackhi_epi8(vb, zero), vwb));
+      _mm512_storeu_si512(out + i, _mm512_packus_epi16(_mm512_srl_epi16(lo, count), _mm512_srl_epi16(hi, count)));
+    }
+  }
+  _mm256_zeroupper();
+  CrossFadeSse2(out + i, a + i, b + i, n - i, w, shift);
+}
+
+ORVEX_AVX512 void ScaleAvx512(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i vw = _mm512_set1_epi16(static_cast<short>(w));
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __m512i lo = _mm512_srl_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(v, zero), vw), count);
+    const __m512i hi = _mm512_srl_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(v, zero), vw), count);
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
+  }
+  _mm256_zeroupper();
+  ScaleSse2(out + i, in + i, n - i, w, shift);
+}
+
+ORVEX_AVX512 void HalvesAvx512(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const __m512i low7 = _mm512_set1_epi8(0x7F);
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i va = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(a + i), 1), low7);
+    const __m512i vb = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(b + i), 1), low7);
+    _mm512_storeu_si512(out + i, _mm512_add_epi8(va, vb));
+  }
+  _mm256_zeroupper();
+  HalvesSse2(out + i, a + i, b + i, n - i);
+}
+
 constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2, HalvesSse2};
+constexpr BlendKernels kAvx512{CrossFadeAvx512, ScaleAvx512, HalvesAvx512};
 constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2, HalvesAvx2};
 #endif
 
@@ -144,13 +203,15 @@ const BlendKernels& PlainBlendKernels() { return kPlain; }
 #if ORVEX_X86
 const BlendKernels& Sse2BlendKernels() { return kSse2; }
 const BlendKernels* Avx2BlendKernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+const BlendKernels* Avx512BlendKernels() { return __builtin_cpu_supports("avx512bw") ? &kAvx512 : nullptr; }
 #else
 // Elsewhere the plain loops stand in (HasMmx is false there, so they are not chosen).
 const BlendKernels& Sse2BlendKernels() { return kPlain; }
 const BlendKernels* Avx2BlendKernels() { return nullptr; }
+const BlendKernels* Avx512BlendKernels() { return nullptr; }
 #endif
 
 const BlendKernels& BestBlendKernels() {
-  static const BlendKernels& best = Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
+  static const BlendKernels& best = Avx512BlendKernels() ? *Avx512BlendKernels() : Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
   return best;
 }

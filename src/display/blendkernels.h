@@ -1,5 +1,6 @@
 // The per-byte arithmetic of the cross-fade, the fade-out and the two-step stripe: a plain version
-// and vector versions (SSE2, and AVX2 where the processor has it) that give the same bytes.
+// and vector versions (SSE2, and AVX2 and AVX-512 where the processor has them) that give the same
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +19,7 @@ const BlendKernels& PlainBlendKernels();
 const BlendKernels& Sse2BlendKernels();
 // Null when the processor lacks AVX2.
 const BlendKernels* Avx2BlendKernels();
+// Null when the processor lacks AVX-512 (BW).
+const BlendKernels* Avx512BlendKernels();
 // The widest vector kernels this processor runs.
 const BlendKernels& BestBlendKernels();
