@@ -109,7 +109,7 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(SpriteRows r, const KeyPattern& pattern) {
   KeyedRow24Plain(r, pattern.key(), i);
 }
 
-// Four pixels: picture BGRA and destination spread to BGRx, blended as one multiply-add per colour
+// Four pixels: picture BGRA and destination spread to BGRx, blended (BGRx out) as one multiply-add per colour
 // byte pair: with picture and destination bytes made signed (x - 128) and the weights a and
 // 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays within
 // -32640..32385 and so never saturates. Key pixels keep the destination.
@@ -122,8 +122,7 @@ ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
   const __m128i offset = _mm_set1_epi16(255 * 128);
   const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(wLo, _mm_unpacklo_epi8(sb, db)), offset), 8);
   const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(wHi, _mm_unpackhi_epi8(sb, db)), offset), 8);
-  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  return _mm_shuffle_epi8(Select(_mm_cmpeq_epi32(s, keys), dx, _mm_packus_epi16(lo, hi)), pack);
+  return Select(_mm_cmpeq_epi32(s, keys), dx, _mm_packus_epi16(lo, hi));
 }
 
 // Sixteen pixels at a time: 48 destination bytes are read and written as three whole vectors, so
@@ -132,6 +131,11 @@ ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
   const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i pack01 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4);
+  const __m128i pack11 = _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i pack12 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9);
+  const __m128i pack22 = _mm_setr_epi8(10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i pack23 = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i one = _mm_set1_epi8(1);
   // A key of any other alpha cannot be among pixels that are all opaque: their block needs no
@@ -151,10 +155,7 @@ ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(solid, alpha), alpha)) == 0xFFFF &&
         (!opaqueKey || _mm_movemask_epi8(keyed()) == 0)) {
       // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
-      p0 = _mm_shuffle_epi8(_mm_subs_epu8(s0, one), pack);
-      p1 = _mm_shuffle_epi8(_mm_subs_epu8(s1, one), pack);
-      p2 = _mm_shuffle_epi8(_mm_subs_epu8(s2, one), pack);
-      p3 = _mm_shuffle_epi8(_mm_subs_epu8(s3, one), pack);
+      p0 = _mm_subs_epu8(s0, one), p1 = _mm_subs_epu8(s1, one), p2 = _mm_subs_epu8(s2, one), p3 = _mm_subs_epu8(s3, one);
     } else {
       const __m128i allKeys = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
                                             _mm_and_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
@@ -165,9 +166,10 @@ ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
       p2 = Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
       p3 = Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
     }
-    _mm_storeu_si128(d, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
-    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-    _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+    // Each output vector takes the colour bytes of two groups straight to their places.
+    _mm_storeu_si128(d, _mm_or_si128(_mm_shuffle_epi8(p0, pack), _mm_shuffle_epi8(p1, pack01)));
+    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_shuffle_epi8(p1, pack11), _mm_shuffle_epi8(p2, pack12)));
+    _mm_storeu_si128(d + 2, _mm_or_si128(_mm_shuffle_epi8(p2, pack22), _mm_shuffle_epi8(p3, pack23)));
   }
   AlphaRowPlain(r, key, i);
 }
