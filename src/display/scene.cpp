@@ -109,10 +109,10 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(SpriteRows r, const KeyPattern& pattern) {
   KeyedRow24Plain(r, pattern.key(), i);
 }
 
-// Four pixels: picture BGRA and destination spread to BGRx, blended (BGRx out) as one multiply-add per colour
-// byte pair: with picture and destination bytes made signed (x - 128) and the weights a and
-// 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays within
-// -32640..32385 and so never saturates. Key pixels keep the destination.
+// Four pixels: picture BGRA and destination spread to BGRx, blended to BGRx by one multiply-add
+// per colour byte pair: with picture and destination bytes made signed (x - 128) and the weights
+// a and 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays
+// within -32640..32385 and so never saturates. Key pixels keep the destination.
 ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
   const __m128i bias = _mm_set1_epi8(-128);
   const __m128i complement = _mm_set1_epi16(static_cast<short>(0xFF00));  // 255 - a in the odd bytes
@@ -226,10 +226,7 @@ ORVEX_AVX2 void KeyedRow24Avx2(SpriteRows r, const KeyPattern& pattern) {
   _mm256_zeroupper();
 }
 
-// Blend4 for two groups of four pixels, one per 128-bit lane, as one multiply-add per colour
-// byte pair: with picture and destination bytes made signed (x - 128) and the weights a and
-// 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays within
-// -32640..32385 and so never saturates.
+// Blend4 for two groups of four pixels, one per 128-bit lane, packed to 12 bytes a lane.
 ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
   const __m256i bias = _mm256_set1_epi8(-128);
   const __m256i complement = _mm256_set1_epi16(static_cast<short>(0xFF00));  // 255 - a in the odd bytes
@@ -430,9 +427,9 @@ ORVEX_AVX512 void KeyedRow24Avx512(SpriteRows r, const KeyPattern& pattern) {
 }
 
 // (s * a + d * (255 - a)) >> 8 in each byte of sixteen BGRA pixels over BGRx ones, by the
-// multiply-add of Blend4.
+// multiply-add of Blend4. (Broadcasts and permutes here are the masked forms: GCC warns that the
+// plain ones read an undefined vector.)
 ORVEX_AVX512 inline __m512i BlendBytes16(__m512i s, __m512i dx) {
-  // The unmasked broadcasts and permutes read an undefined vector, which GCC warns of.
   const __m512i bias = _mm512_set1_epi8(-128);
   const __m512i complement = _mm512_set1_epi16(static_cast<short>(0xFF00));
   const __m512i sb = _mm512_xor_si512(s, bias), db = _mm512_xor_si512(dx, bias);
