@@ -40,6 +40,10 @@ bool CEngineApp::InitInstance() {
   ReadConfiguration();
   PlaceWrittenFiles();
   RemoveLeftovers();
+  if (const std::string data = platform::UserDataFolderFor(ModuleDirectory()); !data.empty()) {
+    readRecordFile_ = data + "read.dat";
+    readRecord_.Read(readRecordFile_);
+  }
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), settings_.author.SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
@@ -74,6 +78,7 @@ int CEngineApp::CreateWindows() {
     processor_->SetMusicControl(sound_.get());
     processor_->SetUserData(userData_.get());
     processor_->SetGameFlow(gameFlow_.get());
+    processor_->SetReadRecord(&readRecord_);
     return 1;
   };
   std::function<void()> enterFirstPhase;
@@ -157,6 +162,7 @@ void CEngineApp::DestroyWindows() {
 int CEngineApp::ExitInstance() {
   DestroyWindows();
   WriteConfiguration();
+  if (!readRecordFile_.empty() && readRecord_.changed()) readRecord_.Write(readRecordFile_);
   return backend_.queue().ExitCode();
 }
 

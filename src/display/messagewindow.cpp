@@ -84,6 +84,7 @@ void CVideoController::StartText(const std::string& text, const std::string& spe
   noBrackets_ = noBrackets;
   firstTick_ = true;
   VC_Phase = VC_PHASE_TEXT;
+  OnBlockStarted();
   StartRevealTimer(TickPeriod());
 }
 
@@ -158,7 +159,7 @@ void CVideoController::RevealTick() {
   ShowScreenRect(penX_, penY_, static_cast<int>(bytes) * charStep_ + kShadowOffset, lineHeight_ + kShadowOffset);
 
   if (!remaining_.empty()) {
-    if (ControlHeld()) {
+    if (Hurried()) {
       if (outputMode_ == OUTPUT_NORMAL) {
         StartRevealTimer(1);
         outputMode_ = OUTPUT_FAST;
@@ -172,7 +173,7 @@ void CVideoController::RevealTick() {
 }
 
 void CVideoController::WaitClick() {
-  if (ControlHeld()) {
+  if (Hurried()) {
     Advance();
     return;
   }
@@ -181,6 +182,7 @@ void CVideoController::WaitClick() {
   // Clicks and keys given while the text ran must not end the wait.
   queue().Remove(this, platform::WM_MOUSEMOVE, platform::WM_MBUTTONDBLCLK);
   queue().Remove(this, platform::WM_KEYDOWN, platform::WM_KEYLAST);
+  StartAutoPause();
 }
 
 void CVideoController::ClearChoices() {
@@ -191,6 +193,7 @@ void CVideoController::ClearChoices() {
 void CVideoController::AddChoice(const std::string& text) { choices_.push_back({text, CRect{}}); }
 
 void CVideoController::ShowChoices() {
+  SetSkipMode(false, "a choice");
   DrawMessageBackground(nullptr, nullptr);
   for (std::size_t i = 0; i < choices_.size(); ++i) {
     const int top = kTextRect.top + static_cast<int>(i) * lineHeight_;

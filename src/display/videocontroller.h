@@ -6,10 +6,12 @@
 // the UI thread: the text ticks are window timers, so no tick ever overlaps another handler.
 // Sources by concern: videocontroller.cpp (window, painting, screen modes), _input.cpp (mouse,
 // keys, blink timer), _scene.cpp (scene operations, scene record), _pictures.cpp (picture files),
-// messagewindow.cpp (text and choices).
+// messagewindow.cpp (text and choices), _comforts.cpp (text history, skip and auto modes: the
+// player's comforts on keys the original never used).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +47,11 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static constexpr std::uintptr_t kBlinkTimerId = 0x1001;
   static constexpr std::uint32_t kBlinkPeriodMs = 400;
   static constexpr std::uintptr_t kTextTimerId = 0x1002;
+  static constexpr std::uintptr_t kAutoTimerId = 0x1003;
+  // Text blocks and choices the history keeps; a page is one block, so this is that many pages.
+  static constexpr std::size_t kHistoryEntries = 200;
+  // Where the history's lines stand: the screen less a margin, lines of the display font.
+  static constexpr CRect kHistoryRect{20, 30, 620, 455};
   static constexpr std::uint32_t kVersionCommand = SC_VC_VERSION_INFO;
   // Commands a click off the buttons sends to the current system screen.
   static constexpr int kRightClickCommand = 17;
@@ -165,6 +172,31 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // The lines a block takes when revealed (StartText's text, pen steps of `charStep`).
   static int CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep);
 
+  // ---- comforts (videocontroller_comforts.cpp) ----
+  // One entry of the text history: a block as the message window showed it (speaker and
+  // brackets included), or a choice taken.
+  struct HistoryEntry {
+    std::string text;
+    bool choice = false;
+  };
+  // One line of the history view.
+  struct HistoryLine {
+    std::string text;
+    bool choice = false;
+  };
+  // The entries wrapped as the message window wraps, a blank line between two entries.
+  static std::vector<HistoryLine> HistoryLines(const std::deque<HistoryEntry>& entries, int charStep);
+  void SetTextRead(bool read) override { blockRead_ = read; }
+  const std::deque<HistoryEntry>& history() const { return history_; }
+  bool historyOpen() const { return historyOpen_; }
+  // The first line the history view shows, and how many it shows at once.
+  int historyTop() const { return historyTop_; }
+  int HistoryPageLines() const { return kHistoryRect.Height() / lineHeight_; }
+  bool skipMode() const { return skipMode_; }
+  bool autoMode() const { return autoMode_; }
+  // The auto mode's pause after a block of `characters` characters, in ms.
+  std::uint32_t AutoPause(std::size_t characters) const;
+
   int outputMode() const { return outputMode_; }
   int penX() const { return penX_; }
   int penY() const { return penY_; }
@@ -256,6 +288,38 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Draws text with the message window's drop shadow into the screen picture.
   void DrawShadowedText(int x, int y, std::string_view text);
   bool ControlHeld() const;
+  // Control, or the skip mode over a block it may pass: the text runs fast and waits end.
+  bool Hurried() const { return ControlHeld() || SkipsThisBlock(); }
+
+  // ---- comforts (videocontroller_comforts.cpp) ----
+  // Whether the comforts take the story's input now: the story is shown and waits for the player.
+  bool InStory() const { return VCfrmSP_Phase == SP_PHASE_SCENARIO; }
+  // An input message while the history is open: scrolls or closes it. True when it was taken
+  // (every input is, so nothing underneath moves).
+  bool HistoryInput(std::uint32_t msg, platform::WPARAM wParam);
+  // The wheel outside the history (delta up positive, 120 a notch): up opens it.
+  void OnMouseWheel(int delta);
+  // F2, F3, PageUp; true when the key was one of them (or ended the auto mode) and is done.
+  bool ComfortKey(int key);
+  // A click in the story while the auto mode runs ends it; true when the click is used up so.
+  bool EndsAutoMode();
+  void RememberInHistory(std::string text, bool choice);
+  // After StartText: the block goes into the history, its auto pause is measured and the skip
+  // mode ends on a block it may not pass.
+  void OnBlockStarted();
+  // The processor has announced a phase: outside the story every comfort ends.
+  void OnStoryPhase();
+  void OpenHistory();
+  void CloseHistory();
+  void ScrollHistory(int lines);
+  // Draws the history view over the darkened screen onto the window.
+  void ShowHistory();
+  bool SkipsThisBlock() const;
+  void SetSkipMode(bool on, const char* why);
+  void SetAutoMode(bool on);
+  // Starts the auto mode's pause when the story waits for a click.
+  void StartAutoPause();
+  void OnAutoTimer();
 
   const EngineContext context_;
   platform::Window* processor_ = nullptr;
@@ -319,4 +383,16 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // choices
   std::vector<Choice> choices_;
   int selectedChoice_ = -1;
+
+  // comforts
+  std::deque<HistoryEntry> history_;
+  bool historyOpen_ = false;
+  std::vector<HistoryLine> historyLines_;
+  int historyTop_ = 0;
+  CDib historyBackdrop_;                  // the screen darkened, under the history's lines
+  std::vector<std::uint8_t> historyUnder_;  // the window's pixels when the history opened
+  bool blockRead_ = false;                // the present block was read in an earlier play
+  bool skipMode_ = false;
+  bool autoMode_ = false;
+  std::size_t blockCharacters_ = 0;       // characters of the present block, for the auto pause
 };

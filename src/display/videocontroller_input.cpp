@@ -26,7 +26,7 @@ bool CVideoController::ControlHeld() const {
 }
 
 void CVideoController::OnBlinkTimer() {
-  if (VC_Phase != VC_PHASE_WAIT_CLICK) return;
+  if (VC_Phase != VC_PHASE_WAIT_CLICK || historyOpen_) return;
   if (ControlHeld()) Advance();
   const int x = kTextRect.right - kIconSize;
   const int y = kTextRect.bottom - kIconSize;
@@ -54,12 +54,14 @@ void CVideoController::OnLButtonDown(int x, int y) {
 }
 
 void CVideoController::OnLButtonUp(int x, int y) {
+  if (EndsAutoMode()) return;
   const bool onButton = systemScreen_ && systemScreen_->OnLButtonUp(x, y);
   bool choiceTaken = false;
   switch (VC_Phase) {
     case VC_PHASE_CHOICE:
       if (selectedChoice_ >= 0) {
         choiceTaken = true;
+        RememberInHistory(choices_[static_cast<std::size_t>(selectedChoice_)].text, true);
         if (processor_) processor_->PostMessage(WM_SP_CHOICE_SELECTED, static_cast<platform::WPARAM>(selectedChoice_));
         selectedChoice_ = -1;
         VC_Phase = VC_PHASE_IDLE;
@@ -83,6 +85,7 @@ void CVideoController::OnLButtonUp(int x, int y) {
 }
 
 void CVideoController::OnRButtonUp(int x, int y) {
+  if (EndsAutoMode()) return;
   if (VCfrmSP_Phase != SP_PHASE_SCENARIO) {
     PostMessage(platform::WM_COMMAND, kRightClickCommand, platform::MakeLParam(x, y));
     return;
@@ -135,6 +138,7 @@ void CVideoController::OnMouseMove(int x, int y, bool leftHeld) {
 
 void CVideoController::OnKeyDown(int key) {
   using namespace platform;
+  if (ComfortKey(key)) return;
   if (VC_Phase == VC_PHASE_WAIT_CLICK && (key == VK_CONTROL || key == VK_SPACE || key == VK_RETURN)) Advance();
   if (key == VK_CANCEL && processor_) processor_->PostMessage(WM_CLOSE);
   if (key == kScreenshotKey) SaveScreenshot();
