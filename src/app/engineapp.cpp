@@ -70,6 +70,10 @@ int CEngineApp::CreateWindows() {
     screens_->SetSeenCGList(&processor_->seenCGList());
     gameFlow_ = std::make_unique<CGameFlowHandler>(context_, *processor_, *screens_, *userData_);
     display_->SetAliasTable(&processor_->macros());
+    display_->SetComfortsChanged([this] {
+      if (sound_) sound_->ApplyMusicVolume();
+      WriteComforts();
+    });
     processor_->SetDisplay(display_.get());
     if (autoplay_) {
       autoplayer_ = std::make_unique<CAutoPlayer>(*display_, *processor_, autoplaySeed_);
@@ -173,11 +177,15 @@ void CEngineApp::ReadConfiguration() {
   comfortsAsRead_ = settings_.comforts;
 }
 
-void CEngineApp::WriteConfiguration() {
+void CEngineApp::WriteComforts() {
   // Our own file is written only when the run changed it.
   if (!comfortsFile_.empty() && settings_.comforts != comfortsAsRead_ && settings_.comforts.Write(comfortsFile_)) {
     comfortsAsRead_ = settings_.comforts;
   }
+}
+
+void CEngineApp::WriteConfiguration() {
+  WriteComforts();
   // An Orvex.cfg that exists but could not be read would lose every other setting it holds.
   if (preferencesFile_.empty() && !profileProblem_.empty()) return;
   // A file that cannot be written is left as it is; the preferences of this run are lost.

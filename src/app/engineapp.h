@@ -79,6 +79,8 @@ class CEngineApp {
   // that cannot be written sends saves, preferences and the log to the user's data folder for
   // the game (whose preferences then count over the game's own).
   void PlaceWrittenFiles();
+  // The comforts into their per-user file when they differ from what it holds.
+  void WriteComforts();
 
   platform::Backend& backend_;
   GameSettings settings_;

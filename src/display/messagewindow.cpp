@@ -91,6 +91,8 @@ void CVideoController::StartText(const std::string& text, const std::string& spe
 std::uint32_t CVideoController::TickPeriod() const {
   if (outputMode_ == OUTPUT_FAST) return 1;
   if (speedOverrideOn_) return static_cast<std::uint32_t>(std::clamp(speedOverride_, 1, 1000));
+  // The player's finer speed, when set, stands in for the five steps.
+  if (context_.comforts.TextSpeed > 0) return static_cast<std::uint32_t>(context_.comforts.TextSpeed);
   const int period = (5 - context_.player.MessageSpeedSetting) * context_.author.BaseMsgSpeed;
   return period < 2 ? 1 : static_cast<std::uint32_t>(period);
 }

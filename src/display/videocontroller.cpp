@@ -270,7 +270,8 @@ void CVideoController::OnClose() {
 
 void CVideoController::OnSysCommand(platform::WPARAM id) {
   if (id == kVersionCommand) {
-    context_.backend.boxes().ShowDialog(VersionDialogContent(context_.author.SubSystemName, context_.backend));
+    platform::DialogContent version = VersionDialogContent(context_.author.SubSystemName, context_.backend);
+    context_.backend.boxes().ShowDialog(version);
   }
 }
 

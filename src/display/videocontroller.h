@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void CloseWithoutAsking();
   // The script's aliases, which name the character pictures; none means names stand as they are.
   void SetAliasTable(const CAliasTable* table) { aliasTable_ = table; }
+  // Told when the options overlay has changed the comforts (the music volume lives elsewhere).
+  void SetComfortsChanged(std::function<void()> changed) { comfortsChanged_ = std::move(changed); }
 
   // ---- pictures (videocontroller_pictures.cpp) ----
   // The relative path of the first existing candidate for a picture name (trimmed and upper-cased,
@@ -266,7 +269,12 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnKeyDown(int key);
   // F12: what the window shows, as a PNG in the per-user screenshots folder.
   void SaveScreenshot();
+  // F1: the options overlay, and what the player chose in it put into effect.
+  void ShowOptions();
   void OnSysKeyDown(int key);
+  // Alt+Enter and the overlay: the window or full screen; the mode stays as it was when the
+  // switch fails.
+  void SwitchDisplayMode(int mode);
   void OnChar(platform::WPARAM ch, platform::LPARAM lParam);
   // ---- handlers (videocontroller.cpp) ----
   void OnActivateApp(bool active);
@@ -335,6 +343,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool cursorHidden_ = false;
   int cursorCount_ = 0;
   bool closing_ = false;
+  std::function<void()> comfortsChanged_;
   bool active_ = false;
   CEffectRegistry effects_;
   VC_PhaseValue VC_Phase = VC_PHASE_IDLE;
