@@ -40,10 +40,7 @@ bool CEngineApp::InitInstance() {
   ReadConfiguration();
   PlaceWrittenFiles();
   RemoveLeftovers();
-  if (const std::string data = platform::UserDataFolderFor(ModuleDirectory()); !data.empty()) {
-    readRecordFile_ = data + "read.dat";
-    readRecord_.Read(readRecordFile_);
-  }
+  if (const std::string data = platform::UserDataFolderFor(ModuleDirectory()); !data.empty()) readRecord_.Open(data + "read.dat");
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), settings_.author.SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
@@ -166,7 +163,6 @@ void CEngineApp::DestroyWindows() {
 int CEngineApp::ExitInstance() {
   DestroyWindows();
   WriteConfiguration();
-  if (!readRecordFile_.empty() && readRecord_.changed()) readRecord_.Write(readRecordFile_);
   return backend_.queue().ExitCode();
 }
 

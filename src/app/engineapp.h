@@ -90,10 +90,8 @@ class CEngineApp {
   std::string profileProblem_;
   // The file the preferences are written back into, when it is not Orvex.cfg.
   std::string preferencesFile_;
-  // The text blocks seen in any play of this game, and its file in the user's data folder for
-  // the game (empty when there is none).
+  // The text blocks seen in any play of this game, kept in the user's data folder for the game.
   CReadRecord readRecord_;
-  std::string readRecordFile_;
   // The comforts' file (empty when there is no config folder) and what it holds.
   std::string comfortsFile_;
   PlayerComforts comfortsAsRead_;

@@ -176,21 +176,16 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static int CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep);
 
   // ---- comforts (videocontroller_comforts.cpp) ----
-  // One entry of the text history: a block as the message window showed it (speaker and
-  // brackets included), or a choice taken.
-  struct HistoryEntry {
-    std::string text;
-    bool choice = false;
-  };
-  // One line of the history view.
-  struct HistoryLine {
+  // Text of the history: an entry is a block as the message window showed it (speaker and
+  // brackets included) or a choice taken; the view shows entries as lines of these.
+  struct HistoryText {
     std::string text;
     bool choice = false;
   };
   // The entries wrapped as the message window wraps, a blank line between two entries.
-  static std::vector<HistoryLine> HistoryLines(const std::deque<HistoryEntry>& entries, int charStep);
+  static std::vector<HistoryText> HistoryLines(const std::deque<HistoryText>& entries, int charStep);
   void SetTextRead(bool read) override { blockRead_ = read; }
-  const std::deque<HistoryEntry>& history() const { return history_; }
+  const std::deque<HistoryText>& history() const { return history_; }
   bool historyOpen() const { return historyOpen_; }
   // The first line the history view shows, and how many it shows at once.
   int historyTop() const { return historyTop_; }
@@ -394,9 +389,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   int selectedChoice_ = -1;
 
   // comforts
-  std::deque<HistoryEntry> history_;
+  std::deque<HistoryText> history_;
   bool historyOpen_ = false;
-  std::vector<HistoryLine> historyLines_;
+  std::vector<HistoryText> historyLines_;
   int historyTop_ = 0;
   CDib historyBackdrop_;                  // the screen darkened, under the history's lines
   std::vector<std::uint8_t> historyUnder_;  // the window's pixels when the history opened

@@ -32,13 +32,13 @@ std::size_t CharacterBytes(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::vector<CVideoController::HistoryLine> CVideoController::HistoryLines(const std::deque<HistoryEntry>& entries,
+std::vector<CVideoController::HistoryText> CVideoController::HistoryLines(const std::deque<HistoryText>& entries,
                                                                            int charStep) {
-  std::vector<HistoryLine> lines;
-  for (const HistoryEntry& e : entries) {
+  std::vector<HistoryText> lines;
+  for (const HistoryText& e : entries) {
     if (!lines.empty()) lines.push_back({});
     const std::string text = e.choice ? std::string(kChoiceMark) + e.text : e.text;
-    HistoryLine line{{}, e.choice};
+    HistoryText line{{}, e.choice};
     int penX = kHistoryRect.left;
     std::size_t lastBytes = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -134,7 +134,7 @@ void CVideoController::ShowHistory() {
   const int rows = HistoryPageLines();
   const int count = static_cast<int>(historyLines_.size());
   for (int row = 0; row < rows && historyTop_ + row < count; ++row) {
-    const HistoryLine& line = historyLines_[static_cast<std::size_t>(historyTop_ + row)];
+    const HistoryText& line = historyLines_[static_cast<std::size_t>(historyTop_ + row)];
     draw(kHistoryRect.left, kHistoryRect.top + row * lineHeight_, line.text, line.choice ? kChoiceColour : kTextColour);
   }
   const int markX = kHistoryRect.right - TextWidth(kMoreAbove);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/log.h"
@@ -44,14 +45,15 @@ std::uint64_t CReadRecord::Key(std::string_view place, std::string_view nameLine
   return h;
 }
 
-void CReadRecord::Read(std::string_view path) {
+void CReadRecord::Open(std::string path) {
+  path_ = std::move(path);
   keys_.clear();
   changed_ = false;
-  if (!platform::PathExists(path)) return;
+  if (!platform::PathExists(path_)) return;
   std::string bytes;
   const std::size_t limit = kMagic.size() + 4 + std::size_t{kMaxKeys} * 8 + 4;
   const char* problem = nullptr;
-  if (!platform::ReadWholeFile(path, bytes, limit)) {
+  if (!platform::ReadWholeFile(path_, bytes, limit)) {
     problem = "it cannot be read";
   } else if (bytes.size() < kMagic.size() + 8 || std::string_view(bytes).substr(0, kMagic.size()) != kMagic) {
     problem = "it is not a read record";
@@ -67,14 +69,15 @@ void CReadRecord::Read(std::string_view path) {
     }
   }
   if (problem) {
-    Log("read record: %s is ignored, %s; it is started anew\n", std::string(path).c_str(), problem);
+    Log("read record: %s is ignored, %s; it is started anew\n", path_.c_str(), problem);
     keys_.clear();
     // The damaged file goes at the next write even when nothing new is read.
     changed_ = true;
   }
 }
 
-bool CReadRecord::Write(std::string_view path) {
+bool CReadRecord::Save() {
+  if (path_.empty() || !changed_) return true;
   std::vector<std::uint64_t> sorted(keys_.begin(), keys_.end());
   std::sort(sorted.begin(), sorted.end());
   std::string bytes(kMagic);
@@ -82,8 +85,8 @@ bool CReadRecord::Write(std::string_view path) {
   StoreLittle(bytes, sorted.size(), 4);
   for (const std::uint64_t k : sorted) StoreLittle(bytes, k, 8);
   StoreLittle(bytes, Crc(bytes), 4);
-  if (!platform::WriteFileReplacing(path, bytes)) {
-    Log("read record: %s could not be written\n", std::string(path).c_str());
+  if (!platform::WriteFileReplacing(path_, bytes)) {
+    Log("read record: %s could not be written\n", path_.c_str());
     return false;
   }
   changed_ = false;

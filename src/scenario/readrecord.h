@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -17,17 +18,20 @@ class CReadRecord {
     if (keys_.insert(key).second) changed_ = true;
   }
   std::size_t size() const { return keys_.size(); }
-  // Whether keys were added since the file was read or written.
+  // Whether the file is behind the record: keys were added since it was read or written, or it
+  // is damaged.
   bool changed() const { return changed_; }
 
-  // Reads the record from `path`. A missing file is an empty record; a damaged one is ignored
-  // with a log line, and the next Write replaces it.
-  void Read(std::string_view path);
-  // Replaces the file in one step (temporary file + rename); false, with a log line, when it
-  // cannot be written, and the file is then left as it was.
-  bool Write(std::string_view path);
+  // Reads the record from the file at `path`, where Save writes it from then on. A missing file
+  // is an empty record; a damaged one is ignored with a log line, and the next Save replaces it.
+  void Open(std::string path);
+  // Writes the record into its file when the file is behind, replacing it in one step (temporary
+  // file + rename); false, with a log line, when it cannot be written, and the file is then left
+  // as it was. Without a file nothing is written.
+  bool Save();
 
  private:
   std::unordered_set<std::uint64_t> keys_;
+  std::string path_;
   bool changed_ = false;
 };

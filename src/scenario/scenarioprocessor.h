@@ -79,7 +79,8 @@ class CScenarioProcessor : public platform::Window {
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
   // Where the blocks the player has seen are kept; each block is marked as it starts, and the
-  // display is told whether it was seen before. None: every block counts as unread.
+  // display is told whether it was seen before. Saved with the system data. None: every block
+  // counts as unread.
   void SetReadRecord(CReadRecord* record) { readRecord_ = record; }
 
   // A script that loops without any wait (S: &GOTO(S)) never gives a virtual clock a chance to

@@ -1,5 +1,5 @@
 // The skip mode with the real processor and display: text read in an earlier play (the record
-// written and read back, as between two runs) goes by without clicks; unread text and choices stop it.
+// saved as a run ends, opened by the next) goes by without clicks; unread text and choices stop it.
 #include <memory>
 
 #include "common/sjis.h"
@@ -66,12 +66,12 @@ TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtA
   const std::string file = data.engine() + "read.dat";
   {
     CReadRecord record;
+    record.Open(file);
     Play first(record);
     ASSERT_TRUE(first.WaitFor(VC_PHASE_WAIT_CLICK));
     first.Post(platform::WM_LBUTTONUP);
     ASSERT_TRUE(first.WaitFor(VC_PHASE_WAIT_CLICK));
     EXPECT_EQ(first.LastPage(), "二");
-    ASSERT_TRUE(record.Write(file));
   }
   // Later runs skip from the top: past the read pages to the first unread one, and once that is
   // read too, to the choice.
@@ -83,7 +83,7 @@ TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtA
   for (const Later& run : {Later{2, VC_PHASE_WAIT_CLICK, "unread text"}, Later{3, VC_PHASE_CHOICE, "a choice"}}) {
     SCOPED_TRACE(run.why);
     CReadRecord record;
-    record.Read(file);
+    record.Open(file);
     ASSERT_EQ(record.size(), run.keys);
     Play later(record);
     later.Post(platform::WM_KEYDOWN, kF3);
@@ -94,6 +94,5 @@ TEST_F(SkipReadTest, SkipPassesTextReadInAnEarlierPlayAndStopsAtUnreadTextAndAtA
     EXPECT_EQ(later.LastPage(), "三");
     EXPECT_FALSE(later.vc.skipMode());
     EXPECT_NE(CLogPane::Instance().text().find(std::string("skip mode: off (") + run.why + ")"), std::string::npos);
-    ASSERT_TRUE(record.Write(file));
   }
 }

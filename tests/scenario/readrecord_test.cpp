@@ -39,20 +39,21 @@ TEST_F(ReadRecordTest, KeysTellPlacesNamesAndTextsApart) {
 
 TEST_F(ReadRecordTest, TheRecordSurvivesARestart) {
   CReadRecord missing;
-  missing.Read(Path());
+  missing.Open(Path());
   EXPECT_EQ(missing.size(), 0u);
   EXPECT_FALSE(missing.changed());
   EXPECT_EQ(CLogPane::Instance().text(), "");
 
   CReadRecord first;
+  first.Open(Path());
   for (std::uint64_t k = 1; k <= 300; ++k) first.Add(k * 0x9E3779B97F4A7C15ull);
   first.Add(0x9E3779B97F4A7C15ull);
   EXPECT_TRUE(first.changed());
-  ASSERT_TRUE(first.Write(Path()));
+  ASSERT_TRUE(first.Save());
   EXPECT_FALSE(first.changed());
 
   CReadRecord next;
-  next.Read(Path());
+  next.Open(Path());
   EXPECT_EQ(next.size(), 300u);
   EXPECT_FALSE(next.changed());
   for (std::uint64_t k = 1; k <= 300; ++k) EXPECT_TRUE(next.Contains(k * 0x9E3779B97F4A7C15ull));
@@ -62,9 +63,10 @@ TEST_F(ReadRecordTest, TheRecordSurvivesARestart) {
 
 TEST_F(ReadRecordTest, ADamagedFileIsIgnoredWithALogLineAndRebuilt) {
   CReadRecord good;
+  good.Open(Path());
   good.Add(1);
   good.Add(2);
-  ASSERT_TRUE(good.Write(Path()));
+  ASSERT_TRUE(good.Save());
   const std::string bytes = folder.Read("read.dat");
   ASSERT_EQ(bytes.size(), 8u + 4 + 2 * 8 + 4);
   std::string flipped = bytes;
@@ -83,17 +85,16 @@ TEST_F(ReadRecordTest, ADamagedFileIsIgnoredWithALogLineAndRebuilt) {
     folder.Write("read.dat", damaged);
     CLogPane::Instance().Clear();
     CReadRecord record;
-    record.Read(Path());
+    record.Open(Path());
     EXPECT_EQ(record.size(), 0u);
     EXPECT_NE(CLogPane::Instance().text().find("read record: "), std::string::npos);
     EXPECT_NE(CLogPane::Instance().text().find(why), std::string::npos) << CLogPane::Instance().text();
-    // The damaged file is replaced at the next write, even with nothing new read.
+    // The damaged file is replaced at the next save, even with nothing new read.
     EXPECT_TRUE(record.changed());
-    record.Add(5);
-    ASSERT_TRUE(record.Write(Path()));
+    ASSERT_TRUE(record.Save());
     CReadRecord again;
-    again.Read(Path());
-    EXPECT_EQ(again.size(), 1u);
-    EXPECT_TRUE(again.Contains(5));
+    again.Open(Path());
+    EXPECT_EQ(again.size(), 0u);
+    EXPECT_FALSE(again.changed());
   }
 }
