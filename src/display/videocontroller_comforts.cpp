@@ -184,7 +184,8 @@ bool CVideoController::ComfortKey(int key) {
   if (!InStory()) return false;
   if (autoMode_ && key != kAutoKey) {
     SetAutoMode(false);
-    return true;
+    // The key that ends the auto mode does not also advance the page; other keys do their part.
+    if (key == platform::VK_CONTROL || key == platform::VK_SPACE || key == platform::VK_RETURN) return true;
   }
   switch (key) {
     case kAutoKey: SetAutoMode(!autoMode_); return true;
