@@ -310,7 +310,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // After StartText: the block goes into the history, its auto pause is measured and the skip
   // mode ends on a block it may not pass.
   void OnBlockStarted();
-  // The processor has announced a phase: outside the story every comfort ends.
+  // The processor has announced a phase: outside the story every comfort ends, and the title
+  // forgets the history.
   void OnStoryPhase();
   void OpenHistory();
   void CloseHistory();

@@ -82,6 +82,8 @@ void CVideoController::OnStoryPhase() {
   if (historyOpen_) CloseHistory();
   SetSkipMode(false, "the story ended");
   SetAutoMode(false);
+  // A story started from the title has a history of its own.
+  if (VCfrmSP_Phase == SP_PHASE_TITLE) history_.clear();
 }
 
 void CVideoController::OpenHistory() {

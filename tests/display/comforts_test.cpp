@@ -172,7 +172,7 @@ TEST_F(ComfortsTest, HistoryDrawsTheLastPagesWithSpeakersAndChoicesAndScrolls) {
   EXPECT_EQ(Screen(), screen);
 }
 
-TEST_F(ComfortsTest, HistoryStaysShutOutsideTheStoryWaitsAndWithNothingToShow) {
+TEST_F(ComfortsTest, HistoryStaysShutOutsideTheStoryWaitsAndWithNothingToShowAndTheTitleForgetsIt) {
   Wheel(1);
   EXPECT_FALSE(vc.historyOpen());  // nothing read yet
   vc.StartText(Repeat(kA, 10), "", 0, 0);
@@ -183,6 +183,8 @@ TEST_F(ComfortsTest, HistoryStaysShutOutsideTheStoryWaitsAndWithNothingToShow) {
   vc.WaitClick();
   Key(platform::VK_PRIOR);
   EXPECT_FALSE(vc.historyOpen());
+  // A new story from the title starts a history of its own.
+  EXPECT_TRUE(vc.history().empty());
 }
 
 TEST_F(ComfortsTest, AutoModeAdvancesAfterAPauseThatGrowsWithThePage) {
