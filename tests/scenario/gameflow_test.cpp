@@ -1,7 +1,9 @@
 // The game-flow handler: every row of the request table for the story, logo, title and load phases.
 #include <gtest/gtest.h>
 
+#include "app/processorstoryhost.h"
 #include "processortest.h"
+#include "savedata/scenerecord.h"
 #include "scenario/gameflowhandler.h"
 #include "scenario/screenoperations.h"
 
@@ -25,6 +27,12 @@ class RecordingScreens final : public CScreenOperations {
 
  private:
   CallLog& log_;
+};
+
+class NoScene final : public CSceneRecord {
+ public:
+  void SerializeScene(CArchiveWriter&) override {}
+  void SerializeScene(CArchiveReader&) override {}
 };
 
 class GameFlowTest : public ProcessorTest {
@@ -51,7 +59,9 @@ class GameFlowTest : public ProcessorTest {
   }
 
   RecordingScreens screens{calls_};
-  CGameFlowHandler flow{game_.context(), sp(), screens, userData_};
+  NoScene scene;
+  CProcessorStoryHost story{sp(), scene, &music_, [this] { screens.ClearButtons(); }};
+  CGameFlowHandler flow{game_.context(), sp(), screens, userData_, story};
 };
 
 TEST_F(GameFlowTest, StartOpensTheInitialFileFadesOutAndEntersTheStory) {
