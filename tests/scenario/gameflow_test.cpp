@@ -160,7 +160,7 @@ class AnotherStoryFlowTest : public GameFlowTest {
     settings().author.AnotherStoryDir = game_.folder.engine() + "another\\";
     flow.anotherCatalogue() = CAnotherCatalogue(settings().author.AnotherStoryDir);
     for (int i = 1; i <= 6; ++i) {
-      testing_support::WriteAnotherStory(game_.folder, {"s" + std::to_string(i), 3, 1, "T", "M", i, "x"});
+      testing_support::WriteAnotherStory(game_.folder, {"s" + std::to_string(i), 3, 1, "T", "M", i, "ほんぶん"});
     }
   }
 };
@@ -206,6 +206,8 @@ TEST_F(AnotherStoryFlowTest, TheChosenEntryStartsItsStory) {
   EXPECT_EQ(settings().another.AnotherBaseDir, game_.folder.engine() + "another\\s6\\");
   EXPECT_TRUE(sp().scriptOpen());
   EXPECT_EQ(sp().scenarioName(), "START");
+  Pump();
+  EXPECT_EQ(TakeCalls().back(), "StartText(ほんぶん||0|0)");
 }
 
 class MusicRoomTest : public GameFlowTest {

@@ -95,11 +95,12 @@ void WriteAnotherStoryPictures(const TempFolder& f) {
 void WriteAnotherStory(const TempFolder& f, const AnotherStoryFixture& story) {
   const std::string d = "another/" + story.name + "/";
   const auto sjis = [](const std::string& utf8) { return platform::cp932::FromUtf8(utf8).value(); };
+  // One file is both the catalogue's Another.cfg and the start's another.cfg.
   f.Write(d + "Another.cfg", "[Info]\r\nCharacter=" + std::to_string(story.character) + "\r\nGenre=" +
                                  std::to_string(story.genre) + "\r\nTitle=" + sjis(story.utf8Title) + "\r\nMaker=" +
-                                 sjis(story.utf8Maker) + "\r\nTotalSize=" + std::to_string(story.totalSize) + "\r\n");
-  f.Write(d + "another.cfg", "[Scenario]\r\nInitialFile=START\r\nDir=scn\r\n[Graphics]\r\nDir=g\r\n");
-  f.Write(d + "scn/START.txt", sjis("S:\r\n" + story.utf8Text + "\r\n\r\n"));
+                                 sjis(story.utf8Maker) + "\r\nTotalSize=" + std::to_string(story.totalSize) +
+                                 "\r\n[Scenario]\r\nInitialFile=START\r\nDir=scn\r\n[Graphics]\r\nDir=g\r\n");
+  f.Write(d + "scn/START.txt", sjis("S:\r\n" + story.utf8Text + "\r\n\r\nおわり。\r\n\r\n"));
 }
 
 }  // namespace testing_support
