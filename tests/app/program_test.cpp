@@ -497,3 +497,42 @@ TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
   EXPECT_EQ(at(10, 10), testing_support::kSceneColour);  // the story's scene around the menu
   EXPECT_EQ(at(300, 420), (testing_support::Colour{25, 50, 10}));  // the menu's dimmed panel
 }
+
+// In a real SDL window the title leads to the another stories: the second heroine's stand
+// picture on hover, her list of six stories, its second page, and the story chosen there starts.
+TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder dir;
+  testing_support::WriteTitleGame(dir, "[AnotherStory]\r\nDir=another\r\n");
+  testing_support::WriteAnotherStoryPictures(dir);
+  for (int i = 1; i <= 6; ++i) {
+    testing_support::WriteAnotherStory(dir, {"story" + std::to_string(i), 2, i, "T" + std::to_string(i), "M", 10 * i,
+                                             "おはなしです。"});
+  }
+  // The story chosen shows a background from its own folder.
+  dir.Write("another/story6/scn/START.txt",
+            platform::cp932::FromUtf8("S:\r\n&CG_BG(NIGHT)\r\nおはなしです。\r\n\r\nおわり。\r\n\r\n").value());
+  testing_support::WritePicture(dir, "another/story6/g/NIGHT.ogf", testing_support::SolidPicture(640, 480, {90, 20, 20}));
+  // The title at 9 s; the choice, a hover, the heroine, the next page, the first row.
+  dir.Write("input.txt", "9000 click 190 315\n+1500 move 185 135\n+500 click 185 135\n+1500 click 510 440\n"
+                         "+1500 click 600 120\n");
+  const std::string shot = dir.native() + "/shot.png";
+  std::string out;
+  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 17 --input " +
+                           dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
+                       &out),
+            0)
+      << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  for (const char* line : {"anotherstory_base.ogf", "stand_brel.ogf", "anotherstory_list.ogf", "horrer.ogf",
+                           "File='another\\story6\\scn\\START.txt'", "another\\story6\\g\\NIGHT"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+  EXPECT_EQ(log.find("のロードに失敗しました"), std::string::npos) << log;
+  CDib picture;
+  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
+  const std::uint8_t* p = picture.pixels() + picture.PixelOffset(10, 10);
+  EXPECT_EQ((testing_support::Colour{p[0], p[1], p[2]}), (testing_support::Colour{90, 20, 20}));  // the story's scene
+}
