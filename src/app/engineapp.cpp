@@ -161,9 +161,18 @@ int CEngineApp::ExitInstance() {
   return backend_.queue().ExitCode();
 }
 
-void CEngineApp::ReadConfiguration() { settings_.ReadConfiguration(debugOverride_); }
+void CEngineApp::ReadConfiguration() {
+  settings_.ReadConfiguration(debugOverride_);
+  comfortsFile_ = ComfortsFile();
+  if (!comfortsFile_.empty()) settings_.comforts.Read(comfortsFile_);
+  comfortsAsRead_ = settings_.comforts;
+}
 
 void CEngineApp::WriteConfiguration() {
+  // Our own file is written only when the run changed it.
+  if (!comfortsFile_.empty() && settings_.comforts != comfortsAsRead_ && settings_.comforts.Write(comfortsFile_)) {
+    comfortsAsRead_ = settings_.comforts;
+  }
   // An Orvex.cfg that exists but could not be read would lose every other setting it holds.
   if (preferencesFile_.empty() && !profileProblem_.empty()) return;
   // A file that cannot be written is left as it is; the preferences of this run are lost.

@@ -39,7 +39,7 @@ class CEngineApp {
   int ExitInstance();
 
   // Orvex.cfg into settings() (the profile of the program from then on), and the preferences
-  // back into it.
+  // back into it; the comforts from and (when changed) back into their per-user file.
   void ReadConfiguration();
   void WriteConfiguration();
   bool IsDebugMode() const { return settings_.author.IsDebugMode(); }
@@ -86,6 +86,9 @@ class CEngineApp {
   std::string profileProblem_;
   // The file the preferences are written back into, when it is not Orvex.cfg.
   std::string preferencesFile_;
+  // The comforts' file (empty when there is no config folder) and what it holds.
+  std::string comfortsFile_;
+  PlayerComforts comfortsAsRead_;
   std::optional<std::pair<std::string, std::string>> startStory_;
   int startResult_ = 0;
   bool autoplay_ = false;

@@ -253,16 +253,13 @@ TEST_F(WindowTest, ControlBreakAsksTheProcessorToClose) {
 
 TEST_F(WindowTest, F12WritesWhatTheWindowShowsIntoTheUsersScreenshotsFolder) {
   testing_support::TempFolder home;
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string saved = before ? before : "";
-  setenv("XDG_DATA_HOME", home.native().c_str(), 1);
+  const testing_support::ScopedEnv dataHome("XDG_DATA_HOME", home.native());
   surface().InvertRect(0, 0, 10, 10);  // the window differs from the screen picture here
   const Px shownCorner = display_test::PixelAt(surface().Shown(), 5, 5);
   const std::uint64_t presents = surface().presentCount();
   const std::size_t told = processor.received.size();
   Key(platform::VK_F1 + 11);
   Key(platform::VK_F1 + 11);  // the same second: a second file beside the first
-  if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 
   const std::vector<platform::FolderEntry> files = platform::ListFolder(home.engine() + "orvex\\screenshots\\");
   ASSERT_EQ(files.size(), 2u);
