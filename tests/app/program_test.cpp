@@ -613,7 +613,7 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
   }
   // The story chosen shows a background from its own folder.
   dir.Write("another/story6/scn/START.txt",
-            platform::cp932::FromUtf8("S:\r\n&CG_BG(NIGHT)\r\nおはなしです。\r\n\r\nおわり。\r\n\r\n").value());
+            platform::cp932::FromUtf8("S:\r\n&CG_BG(NIGHT)\r\nおはなしです。\r\n\r\n; the end\r\n").value());
   testing_support::WritePicture(dir, "another/story6/g/NIGHT.ogf", testing_support::SolidPicture(640, 480, {90, 20, 20}));
   // The title at 9 s; the choice, a hover, the heroine, the next page, the first row.
   dir.Write("input.txt", "9000 click 190 315\n+1500 move 185 135\n+500 click 185 135\n+1500 click 510 440\n"

@@ -25,6 +25,8 @@ class TitleGame : public ::testing::Test {
   TitleGame() {
     WriteTitleGame(folder);
     std::filesystem::current_path(folder.native());
+    // The reader's count of line ends outlives every story of the process, a test's too.
+    CScenarioProcessor::blankLineRun = 0;
   }
   ~TitleGame() override {
     app.reset();
@@ -173,9 +175,6 @@ TEST_F(TitleGame, AnAnotherStoryChosenOnItsListsSecondPagePlaysAndEndsOnTheTitle
   EXPECT_EQ(app->settings().another.AnotherStoryActive, 1);
   const std::string base = app->settings().another.AnotherBaseDir;
   EXPECT_EQ(base.substr(base.size() - 7), "story6\\") << base;
-  // Its two pages, then the title again.
-  Click(320, 240);
-  ASSERT_TRUE(RunUntil([&] { return display().GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
   Click(320, 240);
   ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
 }

@@ -100,7 +100,8 @@ void WriteAnotherStory(const TempFolder& f, const AnotherStoryFixture& story) {
                                  std::to_string(story.genre) + "\r\nTitle=" + sjis(story.utf8Title) + "\r\nMaker=" +
                                  sjis(story.utf8Maker) + "\r\nTotalSize=" + std::to_string(story.totalSize) +
                                  "\r\n[Scenario]\r\nInitialFile=START\r\nDir=scn\r\n[Graphics]\r\nDir=g\r\n");
-  f.Write(d + "scn/START.txt", sjis("S:\r\n" + story.utf8Text + "\r\n\r\nおわり。\r\n\r\n"));
+  // A line after the empty one: at the end of the file the reader gives no page break.
+  f.Write(d + "scn/START.txt", sjis("S:\r\n" + story.utf8Text + "\r\n\r\n; the click above ends the story\r\n"));
 }
 
 }  // namespace testing_support

@@ -55,8 +55,8 @@ inline constexpr Colour kAnotherBaseColour{40, 30, 20};
 inline constexpr Colour kStandBaseColour{5, 6, 7};
 inline constexpr Colour kListColour{80, 90, 100};
 void WriteAnotherStoryPictures(const TempFolder& folder);
-// A story in another\<name> listed under `character`, whose START.txt shows `utf8Text` on its
-// first page and one more page before it ends.
+// A story in another\<name> listed under `character`, whose START.txt shows `utf8Text` and
+// ends at the click after it.
 struct AnotherStoryFixture {
   std::string name;
   int character = 0;
