@@ -599,6 +599,51 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheCgRoomToAPictureAndBack) {
   EXPECT_EQ(PixelOf(title, 10, 10), testing_support::kTitleColour);  // home on the title
 }
 
+TEST(Program, TheReadRecordOutlivesTheRunAndADamagedOneIsRebuilt) {
+  TempFolder game, home;
+  game.Write("scn/story.txt", platform::cp932::FromUtf8("一\r\n\r\n二\r\n\r\n三\r\n\r\n&JUMP(はい,A,いいえ,B)\r\nA:\r\n四\r\n").value());
+  game.Write("first.txt", "500 click 320 400\n");
+  game.Write("skip.txt", "100 key f3\n");
+  // Each run logs into a file of its own.
+  const auto run = [&](const std::string& name, const std::string& input) {
+    game.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n[Debug]\r\nDebugLog2File=" + name + ".txt\r\n");
+    std::string out;
+    EXPECT_EQ(RunCommand("XDG_DATA_HOME=" + home.native() + " " + kOrvex + " --headless --run-for 3 --scenario STORY " +
+                             (input.empty() ? "" : "--input " + game.native() + "/" + input + " ") + game.native(),
+                         &out),
+              0)
+        << out;
+    for (const auto& e : std::filesystem::directory_iterator(game.native())) {
+      if (e.path().filename().string().rfind(name, 0) == 0 && e.path().extension() == ".log") {
+        return game.Read(e.path().filename().string());
+      }
+    }
+    return std::string();
+  };
+  const auto record = [&] {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.native())) {
+      if (e.path().filename() == "read.dat") return e.path();
+    }
+    return std::filesystem::path();
+  };
+  const std::size_t header = 8 + 4, crc = 4;
+
+  run("first", "first.txt");
+  ASSERT_FALSE(record().empty());
+  EXPECT_EQ(std::filesystem::file_size(record()), header + 2 * 8 + crc);
+
+  const std::string skipped = run("second", "skip.txt");
+  EXPECT_NE(skipped.find("skip mode: on (read text)"), std::string::npos) << skipped;
+  EXPECT_NE(skipped.find("skip mode: off (unread text)"), std::string::npos) << skipped;
+  EXPECT_EQ(std::filesystem::file_size(record()), header + 3 * 8 + crc);
+
+  std::ofstream(record(), std::ios::binary) << "not a record";
+  const std::string rebuilt = run("third", "");
+  EXPECT_NE(rebuilt.find("read record: "), std::string::npos) << rebuilt;
+  EXPECT_NE(rebuilt.find("it is started anew"), std::string::npos) << rebuilt;
+  EXPECT_EQ(std::filesystem::file_size(record()), header + 1 * 8 + crc);
+}
+
 // In a real SDL window the title leads to the another stories: the second heroine's stand
 // picture on hover, her list of six stories, its second page, and the story chosen there starts.
 TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
