@@ -37,11 +37,12 @@ int RunCommand(const std::string& command, std::string* output = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> LogFiles(const TempFolder& dir) {
+// The dated log files of a game whose DebugLog2File is STEM.txt or STEM.log.
+std::vector<std::string> LogFiles(const TempFolder& dir, const std::string& stem = "trace") {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.native())) {
     const std::string name = e.path().filename().string();
-    if (std::regex_match(name, std::regex(R"(trace\d{8}_\d{6}\.log)"))) names.push_back(name);
+    if (std::regex_match(name, std::regex(stem + R"(\d{8}_\d{6}\.log)"))) names.push_back(name);
   }
   return names;
 }
@@ -598,6 +599,45 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheCgRoomToAPictureAndBack) {
   EXPECT_EQ(PixelOf(page, 172, 77), (testing_support::Colour{0, 0, 240}));
   EXPECT_EQ(PixelOf(page, 332, 77), testing_support::kAlbumPageColour);
   EXPECT_EQ(PixelOf(title, 10, 10), testing_support::kTitleColour);  // home on the title
+}
+
+// The demo played to its end fills the seen list; its album then finds every picture it names:
+// Aoi's page shows her pictures with the shared festival night, Ren's the same night with his
+// own, and the music room its pieces.
+TEST(Program, TheDemosAlbumShowsThePicturesItsStoryShowed) {
+  TempFolder dir;
+  PlayDemo(dir, kOrvex + " --headless");
+  for (const std::string& log : LogFiles(dir, "orvex")) std::filesystem::remove(dir.native() + "/" + log);
+  // The title waits after the logo and the opening movie: album, CG room, Aoi, her first
+  // picture, back to her page, home; album, CG room, Ren; home; album, music room, a piece
+  // picked twice, home.
+  dir.Write("input.txt",
+            "12000 click 200 375\n+1500 click 200 170\n+1500 move 30 360\n+500 click 30 360\n+3000 click 50 100\n"
+            "+1500 click 320 240\n+1500 rclick 320 240\n+1500 click 200 375\n+1500 click 200 170\n+1500 click 130 360\n"
+            "+3000 rclick 320 240\n+1500 click 200 375\n+1500 click 200 240\n+1500 click 60 155\n+300 click 60 155\n"
+            "+1000 rclick 320 240\n");
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 40 --input " + dir.native() + "/input.txt " + dir.native(), &out), 0)
+      << out;
+  ASSERT_EQ(LogFiles(dir, "orvex").size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir, "orvex")[0]);
+  for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "ロードに失敗"}) {
+    EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+  }
+  // The pages' thumbnails are loaded in the order of the seen list.
+  const auto loads = [&](const std::string& banner) {
+    std::vector<std::string> pictures;
+    const std::size_t from = log.find(banner);
+    EXPECT_NE(from, std::string::npos) << banner << log;
+    for (std::size_t at = log.find("event\\", from); at != std::string::npos && at < log.find("title\\", from);
+         at = log.find("event\\", at + 1)) {
+      pictures.push_back(log.substr(at + 6, log.find('.', at) - at - 6));
+    }
+    return pictures;
+  };
+  EXPECT_EQ(loads("cgbanner_amri.ogf"), (std::vector<std::string>{"AMRI01_A", "AMRI01_B", "F4", "F8"}));
+  EXPECT_EQ(loads("cgbanner_brel.ogf"), (std::vector<std::string>{"F4", "F8", "BREL01"}));
+  EXPECT_NE(log.find("musicroom_base.ogf"), std::string::npos) << log;
 }
 
 TEST(Program, TheReadRecordOutlivesTheRunAndADamagedOneIsRebuilt) {
