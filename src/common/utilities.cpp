@@ -141,10 +141,14 @@ namespace {
 template <typename Each>
 void ForEachToken(std::string_view s, std::string_view delimiters, Each each) {
   s = s.substr(0, 1023);
-  // One table look-up per byte: commands are split on every step of the story.
-  bool isDelimiter[256] = {};
-  for (char d : delimiters) isDelimiter[static_cast<unsigned char>(d)] = true;
-  auto delimiter = [&](std::size_t i) { return isDelimiter[static_cast<unsigned char>(s[i])]; };
+  // One bit test per byte, from a set small enough to build on every call: commands are split
+  // on every step of the story.
+  std::uint64_t isDelimiter[4] = {};
+  for (char d : delimiters) isDelimiter[static_cast<unsigned char>(d) >> 6] |= std::uint64_t{1} << (d & 63);
+  auto delimiter = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    return (isDelimiter[c >> 6] >> (c & 63) & 1) != 0;
+  };
   std::size_t pos = 0;
   while (pos < s.size()) {
     while (pos < s.size() && delimiter(pos)) ++pos;
@@ -187,6 +191,16 @@ int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std
     return static_cast<int>(list.size()) < max;
   });
   return static_cast<int>(list.size());
+}
+
+int SplitTokenViews(std::string_view s, std::string_view delimiters, std::string_view* tokens, int max) {
+  int count = 0;
+  if (s.empty() || delimiters.empty() || max <= 0) return 0;
+  ForEachToken(s, delimiters, [&](std::string_view token) {
+    tokens[count++] = token;
+    return count < max;
+  });
+  return count;
 }
 
 std::string FormatNow(const char* format) {

@@ -49,6 +49,8 @@ std::string FormatULong(unsigned long n);
 std::string GetToken(std::string_view s, std::string_view delimiters, int n);
 bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out);
 int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std::string>& list, int max);
+// The same split into views of `s`: at most `max` of them go to `tokens`; their count.
+int SplitTokenViews(std::string_view s, std::string_view delimiters, std::string_view* tokens, int max);
 std::string FormatNow(const char* format);
 // The height of `text` drawn on one line in `font` (measured, not drawn); with `rect`, the
 // measured size is stored as its right and bottom.

@@ -53,7 +53,7 @@ void CScenarioProcessor::DestroyWindow() {
     display_ = nullptr;
     paramViewer_.reset();
   }
-  scriptFile_.reset();
+  script_.Close();
   tempFiles_.DeleteTempFiles();
   // The processor is the main window: its end ends the message loop.
   queue().PostQuit(0);
@@ -91,7 +91,7 @@ void CScenarioProcessor::ResetStory() {
 }
 
 void CScenarioProcessor::EndGame() {
-  scriptFile_.reset();
+  script_.Close();
   scenarioName_.clear();
   tempFiles_.DeleteTempFiles();
   if (soundManager_) soundManager_->StopMusic();
@@ -136,11 +136,14 @@ bool CScenarioProcessor::CountReaderSteps(std::uint64_t steps) {
 
 int CScenarioProcessor::JumpToLabel(std::string_view label) {
   ++jumpCount_;
-  return scriptFile_ ? labelIndex_.JumpToLabel(scriptFile_.get(), label) : -1;
+  if (!script_.isOpen()) return -1;
+  const int r = labelIndex_.JumpToLabel(script_.file(), label);
+  if (r == 0) script_.Resync();
+  return r;
 }
 
 int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view label) {
-  scriptFile_.reset();
+  script_.Close();
   std::string path;
   if (!FindScenarioFile(context_, name, path)) {
     ShowBox(SJIS("指定のシナリオファイル[") + std::string(name) + SJIS("]は見つかりませんでした"));
@@ -179,7 +182,9 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
     labelIndex_.BuildLabelIndex(copy.get(), copyPath);
   }
   copy.reset();
-  if (!OpenLoggedFile(scriptFile_, copyPath, "rb")) return -3;
+  platform::FilePtr script;
+  if (!OpenLoggedFile(script, copyPath, "rb")) return -3;
+  script_.Open(std::move(script));
   scriptPath_ = copyPath;
   Log(SJIS("\nシナリオ開始... File='%s'\n"), copyPath.c_str());
   commandPending_ = 0;
