@@ -96,8 +96,6 @@ bool FileExists(std::string_view path) { return platform::PathExists(path); }
 
 // ---- strings ----
 
-bool IsWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 void TrimBoth(std::string& s) {
   std::size_t end = s.size();
   while (end > 0 && IsWhiteSpace(static_cast<unsigned char>(s[end - 1]))) --end;

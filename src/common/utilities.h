@@ -37,7 +37,7 @@ std::string TempDirectory();
 bool FileExists(std::string_view path);
 
 // ---- strings ----
-bool IsWhiteSpace(unsigned char c);
+inline bool IsWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 void TrimBoth(std::string& s);
 std::string TrimBothCopy(std::string_view s);
 void TrimUpper(std::string& s);

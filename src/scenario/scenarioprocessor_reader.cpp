@@ -31,11 +31,33 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
 }
 
 // A run of bytes as Append would add them one by one, a tab read as a blank.
-void AppendRun(std::string& s, std::string_view run) {
+void AppendRun(std::string& s, std::string_view run, std::size_t limit = kStepTextLimit) {
   const std::size_t from = s.size();
-  s.append(run.substr(0, kStepTextLimit - std::min(from, kStepTextLimit)));
+  s.append(run.substr(0, limit - std::min(from, limit)));
   std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), '\t', ' ');
 }
+
+// How many bytes at the start of `bytes` `inRun` takes, each seen as the reader sees it (a tab
+// as a blank).
+template <typename InRun>
+std::size_t RunLength(std::string_view bytes, InRun inRun) {
+  std::size_t n = 0;
+  while (n < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[n]);
+    if (!inRun(b == '\t' ? ' ' : b)) break;
+    ++n;
+  }
+  return n;
+}
+
+// Bytes that go on a word (what may become a label) without ending it or starting anything.
+bool IsWordByte(unsigned char c) {
+  return !IsLeadByte(c) && c != ';' && c != '&' && c != '$' && c != '#' && c != '\n' && c != ':';
+}
+// Bytes of a command outside parentheses that neither end it nor open or close a parenthesis.
+bool IsPlainCommandByte(unsigned char c) { return !scriptbytes::EndsCommand(c, false) && c != '(' && c != ')'; }
+// Bytes inside a command's parentheses that leave the depth as it is.
+bool IsParenthesisedByte(unsigned char c) { return c != '(' && c != ')' && c != '\n'; }
 
 // Double-byte characters: one (lead, trail) and then `pairs`, whole characters; a character goes
 // in only when both its bytes fit.
@@ -138,6 +160,14 @@ void CScenarioProcessor::ReadStep() {
     return true;
   };
 
+  // The buffered bytes after the one just handled that `inRun` takes, appended as one run.
+  auto takeRun = [this](std::string& s, auto inRun, std::size_t limit = kStepTextLimit) {
+    const std::string_view ahead = script_.Buffered();
+    const std::size_t n = RunLength(ahead, inRun);
+    AppendRun(s, ahead.substr(0, n), limit);
+    script_.Skip(n);
+  };
+
   bool atEnd = false;  // the file ended while a byte was being handled
   while (!atEnd) {
     int c = script_.Get();
@@ -207,6 +237,8 @@ void CScenarioProcessor::ReadStep() {
           } else {
             if (pageBreak(c)) return;
             Append(word, c);
+            // Nothing in the rest of the word can end a page either.
+            takeRun(word, IsWordByte);
           }
           break;
 
@@ -241,11 +273,13 @@ void CScenarioProcessor::ReadStep() {
               state = State::Line;
             } else {
               Append(command, c, kCommandTextLimit);
+              takeRun(command, IsParenthesisedByte, kCommandTextLimit);
             }
             break;
           }
           if (!scriptbytes::EndsCommand(c, command.empty())) {
             Append(command, c, kCommandTextLimit);
+            takeRun(command, IsPlainCommandByte, kCommandTextLimit);
             break;
           }
           TrimRightText(command);
