@@ -166,18 +166,21 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
       macros_.LoadMacroFile(another ? setting : SettingFolder(context_.author.ScenarioDir) + setting, tempFiles_);
     }
   }
-  // The label index is built from the lines as they are written, so the copy is not read twice.
-  labelIndex_.Clear();
-  const bool complete = macros_.ExpandMacros(source.get(), path, copy.get(), copyPath,
-                                             [this](std::string_view line, std::int64_t offset) {
-                                               labelIndex_.AddLine(line, offset);
-                                             }) == 0 &&
-                        std::fflush(copy.get()) == 0;
+  // The source is read whole, and the label index is built from the copy as it was written, so
+  // the copy is not read twice.
+  std::string text;
+  const bool read = platform::ReadRest(source.get(), text);
   source.reset();
+  std::string expanded;
+  const bool written = macros_.ExpandMacros(text, path, copy.get(), copyPath, expanded) == 0;
+  if (written && !read) LogReadWriteFailure(path);
+  const bool complete = written && read && std::fflush(copy.get()) == 0;
+  labelIndex_.Clear();
   if (complete) {
+    labelIndex_.AddText(expanded);
     labelIndex_.LogIndex(copyPath);
   } else {
-    // A failed write leaves less in the copy than was expanded: index what it holds.
+    // A failed read or write leaves less in the copy than was meant: index what it holds.
     std::rewind(copy.get());
     labelIndex_.BuildLabelIndex(copy.get(), copyPath);
   }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/filesystem.h"
+
 namespace {
 
 // The version the containers were first written with; zlib accepts any 1.x here.
@@ -43,15 +45,6 @@ CZStream::Sink MemorySink(std::string& out, std::size_t limit = std::string::npo
     out.append(reinterpret_cast<const char*>(data), size);
     return true;
   };
-}
-
-// The rest of the file from its current position; false on a read error.
-bool ReadRest(std::FILE* file, std::string& bytes) {
-  bytes.clear();
-  char block[65536];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
-  return !std::ferror(file);
 }
 
 struct DecompressorFree {
@@ -143,7 +136,7 @@ int CZStream::CompressFile(std::FILE* source, std::FILE* destination) {
 
 int CZStream::DecompressFile(std::FILE* source, std::FILE* destination) {
   std::string in, out;
-  if (!ReadRest(source, in)) return kFileError;
+  if (!platform::ReadRest(source, in)) return kFileError;
   const int result = InflateWhole(in, out);
   if (!out.empty() && std::fwrite(out.data(), 1, out.size(), destination) != out.size()) return kFileError;
   return result;
