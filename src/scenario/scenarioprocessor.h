@@ -262,5 +262,6 @@ class CScenarioProcessor : public platform::Window {
   // Buffers the step's text and command keep between steps, so a step allocates none.
   std::string spareText_;
   std::string spareCommand_;
+  std::string spareNormalised_;
   bool created_ = false;
 };

@@ -124,6 +124,14 @@ CScenarioProcessor::ExaminedCommand CScenarioProcessor::ExamineCommand(std::stri
 
 int CScenarioProcessor::ExecuteCommand(std::string_view text) {
   CmdErr err;
+  // The normalised text goes into the spare's room, and its room back to the spare at the end; a
+  // command run inside this one finds the spare empty and uses its own.
+  err.strText = std::move(spareNormalised_);
+  struct GiveBack {
+    std::string& spare;
+    std::string& text;
+    ~GiveBack() { spare = std::move(text); }
+  } giveBack{spareNormalised_, err.strText};
   try {
     Tokens tokens;
     const CommandEntry* entry = CommandFrame(text, tokens, err);

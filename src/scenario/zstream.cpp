@@ -151,8 +151,9 @@ int CZStream::DecompressBytes(std::string_view in, std::string& out) { return In
 int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t limit) {
   if (!stream_->whole) stream_->whole.reset(libdeflate_alloc_decompressor());
   if (!stream_->whole) return kInitFailed;
-  // Scripts shrink to a fifth or so: room for eight times the input mostly fits at the first try,
-  // and the room doubles until the output fits (each try inflates again from the start).
+  // Scripts shrink to a fifth or so: room for eight times the input mostly fits at the first try.
+  // Each further try inflates again from the start, so the room grows fourfold: the tries that
+  // fall short then cost at most a third of the last one.
   std::size_t room = std::min(limit, std::max<std::size_t>(in.size() * 8, kBufferSize));
   for (;;) {
     out.resize(room);
@@ -168,7 +169,7 @@ int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t li
       out.clear();
       return kFileError;
     }
-    room = room > limit / 2 ? limit : room * 2;
+    room = room > limit / 4 ? limit : room * 4;
   }
   // Damaged or cut short: the streaming loop gives the same result code and the part that
   // inflated before the damage, which a caller may still use.
