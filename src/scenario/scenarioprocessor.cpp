@@ -149,7 +149,13 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
     ShowBox(SJIS("指定のシナリオファイル[") + std::string(name) + SJIS("]は見つかりませんでした"));
     return -1;
   }
-  if (HasContainerExtension(path) && ExpandScenarioContainer(path, tempFiles_) == 0) return -1;
+  std::string text;  // the script, read whole
+  bool inflated = false;
+  if (HasContainerExtension(path)) {
+    const int expanded = ExpandScenarioContainer(path, tempFiles_, &text);
+    if (expanded == 0) return -1;
+    inflated = expanded == 1;
+  }
   platform::FilePtr source;
   if (!OpenLoggedFile(source, path, "rb")) return -1;
   scenarioName_ = std::string(name);
@@ -166,10 +172,9 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
       macros_.LoadMacroFile(another ? setting : SettingFolder(context_.author.ScenarioDir) + setting, tempFiles_);
     }
   }
-  // The source is read whole, and the label index is built from the copy as it was written, so
-  // the copy is not read twice.
-  std::string text;
-  const bool read = platform::ReadRest(source.get(), text);
+  // An inflated script is at hand already and its file is not read back; the label index is
+  // built from the copy as it was written, so the copy is not read twice.
+  const bool read = inflated || platform::ReadRest(source.get(), text);
   source.reset();
   std::string expanded;
   const bool written = macros_.ExpandMacros(text, path, copy.get(), copyPath, expanded) == 0;
