@@ -16,13 +16,13 @@ bool IsLabelByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// Where the label of a line starts and where its ":" stands, or nothing when the line has none.
+// Where the label of a line that holds a ":" starts and where its ":" stands, or nothing when the
+// line has none.
 // Scanning forwards keeps trail bytes apart from letters: the byte after a lead byte belongs to
 // its character, as the script reader reads it.
 std::optional<std::pair<std::size_t, std::size_t>> FindLabel(std::string_view line) {
-  // Most lines hold no ":" at all (it is never a trail byte), and memchr rejects them quickly.
   auto holds = [line](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
-  if (!holds(':') || holds('&') || holds('$')) return std::nullopt;
+  if (holds('&') || holds('$')) return std::nullopt;
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < line.size()) {

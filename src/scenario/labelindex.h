@@ -39,7 +39,7 @@ class CLabelIndex {
   const std::vector<LabelEntry>& entries() const { return entries_; }
 
  private:
-  // One line without its line end, `lineStart` its offset in the file.
+  // One line without its line end, holding a ":", `lineStart` its offset in the file.
   void AddLine(std::string_view line, std::int64_t lineStart);
 
   std::vector<LabelEntry> entries_;

@@ -23,6 +23,7 @@
 #include "scenario/scriptcursor.h"
 #include "scenario/tempfiles.h"
 
+class ByteSet;
 class CDisplayOperations;
 class CGameFlow;
 class CMusicControl;
@@ -184,7 +185,7 @@ class CScenarioProcessor : public platform::Window {
     bool empty() const { return count_ == 0; }
     // An index past the last token reads as an empty token.
     std::string_view operator[](std::size_t i) const { return i < count_ ? items_[i] : std::string_view(); }
-    void Split(std::string_view text, std::string_view separators);
+    void Split(std::string_view text, const ByteSet& separators);
 
    private:
     std::array<std::string_view, kMaxTokens> items_{};

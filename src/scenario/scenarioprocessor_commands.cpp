@@ -14,7 +14,7 @@
 namespace {
 
 // Token separators; all below 0x40, so never the second byte of a double-byte character.
-constexpr std::string_view kSeparators = " \t,()\"";
+constexpr ByteSet kSeparators(" \t,()\"");
 // Pieces of a "file:label" or "file/label" target.
 constexpr std::string_view kTargetSeparators = ":/";
 
@@ -288,7 +288,7 @@ int CScenarioProcessor::CmdGoto(const Tokens& t, CmdErr& err) {
   return CR_CONTINUE;
 }
 
-void CScenarioProcessor::Tokens::Split(std::string_view text, std::string_view separators) {
+void CScenarioProcessor::Tokens::Split(std::string_view text, const ByteSet& separators) {
   count_ = static_cast<std::size_t>(SplitTokenViews(text, separators, items_.data(), kMaxTokens));
 }
 

@@ -33,8 +33,9 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
 // A run of bytes as Append would add them one by one, a tab read as a blank.
 void AppendRun(std::string& s, std::string_view run, std::size_t limit = kStepTextLimit) {
   const std::size_t from = s.size();
-  s.append(run.substr(0, limit - std::min(from, limit)));
-  std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), '\t', ' ');
+  run = run.substr(0, limit - std::min(from, limit));
+  s.append(run);
+  if (run.find('\t') != std::string_view::npos) std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), '\t', ' ');
 }
 
 // How many bytes at the start of `bytes` `inRun` takes, each seen as the reader sees it (a tab
