@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/filesystem.h"
 
@@ -151,17 +152,19 @@ int CZStream::DecompressBytes(std::string_view in, std::string& out) { return In
 int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t limit) {
   if (!stream_->whole) stream_->whole.reset(libdeflate_alloc_decompressor());
   if (!stream_->whole) return kInitFailed;
-  // Scripts shrink to a fifth or so: room for eight times the input mostly fits at the first try.
-  // Each further try inflates again from the start, so the room grows fourfold: the tries that
-  // fall short then cost at most a third of the last one.
-  std::size_t room = std::min(limit, std::max<std::size_t>(in.size() * 8, kBufferSize));
+  // The output goes to a buffer that is not cleared first: its pages that are never written cost
+  // nothing, so the room can be generous and nearly any script fits at the first try. Each
+  // further try inflates again from the start, so the room grows fourfold: the tries that fall
+  // short then cost at most a third of the last one.
+  std::size_t room = std::min(limit, std::max<std::size_t>(in.size() > limit / 32 ? limit : in.size() * 32, kBufferSize));
   for (;;) {
-    out.resize(room);
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
+    if (!buffer) break;
     std::size_t used = 0, produced = 0;
     const libdeflate_result r =
-        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), out.data(), out.size(), &used, &produced);
+        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), buffer.get(), room, &used, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
-      out.resize(produced);
+      out.assign(buffer.get(), produced);
       return kOk;
     }
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE) break;
