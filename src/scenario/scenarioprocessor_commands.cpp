@@ -117,6 +117,7 @@ CScenarioProcessor::ExaminedCommand CScenarioProcessor::ExamineCommand(std::stri
     examined.errorKind = e->nKind;
     examined.required = e->nRequired;
   }
+  examined.tokens.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) examined.tokens.emplace_back(tokens[i]);
   examined.text = std::move(err.strText);
   return examined;

@@ -408,7 +408,11 @@ class Linter {
             break;
 
           case State::Comment:
-            if (c == '\n') state_ = State::Line;
+            if (c == '\n') {
+              state_ = State::Line;
+            } else {
+              i = n - 1;  // nothing before the line end matters
+            }
             break;
 
           case State::Command:
