@@ -1,8 +1,10 @@
 // The demo game's pictures, painted from shapes and gradients.
 #include "artwork.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -331,6 +333,115 @@ Canvas CharacterPicture(const Look& k, bool smile) {
   return c;
 }
 
+// The six heroines of the album and the another stories, in the order of their picture stems.
+struct Heroine {
+  const char* stem;  // the pictures' names: amri_off.ogf, cgmode_amri.ogf, stand_amri.ogf, ...
+  const char* name;
+  Look look;
+};
+
+const Look kAoi{Hex(0x8A5A3C), Hex(0xFCE3D2), Hex(0x6A3E2A), Hex(0x2F3D6B), Hex(0xD63A4A), true, false, false};
+const Look kRen{Hex(0x26262E), Hex(0xF6DCC8), Hex(0x2A2A3A), Hex(0x1E2233), Hex(0xE0C060), false, true, false};
+
+const Heroine kHeroines[] = {
+    {"amri", "AOI", kAoi},
+    {"brel", "REN", kRen},
+    {"cosu", "MIO", {Hex(0x1E1E2A), Hex(0xFBE6DA), Hex(0x3050A0), Hex(0x2F3D6B), Hex(0x4A7AD6), true, false, false}},
+    {"deni", "SAKI", {Hex(0xE0B24A), Hex(0xFCE6D6), Hex(0x3F7A3A), Hex(0x2F3D6B), Hex(0xE08A2A), false, false, false}},
+    {"emol", "YUI", {Hex(0xE58FB0), Hex(0xFDE8DE), Hex(0x9A3A6A), Hex(0xF4F0E6), Hex(0xC04A8A), true, false, true}},
+    {"fura", "KANA", {Hex(0x3F6E5A), Hex(0xF7E0CC), Hex(0x2A4A3A), Hex(0x2F3D6B), Hex(0x3AA07A), false, false, false}},
+};
+
+// A scene with a character drawn large in front of it, as an event picture frames her.
+Canvas CloseUp(Canvas scene, const Look& k, bool smile, float x) {
+  scene.Draw(CharacterPicture(k, smile), x, 40, 1.15f);
+  return scene;
+}
+
+// A soft panel of the colour of the screens, for the pictures shown beside their buttons.
+Canvas Panel(int width, int height) {
+  Canvas c(width, height);
+  c.VerticalGradient(Hex(0xF3F0F8), Hex(0xE4DDF0));
+  c.FillRect(0, 0, static_cast<float>(width), 3, Hex(0x34406E));
+  c.FillRect(0, static_cast<float>(height) - 3, static_cast<float>(width), static_cast<float>(height), Hex(0x34406E));
+  return c;
+}
+
+// A heroine on a soft panel with her name below: the CG room's hover picture shows her head
+// and shoulders smiling, the another stories' stand picture the whole of her.
+Canvas HeroinePanel(const Heroine& h, int width, int height, bool smile, float scale) {
+  Canvas c = Panel(width, height);
+  const float w = static_cast<float>(width), bottom = static_cast<float>(height);
+  c.Glow(w / 2, bottom * 0.46f, w * 0.55f, Mix(h.look.accent, Hex(0xFFFFFF), 0.5f), 0.6f);
+  c.Draw(CharacterPicture(h.look, smile), (w - 300 * scale) / 2, 12, scale);
+  c.FillRect(0, bottom - 43, w, bottom - 3, Hex(0x34406E), 0.85f);
+  Centered(c, h.name, bottom - 33, 3, Hex(0xFFFFFF));
+  return c;
+}
+
+// A neutral panel with a line of text, shown while no heroine is pointed at.
+Canvas NeutralPanel(int width, int height, const char* text) {
+  Canvas c = Panel(width, height);
+  Lcg r(static_cast<std::uint32_t>(width + height));
+  for (int i = 0; i < 16; ++i) {
+    c.FillEllipse(r.Next() * width, r.Next() * height, 10 + r.Next() * 30, 10 + r.Next() * 30, Hex(0xFFFFFF), 0.5f);
+  }
+  Centered(c, text, static_cast<float>(height) / 2 - 7, 2, Hex(0x7A86A8));
+  return c;
+}
+
+// The CG page's heading with the heroine's name, laid over the page background at (113, 6).
+Canvas Banner(const Heroine& h) {
+  Canvas c(414, 56);
+  c.VerticalGradient(Hex(0xFFE3EE), Hex(0xF7B6CF));
+  c.FillRect(0, 0, 414, 3, Hex(0x34406E));
+  c.FillRect(0, 53, 414, 56, Hex(0x34406E));
+  c.FillEllipse(36, 28, 18, 18, h.look.accent);
+  c.FillEllipse(378, 28, 18, 18, h.look.accent);
+  Centered(c, h.name, 14, 4, Hex(0x34406E));
+  return c;
+}
+
+// A screen with frames drawn where its pictures will appear.
+Canvas FramedScreen(const char* name, std::initializer_list<std::array<float, 4>> frames) {
+  Canvas c = ScreenBase(name);
+  for (const auto& [x0, y0, x1, y1] : frames) {
+    c.FillRect(x0 - 6, y0 - 6, x1 + 6, y1 + 6, Hex(0x34406E), 0.25f, 6);
+    c.FillRect(x0 - 3, y0 - 3, x1 + 3, y1 + 3, Hex(0xFFFFFF), 1, 3);
+  }
+  return c;
+}
+
+// The list of another stories: a heading over each column and the rows' boxes, where the list
+// writes genre, title, maker and size.
+Canvas StoryList() {
+  Canvas c = ScreenBase("ANOTHER STORIES");
+  const Rgb navy = Hex(0x34406E);
+  c.Text("GENRE", 20, 88, 2, navy);
+  c.Text("TITLE", 168, 88, 2, navy);
+  c.Text("MAKER", 356, 88, 2, navy);
+  c.Text("SIZE", 522, 88, 2, navy);
+  c.FillRect(14, 104, 626, 106, navy, 0.6f);
+  for (const float y : {123.0f, 181.0f, 243.0f, 311.0f, 375.0f}) {
+    c.FillRect(12, y - 11, 628, y + 33, Hex(0xFFFFFF), 0.45f, 8);
+    for (const auto& [x0, x1] : {std::pair{168.0f, 324.0f}, {356.0f, 489.0f}, {522.0f, 571.0f}}) {
+      // The list font is 25 high, centred on the 21 rows of the box: its white reaches 2 beyond.
+      c.FillRect(x0 - 4, y - 4, x1 + 4, y + 25, Hex(0xB8C0DA), 1, 2);
+      c.FillRect(x0 - 2, y - 2, x1 + 2, y + 23, Hex(0xFFFFFF));
+    }
+  }
+  return c;
+}
+
+// A genre's tag in the list: its name on its own colour.
+Canvas GenreTag(const char* label, Rgb colour) {
+  Canvas c(140, 36);
+  c.VerticalGradient(Mix(colour, Hex(0xFFFFFF), 0.25f), colour);
+  c.FillRect(0, 0, 140, 2, Mix(colour, Hex(0xFFFFFF), 0.6f));
+  Centered(c, label, 11, 2, Hex(0xFFFFFF));
+  return c;
+}
+
 }  // namespace
 
 std::vector<Artwork> DemoArtwork() {
@@ -348,8 +459,9 @@ std::vector<Artwork> DemoArtwork() {
     add(std::string("graphics/other/title/") + file + "_s.ogf", 24, true, Button(label, false));
     add(std::string("graphics/other/title/") + file + "_l.ogf", 24, true, Button(label, true));
   }
-  // The other system screens: load, preferences, album, CG room and music room.
+  // The other system screens: load, preferences, album, CG room, music room and another stories.
   add("graphics/other/continue_back.ogf", 24, true, ScreenBase("LOAD"));
+  const std::string cgRoom = "graphics/other/cg_room/", another = "graphics/other/another_story/";
   for (const bool on : {false, true}) {
     const std::string state = on ? "_on.ogf" : "_off.ogf";
     add("graphics/other/ari" + state, 24, true, Button("ON", on, 80, 30, 2));
@@ -358,56 +470,80 @@ std::vector<Artwork> DemoArtwork() {
       add("graphics/other/" + std::to_string(speed) + state, 24, true, Button(std::to_string(speed), on, 40, 30, 2));
     }
     add("graphics/other/back" + state, 24, true, Button("BACK", on, 110, 36, 2));
+    add("graphics/other/next" + state, 24, true, Button("NEXT", on, 110, 36, 2));
     add("graphics/other/album/albumsel_cg" + state, 24, true, Button("CG ROOM", on, 420, 56, 4));
     add("graphics/other/album/albumsel_music" + state, 24, true, Button("MUSIC ROOM", on, 420, 56, 4));
-    add("graphics/other/cg_room/back" + state, 24, true, Button("BACK", on, 110, 36, 2));
-    add("graphics/other/cg_room/next" + state, 24, true, Button("NEXT", on, 110, 36, 2));
+    for (const Heroine& h : kHeroines) {
+      add(cgRoom + h.stem + state, 24, true, Button(h.name, on, 96, 44, 3));
+      add(another + h.stem + state, 24, true, Button(h.name, on, 150, 40, 2));
+    }
     for (const char* control : {"pause", "play", "stop"}) {
       std::string label = control;
       for (char& ch : label) ch = static_cast<char>(ch - 'a' + 'A');
       add(std::string("graphics/other/music_room/") + control + state, 24, true, Button(label, on, 150, 36, 3));
     }
-    // The music room's piece buttons are numbered by picture; each plays the music number before it.
+    // The music room's piece buttons are numbered by picture; those of the demo's two pieces
+    // carry their names, the others stay blank.
     for (int nn : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29}) {
       const std::string number = (nn < 10 ? "0" : "") + std::to_string(nn);
-      add("graphics/other/music_room/music_" + number + state, 24, true, Button("MUSIC " + number, on, 133, 32, 2));
+      const char* title = nn == 3 ? " MORNING" : nn == 4 ? " EVENING" : " -----";
+      add("graphics/other/music_room/music_" + number + state, 24, true, Button(number + title, on, 133, 32, 2));
     }
+    add(another + "original" + state, 24, true, Button("ORIGINAL", on, 150, 40, 2));
+    add(another + "sonota" + state, 24, true, Button("OTHERS", on, 150, 40, 2));
+    add(another + "modoru" + state, 24, true, Button("BACK", on, 150, 40, 2));
+    add(another + "anotherlist_back" + state, 24, true, Button("BACK", on, 110, 36, 2));
+    add(another + "anotherlist_next" + state, 24, true, Button("NEXT", on, 110, 36, 2));
   }
-  for (const bool on : {false, true}) {
-    const std::string state = on ? "_on.ogf" : "_off.ogf";
-    add("graphics/other/another_story/original" + state, 24, true, Button("ORIGINAL", on, 150, 40, 2));
-    add("graphics/other/another_story/sonota" + state, 24, true, Button("OTHERS", on, 150, 40, 2));
-    add("graphics/other/another_story/modoru" + state, 24, true, Button("BACK", on, 150, 40, 2));
-    add("graphics/other/another_story/anotherlist_back" + state, 24, true, Button("BACK", on, 110, 36, 2));
-    add("graphics/other/another_story/anotherlist_next" + state, 24, true, Button("NEXT", on, 110, 36, 2));
-  }
-  add("graphics/other/another_story/anotherstory_base.ogf", 24, true, ScreenBase("ANOTHER STORY"));
-  add("graphics/other/another_story/anotherstory_list.ogf", 24, true, ScreenBase("STORIES"));
-  Canvas stand(260, 320);  // the stand picture beside the buttons while no heroine is pointed at
-  stand.VerticalGradient(Hex(0xF3F0F8), Hex(0xE4DDF0));
-  add("graphics/other/another_story/stand_base.ogf", 24, true, std::move(stand));
-  add("graphics/other/another_story/honobono.ogf", 24, true, Button("CALM", false, 120, 36, 2));
-  add("another/hanabi/graphics/bg/bg_nightpath.ogf", 24, true, NightPath());
   add("graphics/other/name_input.ogf", 24, true, ScreenBase("ALBUM"));
-  add("graphics/other/cg_room/cgroom_base.ogf", 24, true, ScreenBase("CG ROOM"));
-  Canvas hoverArea(300, 260);  // the CG room's picture beside the heroine buttons while none is pointed at
-  hoverArea.VerticalGradient(Hex(0xF3F0F8), Hex(0xE4DDF0));
-  add("graphics/other/cg_room/cgmode_base.ogf", 24, true, std::move(hoverArea));
+  // The hover areas show their neutral picture from the start: the screens' backgrounds hold it.
+  const Canvas hoverBase = NeutralPanel(300, 260, "CHOOSE A HEROINE");
+  Canvas cgRoomBase = FramedScreen("CG ROOM", {{170, 65, 470, 325}});
+  cgRoomBase.Draw(hoverBase, 170, 65);
+  add(cgRoom + "cgroom_base.ogf", 24, true, std::move(cgRoomBase));
+  add(cgRoom + "cgmode_base.ogf", 24, true, hoverBase);
+  for (const Heroine& h : kHeroines) {
+    add(cgRoom + "cgmode_" + h.stem + ".ogf", 24, true, HeroinePanel(h, 300, 260, true, 0.8f));
+    add(cgRoom + "cgbanner_" + h.stem + ".ogf", 24, true, Banner(h));
+    add(another + "stand_" + h.stem + ".ogf", 24, true, HeroinePanel(h, 260, 320, false, 0.7f));
+  }
   add("graphics/other/music_room/musicroom_base.ogf", 24, true, ScreenBase("MUSIC ROOM"));
+  const Canvas standBase = NeutralPanel(260, 320, "CHOOSE A STORY");
+  Canvas anotherBase = FramedScreen("ANOTHER STORY", {{353, 61, 613, 381}});
+  anotherBase.Draw(standBase, 353, 61);
+  add(another + "anotherstory_base.ogf", 24, true, std::move(anotherBase));
+  add(another + "stand_base.ogf", 24, true, standBase);
+  add(another + "anotherstory_list.ogf", 24, true, StoryList());
+  const std::pair<const char*, std::uint32_t> genres[] = {
+      {"action", 0xD6453A},  {"fantazy", 0x7A4FC0}, {"gag", 0xE8A020},    {"hardero", 0xB0306A},
+      {"honobono", 0x6AAE4A}, {"horrer", 0x3A3A50},  {"jyunai", 0xE86A92}, {"meido", 0x4A6AA0},
+      {"sf", 0x2A90B0},       {"sirias", 0x505A78},  {"spokon", 0xE0702A}, {"suiri", 0x6A5040}};
+  const char* genreLabels[] = {"ACTION", "FANTASY", "COMEDY", "ADULT", "CALM", "HORROR",
+                               "LOVE", "MAID", "SF", "SERIOUS", "SPORTS", "MYSTERY"};
+  for (std::size_t g = 0; g < std::size(genres); ++g) {
+    add(another + genres[g].first + ".ogf", 24, true, GenreTag(genreLabels[g], Hex(genres[g].second)));
+  }
+  add("another/hanabi/graphics/bg/bg_nightpath.ogf", 24, true, NightPath());
   add("graphics/bg/bg_school.ogf", 24, true, School());
   add("graphics/bg/bg_town.ogf", 24, true, Town());
   add("graphics/bg/bg_river.png", 24, false, River());
-  add("graphics/event/ev01_a.ogf", 24, true, Festival(false));
-  add("graphics/event/ev01_b.ogf", 24, true, Festival(true));
 
-  const Look aoiUniform{Hex(0x8A5A3C), Hex(0xFCE3D2), Hex(0x6A3E2A), Hex(0x2F3D6B), Hex(0xD63A4A), true, false, false};
-  Look aoiCasual = aoiUniform;
+  Look aoiCasual = kAoi;
   aoiCasual.clothes = Hex(0xF2A7B8);
   aoiCasual.accent = Hex(0xFFFFFF);
   aoiCasual.casual = true;
-  const Look renUniform{Hex(0x26262E), Hex(0xF6DCC8), Hex(0x2A2A3A), Hex(0x1E2233), Hex(0xE0C060), false, true, false};
+  // Event pictures: named after the heroine they belong to in the CG room; the festival night
+  // and its fireworks (F4, F8), where Aoi and Ren watch together, are listed under both.
+  add("graphics/event/amri01_a.ogf", 24, true, CloseUp(River(), kAoi, false, 300));
+  add("graphics/event/amri01_b.ogf", 24, true, CloseUp(River(), kAoi, true, 300));
+  add("graphics/event/amri02.ogf", 24, true, CloseUp(Town(), aoiCasual, true, 160));
+  add("graphics/event/f4.ogf", 24, true, Festival(false));
+  add("graphics/event/f8.ogf", 24, true, Festival(true));
+  add("graphics/event/brel01.ogf", 24, true, CloseUp(River(), kRen, true, 40));
+  add("graphics/event/brel02.ogf", 24, true, CloseUp(School(), kRen, false, 40));
+
   const std::pair<const char*, const Look*> people[] = {
-      {"aoi/uniform", &aoiUniform}, {"aoi/casual", &aoiCasual}, {"ren/uniform", &renUniform}};
+      {"aoi/uniform", &kAoi}, {"aoi/casual", &aoiCasual}, {"ren/uniform", &kRen}};
   for (const auto& [folder, look] : people) {
     add(std::string("graphics/chara/") + folder + "/normal.png", 32, false, CharacterPicture(*look, false));
     add(std::string("graphics/chara/") + folder + "/smile.png", 32, false, CharacterPicture(*look, true));

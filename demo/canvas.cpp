@@ -54,6 +54,7 @@ constexpr Glyph kGlyphs[] = {
     {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
     {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
     {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
+    {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
 };
 
 const Glyph* FindGlyph(char c) {
@@ -168,6 +169,33 @@ void Canvas::Text(std::string_view text, float x, float y, float scale, Rgb c, f
       }
     }
     x += 6 * scale;
+  }
+}
+
+void Canvas::Draw(const Canvas& source, float x, float y, float scale) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(x))), y0 = std::max(0, static_cast<int>(std::floor(y)));
+  const int x1 = std::min(width_, static_cast<int>(std::ceil(x + source.width_ * scale)));
+  const int y1 = std::min(height_, static_cast<int>(std::ceil(y + source.height_ * scale)));
+  for (int dy = y0; dy < y1; ++dy) {
+    // The source rows and columns under this pixel; at least one, so enlarging repeats pixels.
+    const int sy0 = std::clamp(static_cast<int>((dy - y) / scale), 0, source.height_ - 1);
+    const int sy1 = std::clamp(static_cast<int>(std::ceil((dy + 1 - y) / scale)), sy0 + 1, source.height_);
+    for (int dx = x0; dx < x1; ++dx) {
+      const int sx0 = std::clamp(static_cast<int>((dx - x) / scale), 0, source.width_ - 1);
+      const int sx1 = std::clamp(static_cast<int>(std::ceil((dx + 1 - x) / scale)), sx0 + 1, source.width_);
+      Rgb sum;
+      float coverage = 0;
+      for (int sy = sy0; sy < sy1; ++sy) {
+        for (int sx = sx0; sx < sx1; ++sx) {
+          const Pixel& p = source.pixels_[static_cast<std::size_t>(sy) * source.width_ + sx];
+          sum = {sum.r + p.c.r * p.a, sum.g + p.c.g * p.a, sum.b + p.c.b * p.a};
+          coverage += p.a;
+        }
+      }
+      if (coverage <= 0) continue;
+      Blend(dx, dy, {sum.r / coverage, sum.g / coverage, sum.b / coverage},
+            coverage / static_cast<float>((sy1 - sy0) * (sx1 - sx0)));
+    }
   }
 }
 

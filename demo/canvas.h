@@ -34,9 +34,12 @@ class Canvas {
   void Arc(float cx, float cy, float rx, float ry, float a0, float a1, float w, Rgb c, float alpha = 1);
   // A soft glow: alpha falls from `alpha` at the centre to 0 at radius r.
   void Glow(float cx, float cy, float r, Rgb c, float alpha);
-  // Capital letters, digits and blanks in a 5x7 block font, each cell `scale` pixels.
+  // Capital letters, digits, '-' and blanks in a 5x7 block font, each cell `scale` pixels.
   void Text(std::string_view text, float x, float y, float scale, Rgb c, float alpha = 1);
   static float TextWidth(std::string_view text, float scale);
+  // Another canvas laid over this one with its top-left at (x, y), shrunk or grown by `scale`;
+  // each pixel takes the average of the source pixels it covers.
+  void Draw(const Canvas& source, float x, float y, float scale = 1);
 
   // 24-bit pictures ignore coverage; 32-bit ones keep it as alpha, with fully clear pixels
   // all zero (the engine's colour key is the top-left pixel).

@@ -1,6 +1,6 @@
 // orvex-demo-generate OUT_DIR SRC_DIR: paints, synthesises and converts the bundled demo game.
 //
-// Writes every picture, the opening movie and every piece of music into OUT_DIR, the track list and the another story's
+// Writes every picture, the opening movie and every piece of music into OUT_DIR, the track list and the another stories'
 // files converted to Shift-JIS, and Orvex.cfg (converted likewise) when OUT_DIR has none or its
 // source changed, so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <utility>
 
 #include "artwork.h"
 #include "display/dib.h"
@@ -76,16 +75,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::create_directories(out / "scenario");
-  fs::create_directories(out / "another/hanabi/scenario");
   bool ok = WriteBytes(out / "sound/bgm01.wav", MorningWave()) && WriteBytes(out / "sound/bgm02.mid", EveningMidi()) &&
             (ConfigurationIsCurrent(src / "Orvex.cfg", out / "Orvex.cfg") ||
              ConvertText(src / "Orvex.cfg", out / "Orvex.cfg"));
-  const std::pair<const char*, const char*> texts[] = {
-      {"tracks.txt", "sound/tracks.txt"},
-      {"another/hanabi/Another.cfg", "another/hanabi/Another.cfg"},
-      {"another/hanabi/comment.txt", "another/hanabi/comment.txt"},
-  };
-  for (const auto& [from, to] : texts) ok = ok && ConvertText(src / from, out / to);
+  ok = ok && ConvertText(src / "tracks.txt", out / "sound/tracks.txt");
+  // Each another story's catalogue file and comment, beside the scripts orvex-pack writes there.
+  std::error_code ec;
+  for (const fs::directory_entry& story : fs::directory_iterator(src / "another", ec)) {
+    const fs::path folder = fs::path("another") / story.path().filename();
+    fs::create_directories(out / folder / "scenario");
+    for (const char* name : {"Another.cfg", "comment.txt"}) {
+      if (fs::exists(src / folder / name)) ok = ok && ConvertText(src / folder / name, out / folder / name);
+    }
+  }
+  ok = ok && !ec;
   if (!ok) {
     std::fprintf(stderr, "orvex-demo-generate: cannot write the game folder %s\n", out.c_str());
     return 1;

@@ -48,6 +48,7 @@ class CAutoPlayer final : public CDisplayOperations {
   void StartText(const std::string& text, const std::string& speaker, int noBrackets, int textTag) override {
     display_.StartText(text, speaker, noBrackets, textTag);
   }
+  void SetTextRead(bool read) override { display_.SetTextRead(read); }
   void WaitClick() override;
   void ClearChoices() override;
   void AddChoice(const std::string& text) override;

@@ -40,6 +40,7 @@ bool CEngineApp::InitInstance() {
   ReadConfiguration();
   PlaceWrittenFiles();
   RemoveLeftovers();
+  if (const std::string data = platform::UserDataFolderFor(ModuleDirectory()); !data.empty()) readRecord_.Open(data + "read.dat");
   if (CreateWindows() != 1) {
     backend_.boxes().Show(SJIS("メインウィンドウの作成に失敗しました。プログラムを終了します。"), settings_.author.SubSystemName,
                           platform::MB_OK | platform::MB_ICONERROR);
@@ -66,6 +67,10 @@ int CEngineApp::CreateWindows() {
     screens_->SetSeenCGList(&processor_->seenCGList());
     gameFlow_ = std::make_unique<CGameFlowHandler>(context_, *processor_, *screens_, *userData_);
     display_->SetAliasTable(&processor_->macros());
+    display_->SetComfortsChanged([this] {
+      if (sound_) sound_->ApplyMusicVolume();
+      WriteComforts();
+    });
     processor_->SetDisplay(display_.get());
     if (autoplay_) {
       autoplayer_ = std::make_unique<CAutoPlayer>(*display_, *processor_, autoplaySeed_);
@@ -74,6 +79,7 @@ int CEngineApp::CreateWindows() {
     processor_->SetMusicControl(sound_.get());
     processor_->SetUserData(userData_.get());
     processor_->SetGameFlow(gameFlow_.get());
+    processor_->SetReadRecord(&readRecord_);
     return 1;
   };
   std::function<void()> enterFirstPhase;
@@ -160,9 +166,22 @@ int CEngineApp::ExitInstance() {
   return backend_.queue().ExitCode();
 }
 
-void CEngineApp::ReadConfiguration() { settings_.ReadConfiguration(debugOverride_); }
+void CEngineApp::ReadConfiguration() {
+  settings_.ReadConfiguration(debugOverride_);
+  comfortsFile_ = ComfortsFile();
+  if (!comfortsFile_.empty()) settings_.comforts.Read(comfortsFile_);
+  comfortsAsRead_ = settings_.comforts;
+}
+
+void CEngineApp::WriteComforts() {
+  // Our own file is written only when the run changed it.
+  if (!comfortsFile_.empty() && settings_.comforts != comfortsAsRead_ && settings_.comforts.Write(comfortsFile_)) {
+    comfortsAsRead_ = settings_.comforts;
+  }
+}
 
 void CEngineApp::WriteConfiguration() {
+  WriteComforts();
   // An Orvex.cfg that exists but could not be read would lose every other setting it holds.
   if (preferencesFile_.empty() && !profileProblem_.empty()) return;
   // A file that cannot be written is left as it is; the preferences of this run are lost.

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "platform/backend.h"
 #include "platform/singleinstance.h"
+#include "scenario/readrecord.h"
 
 class CAutoPlayer;
 class CGameFlowHandler;
@@ -39,7 +40,7 @@ class CEngineApp {
   int ExitInstance();
 
   // Orvex.cfg into settings() (the profile of the program from then on), and the preferences
-  // back into it.
+  // back into it; the comforts from and (when changed) back into their per-user file.
   void ReadConfiguration();
   void WriteConfiguration();
   bool IsDebugMode() const { return settings_.author.IsDebugMode(); }
@@ -61,6 +62,7 @@ class CEngineApp {
   CScreenDispatcher* screens() const { return screens_.get(); }
   CGameFlowHandler* gameFlow() const { return gameFlow_.get(); }
   CAutoPlayer* autoplayer() const { return autoplayer_.get(); }
+  const CReadRecord& readRecord() const { return readRecord_; }
 
   // The settings of this run, and the context every engine object is made with.
   Settings& settings() { return settings_; }
@@ -77,6 +79,8 @@ class CEngineApp {
   // that cannot be written sends saves, preferences and the log to the user's data folder for
   // the game (whose preferences then count over the game's own).
   void PlaceWrittenFiles();
+  // The comforts into their per-user file when they differ from what it holds.
+  void WriteComforts();
 
   platform::Backend& backend_;
   GameSettings settings_;
@@ -86,6 +90,11 @@ class CEngineApp {
   std::string profileProblem_;
   // The file the preferences are written back into, when it is not Orvex.cfg.
   std::string preferencesFile_;
+  // The text blocks seen in any play of this game, kept in the user's data folder for the game.
+  CReadRecord readRecord_;
+  // The comforts' file (empty when there is no config folder) and what it holds.
+  std::string comfortsFile_;
+  PlayerComforts comfortsAsRead_;
   std::optional<std::pair<std::string, std::string>> startStory_;
   int startResult_ = 0;
   bool autoplay_ = false;

@@ -16,6 +16,7 @@ namespace {
 using namespace platform;
 
 constexpr std::uintptr_t kReplayTimer = 1;
+constexpr int kWheelDelta = 120;
 
 struct KeyName {
   std::string_view name;
@@ -132,6 +133,15 @@ InputScript ParseInputScript(std::string_view text) {
         if (event != "KEYUP") add(WM_KEYDOWN, key, 1);
         if (event != "KEYDOWN") add(WM_KEYUP, key, 1);
       }
+    } else if (event == "WHEEL") {
+      const std::string way = argc >= 1 ? Upper(w[2]) : std::string();
+      const std::optional<std::uint32_t> notches = argc == 2 ? Number(w[3]) : std::optional<std::uint32_t>(1);
+      if (argc < 1 || argc > 2 || (way != "UP" && way != "DOWN") || !notches || *notches < 1 || *notches > 100) {
+        return fail("WHEEL needs UP or DOWN and a count of notches from 1 to 100");
+      }
+      // The delta in the high word, 120 a notch, positive away from the player.
+      const int delta = static_cast<int>(*notches) * kWheelDelta * (way == "UP" ? 1 : -1);
+      add(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0);
     } else if (event == "CHAR") {
       if (argc != 1 || w[2].size() != 1 || static_cast<unsigned char>(w[2][0]) < 0x21 ||
           static_cast<unsigned char>(w[2][0]) > 0x7E) {

@@ -10,9 +10,10 @@ struct EngineContext {
   const AuthorSettings& author;   // Orvex.cfg as the game's author wrote it
   PlayerPreferences& player;      // changed by the display window and the system screens
   AnotherStorySettings& another;  // set when an another story starts or a saved game is loaded
+  PlayerComforts& comforts;       // the player's comforts of our own, changed by the options overlay
   platform::Backend& backend;     // queue, clock, boxes, screen modes, window surface, media devices
 };
 
 inline EngineContext MakeEngineContext(Settings& settings, platform::Backend& backend) {
-  return {settings.author, settings.player, settings.another, backend};
+  return {settings.author, settings.player, settings.another, settings.comforts, backend};
 }

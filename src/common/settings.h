@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/comforts.h"
+
 // The bound of the display's decoded-picture cache when Orvex.cfg names none.
 inline constexpr int kDefaultPictureCacheMiB = 64;
 
@@ -80,6 +82,7 @@ struct Settings {
   AuthorSettings author;
   PlayerPreferences player;
   AnotherStorySettings another;
+  PlayerComforts comforts;  // our own comforts, from their per-user file (CEngineApp reads it)
 
   // Reads every key of the profile file `path`, which becomes the profile of the program (the
   // private-profile rules: a missing file, section or key gives the default). `forceDebugMode`

@@ -40,6 +40,7 @@ CVideoController::~CVideoController() {
   if (created_) {
     KillTimer(kBlinkTimerId);
     KillTimer(kTextTimerId);
+    KillTimer(kAutoTimerId);
   }
 }
 
@@ -100,6 +101,7 @@ void CVideoController::OnDestroy() {
   if (VCfrmSP_Phase == SP_PHASE_OPENING_MOVIE) StopMovie();
   KillTimer(kBlinkTimerId);
   KillTimer(kTextTimerId);
+  KillTimer(kAutoTimerId);
   textTimer_ = 0;
   created_ = false;
   surface_->Show(false);
@@ -211,6 +213,10 @@ void CVideoController::Advance() {
 
 void CVideoController::Repaint() {
   if (!surface_) return;
+  if (historyOpen_) {
+    ShowHistory();
+    return;
+  }
   screen_.Draw(*surface_, 0, 0);
   if (systemScreen_) systemScreen_->PaintButtons(*surface_);
   surface_->Present();
@@ -264,7 +270,8 @@ void CVideoController::OnClose() {
 
 void CVideoController::OnSysCommand(platform::WPARAM id) {
   if (id == kVersionCommand) {
-    context_.backend.boxes().ShowDialog(VersionDialogContent(context_.author.SubSystemName, context_.backend));
+    platform::DialogContent version = VersionDialogContent(context_.author.SubSystemName, context_.backend);
+    context_.backend.boxes().ShowDialog(version);
   }
 }
 
@@ -273,6 +280,7 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
   if (!created_) return Window::WindowProc(msg, wParam, lParam);
   const int x = LoWord(lParam);
   const int y = HiWord(lParam);
+  if (historyOpen_ && HistoryInput(msg, wParam)) return 0;
   switch (msg) {
     case WM_DESTROY:
       DestroyWindow();
@@ -285,6 +293,8 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
         OnBlinkTimer();
       } else if (wParam == kTextTimerId && textTimer_ != 0) {
         RevealTick();
+      } else if (wParam == kAutoTimerId) {
+        OnAutoTimer();
       }
       return 0;
     case WM_MOUSEMOVE:
@@ -298,6 +308,9 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
       return 0;
     case WM_RBUTTONUP:
       OnRButtonUp(x, y);
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(static_cast<std::int16_t>((wParam >> 16) & 0xFFFF));
       return 0;
     case WM_KEYDOWN:
       OnKeyDown(static_cast<int>(wParam));
@@ -332,6 +345,7 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
       return 0;
     case WM_VC_SET_PHASE:
       VCfrmSP_Phase = static_cast<int>(wParam);
+      OnStoryPhase();
       if (systemScreen_) systemScreen_->EnterPhase(VCfrmSP_Phase);
       // Clicks and keys made while the screen was built are dropped.
       queue().Remove(this, WM_MOUSEMOVE, WM_MBUTTONDBLCLK);

@@ -6,10 +6,13 @@
 // the UI thread: the text ticks are window timers, so no tick ever overlaps another handler.
 // Sources by concern: videocontroller.cpp (window, painting, screen modes), _input.cpp (mouse,
 // keys, blink timer), _scene.cpp (scene operations, scene record), _pictures.cpp (picture files),
-// messagewindow.cpp (text and choices).
+// messagewindow.cpp (text and choices), _comforts.cpp (text history, skip and auto modes: the
+// player's comforts on keys the original never used).
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +48,11 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static constexpr std::uintptr_t kBlinkTimerId = 0x1001;
   static constexpr std::uint32_t kBlinkPeriodMs = 400;
   static constexpr std::uintptr_t kTextTimerId = 0x1002;
+  static constexpr std::uintptr_t kAutoTimerId = 0x1003;
+  // Text blocks and choices the history keeps; a page is one block, so this is that many pages.
+  static constexpr std::size_t kHistoryEntries = 200;
+  // Where the history's lines stand: the screen less a margin, lines of the display font.
+  static constexpr CRect kHistoryRect{20, 30, 620, 455};
   static constexpr std::uint32_t kVersionCommand = SC_VC_VERSION_INFO;
   // Commands a click off the buttons sends to the current system screen.
   static constexpr int kRightClickCommand = 17;
@@ -91,6 +99,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void CloseWithoutAsking();
   // The script's aliases, which name the character pictures; none means names stand as they are.
   void SetAliasTable(const CAliasTable* table) { aliasTable_ = table; }
+  // Told when the options overlay has changed the comforts (the music volume lives elsewhere).
+  void SetComfortsChanged(std::function<void()> changed) { comfortsChanged_ = std::move(changed); }
 
   // ---- pictures (videocontroller_pictures.cpp) ----
   // The relative path of the first existing candidate for a picture name (trimmed and upper-cased,
@@ -165,6 +175,26 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // The lines a block takes when revealed (StartText's text, pen steps of `charStep`).
   static int CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep);
 
+  // ---- comforts (videocontroller_comforts.cpp) ----
+  // Text of the history: an entry is a block as the message window showed it (speaker and
+  // brackets included) or a choice taken; the view shows entries as lines of these.
+  struct HistoryText {
+    std::string text;
+    bool choice = false;
+  };
+  // The entries wrapped as the message window wraps, a blank line between two entries.
+  static std::vector<HistoryText> HistoryLines(const std::deque<HistoryText>& entries, int charStep);
+  void SetTextRead(bool read) override { blockRead_ = read; }
+  const std::deque<HistoryText>& history() const { return history_; }
+  bool historyOpen() const { return historyOpen_; }
+  // The first line the history view shows, and how many it shows at once.
+  int historyTop() const { return historyTop_; }
+  int HistoryPageLines() const { return kHistoryRect.Height() / lineHeight_; }
+  bool skipMode() const { return skipMode_; }
+  bool autoMode() const { return autoMode_; }
+  // The auto mode's pause after a block of `characters` characters, in ms.
+  std::uint32_t AutoPause(std::size_t characters) const;
+
   int outputMode() const { return outputMode_; }
   int penX() const { return penX_; }
   int penY() const { return penY_; }
@@ -234,7 +264,12 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnKeyDown(int key);
   // F12: what the window shows, as a PNG in the per-user screenshots folder.
   void SaveScreenshot();
+  // F1: the options overlay, and what the player chose in it put into effect.
+  void ShowOptions();
   void OnSysKeyDown(int key);
+  // Alt+Enter and the overlay: the window or full screen; the mode stays as it was when the
+  // switch fails.
+  void SwitchDisplayMode(int mode);
   void OnChar(platform::WPARAM ch, platform::LPARAM lParam);
   // ---- handlers (videocontroller.cpp) ----
   void OnActivateApp(bool active);
@@ -256,6 +291,39 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // Draws text with the message window's drop shadow into the screen picture.
   void DrawShadowedText(int x, int y, std::string_view text);
   bool ControlHeld() const;
+  // Control, or the skip mode over a block it may pass: the text runs fast and waits end.
+  bool Hurried() const { return ControlHeld() || SkipsThisBlock(); }
+
+  // ---- comforts (videocontroller_comforts.cpp) ----
+  // Whether the comforts take the story's input now: the story is shown and waits for the player.
+  bool InStory() const { return VCfrmSP_Phase == SP_PHASE_SCENARIO; }
+  // An input message while the history is open: scrolls or closes it. True when it was taken
+  // (every input is, so nothing underneath moves).
+  bool HistoryInput(std::uint32_t msg, platform::WPARAM wParam);
+  // The wheel outside the history (delta up positive, 120 a notch): up opens it.
+  void OnMouseWheel(int delta);
+  // F2, F3, PageUp, and any key while the auto mode runs (it ends it); true when the key is done.
+  bool ComfortKey(int key);
+  // A click in the story while the auto mode runs ends it; true when the click is used up so.
+  bool EndsAutoMode();
+  void RememberInHistory(std::string text, bool choice);
+  // After StartText: the block goes into the history, its auto pause is measured and the skip
+  // mode ends on a block it may not pass.
+  void OnBlockStarted();
+  // The processor has announced a phase: outside the story every comfort ends, and the title
+  // forgets the history.
+  void OnStoryPhase();
+  void OpenHistory();
+  void CloseHistory();
+  void ScrollHistory(int lines);
+  // Draws the history view over the darkened screen onto the window.
+  void ShowHistory();
+  bool SkipsThisBlock() const;
+  void SetSkipMode(bool on, const char* why);
+  void SetAutoMode(bool on);
+  // Starts the auto mode's pause when the story waits for a click.
+  void StartAutoPause();
+  void OnAutoTimer();
 
   const EngineContext context_;
   platform::Window* processor_ = nullptr;
@@ -271,6 +339,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool cursorHidden_ = false;
   int cursorCount_ = 0;
   bool closing_ = false;
+  std::function<void()> comfortsChanged_;
   bool active_ = false;
   CEffectRegistry effects_;
   VC_PhaseValue VC_Phase = VC_PHASE_IDLE;
@@ -319,4 +388,16 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // choices
   std::vector<Choice> choices_;
   int selectedChoice_ = -1;
+
+  // comforts
+  std::deque<HistoryText> history_;
+  bool historyOpen_ = false;
+  std::vector<HistoryText> historyLines_;
+  int historyTop_ = 0;
+  CDib historyBackdrop_;                  // the screen darkened, under the history's lines
+  std::vector<std::uint8_t> historyUnder_;  // the window's pixels when the history opened
+  bool blockRead_ = false;                // the present block was read in an earlier play
+  bool skipMode_ = false;
+  bool autoMode_ = false;
+  std::size_t blockCharacters_ = 0;       // characters of the present block, for the auto pause
 };

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "display/imagefiles.h"
+#include "display/optionsdialog.h"
 #include "platform/filesystem.h"
 #include "display/systemscreen.h"
 #include "display/videocontroller.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+constexpr int kOptionsKey = platform::VK_F1;          // F1
 constexpr int kScreenshotKey = platform::VK_F1 + 11;  // F12
 
 bool Contains(const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -26,7 +28,7 @@ bool CVideoController::ControlHeld() const {
 }
 
 void CVideoController::OnBlinkTimer() {
-  if (VC_Phase != VC_PHASE_WAIT_CLICK) return;
+  if (VC_Phase != VC_PHASE_WAIT_CLICK || historyOpen_) return;
   if (ControlHeld()) Advance();
   const int x = kTextRect.right - kIconSize;
   const int y = kTextRect.bottom - kIconSize;
@@ -54,12 +56,14 @@ void CVideoController::OnLButtonDown(int x, int y) {
 }
 
 void CVideoController::OnLButtonUp(int x, int y) {
+  if (EndsAutoMode()) return;
   const bool onButton = systemScreen_ && systemScreen_->OnLButtonUp(x, y);
   bool choiceTaken = false;
   switch (VC_Phase) {
     case VC_PHASE_CHOICE:
       if (selectedChoice_ >= 0) {
         choiceTaken = true;
+        RememberInHistory(choices_[static_cast<std::size_t>(selectedChoice_)].text, true);
         if (processor_) processor_->PostMessage(WM_SP_CHOICE_SELECTED, static_cast<platform::WPARAM>(selectedChoice_));
         selectedChoice_ = -1;
         VC_Phase = VC_PHASE_IDLE;
@@ -83,6 +87,7 @@ void CVideoController::OnLButtonUp(int x, int y) {
 }
 
 void CVideoController::OnRButtonUp(int x, int y) {
+  if (EndsAutoMode()) return;
   if (VCfrmSP_Phase != SP_PHASE_SCENARIO) {
     PostMessage(platform::WM_COMMAND, kRightClickCommand, platform::MakeLParam(x, y));
     return;
@@ -135,9 +140,31 @@ void CVideoController::OnMouseMove(int x, int y, bool leftHeld) {
 
 void CVideoController::OnKeyDown(int key) {
   using namespace platform;
+  if (ComfortKey(key)) return;
   if (VC_Phase == VC_PHASE_WAIT_CLICK && (key == VK_CONTROL || key == VK_SPACE || key == VK_RETURN)) Advance();
   if (key == VK_CANCEL && processor_) processor_->PostMessage(WM_CLOSE);
   if (key == kScreenshotKey) SaveScreenshot();
+  if (key == kOptionsKey) ShowOptions();
+}
+
+void CVideoController::ShowOptions() {
+  platform::MessageBoxes& boxes = context_.backend.boxes();
+  const PlayerComforts shown = context_.comforts;
+  const int displayMode = context_.player.DisplayMode;
+  platform::DialogContent options = OptionsDialogContent(shown, displayMode);
+  int answer;
+  // The key list comes back to the overlay with the rows as the player left them.
+  while ((answer = boxes.ShowDialog(options)) == kKeyListAnswer) {
+    platform::DialogContent keys = KeyListDialogContent();
+    boxes.ShowDialog(keys);
+  }
+  if (answer != platform::IDOK) return;
+  const ChosenOptions chosen = ReadOptionsDialog(options, shown, displayMode);
+  if (chosen.comforts != shown) {
+    context_.comforts = chosen.comforts;
+    if (comfortsChanged_) comfortsChanged_();
+  }
+  if (chosen.displayMode != displayMode) SwitchDisplayMode(chosen.displayMode);
 }
 
 void CVideoController::SaveScreenshot() {
@@ -168,10 +195,13 @@ void CVideoController::OnSysKeyDown(int key) {
     OnSysCommand(kVersionCommand);
     return;
   }
-  if (key != platform::VK_RETURN) return;
+  if (key == platform::VK_RETURN) SwitchDisplayMode(ToggledDisplayMode(context_.player.DisplayMode));
+}
+
+void CVideoController::SwitchDisplayMode(int mode) {
   const int previous = context_.player.DisplayMode;
-  context_.player.DisplayMode = ToggledDisplayMode(previous);
-  if (ChangeScreenMode(context_.player.DisplayMode) == 0) context_.player.DisplayMode = previous;
+  context_.player.DisplayMode = mode;
+  if (ChangeScreenMode(mode) == 0) context_.player.DisplayMode = previous;
 }
 
 void CVideoController::OnChar(platform::WPARAM ch, platform::LPARAM lParam) {

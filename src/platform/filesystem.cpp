@@ -319,19 +319,24 @@ std::string SystemTempFolder() {
   return folder;
 }
 
-std::string UserDataFolder(std::string_view sub) {
+namespace {
+
+// The folder "orvex\" + `sub` of the XDG base folder `variable` names (else `fallback` below the
+// home folder), made when missing; empty when it cannot be made.
+std::string XdgFolder(const char* variable, const char* fallback, std::string_view sub) {
   // Relative XDG paths are to be ignored, as the base directory rules say.
-  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* set = std::getenv(variable);
   std::string base;
-  if (data != nullptr && data[0] == '/') {
-    base = data;
+  if (set != nullptr && set[0] == '/') {
+    base = set;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
+    base = std::string(home) + fallback;
   } else {
     return {};
   }
   std::string folder = EnginePath(base);
   for (const std::string_view part : {std::string_view("orvex"), sub}) {
+    if (part.empty()) continue;
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     folder += part;
   }
@@ -343,5 +348,11 @@ std::string UserDataFolder(std::string_view sub) {
   }
   return IsFolder(folder) ? folder : std::string{};
 }
+
+}  // namespace
+
+std::string UserDataFolder(std::string_view sub) { return XdgFolder("XDG_DATA_HOME", "/.local/share", sub); }
+
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config", {}); }
 
 }  // namespace platform

@@ -84,5 +84,8 @@ std::string SystemTempFolder();
 // The program's own per-user folder `sub` of $XDG_DATA_HOME (else ~/.local/share), "orvex\sub\",
 // created when missing, as an engine path with a trailing backslash; empty when it cannot be made.
 std::string UserDataFolder(std::string_view sub);
+// The program's own per-user settings folder, "orvex\" in $XDG_CONFIG_HOME (else ~/.config), made
+// when missing, as an engine path with a trailing backslash; empty when it cannot be made.
+std::string UserConfigFolder();
 
 }  // namespace platform

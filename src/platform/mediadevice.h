@@ -133,6 +133,9 @@ class MediaDriver {
   // Any thread. False when the driver has no volume control.
   virtual bool Volume(std::uint16_t* value) const = 0;
   virtual bool SetVolume(std::uint16_t value) = 0;
+  // The player's own gain on top of that volume, in percent 0..100: it scales what is heard and
+  // never what Volume reads, so a fade and its restore work on the engine's volume alone.
+  virtual void SetGain(int percent) = 0;
 };
 
 // The table of open devices with their identifiers and the notification rule.

@@ -10,19 +10,20 @@ namespace platform {
 int RecordingMessageBoxes::Show(std::string_view text, std::string_view caption, unsigned type) {
   shown_.push_back({std::string(text), std::string(caption), type});
   if (!answers_.empty()) {
-    const int answer = answers_.front();
+    DialogContent box{std::string(caption), std::string(text), {}, 0, std::nullopt, {}};
+    const Player player = std::move(answers_.front());
     answers_.pop_front();
-    return answer;
+    return player(box);
   }
   return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
 }
 
-int RecordingMessageBoxes::ShowDialog(const DialogContent& content) {
+int RecordingMessageBoxes::ShowDialog(DialogContent& content) {
   shown_.push_back({content.text, content.caption, MB_OK});
   if (!answers_.empty()) {
-    const int answer = answers_.front();
+    const Player player = std::move(answers_.front());
     answers_.pop_front();
-    return answer;
+    return player(content);
   }
   if (content.buttons.empty()) return IDOK;
   const auto focus = static_cast<std::size_t>(std::clamp(content.focus, 0, static_cast<int>(content.buttons.size()) - 1));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,14 @@ class MessageBoxes {
   // Shows a box with Shift-JIS text and caption; `type` is MB_OK, MB_OKCANCEL, … with an icon.
   // Returns IDOK, IDCANCEL, IDYES or IDNO.
   virtual int Show(std::string_view text, std::string_view caption, unsigned type) = 0;
-  // Shows any in-window dialog modally; returns the result of the button chosen.
-  virtual int ShowDialog(const DialogContent& content) = 0;
+  // Shows any in-window dialog modally; returns the result of the button chosen. The rows of
+  // `content` are left as the player set them.
+  virtual int ShowDialog(DialogContent& content) = 0;
 };
 
 // Headless boxes: remembers each one and answers from a script (then with IDOK, or IDYES for a
-// yes/no box; a dialog with its focused button).
+// yes/no box; a dialog with its focused button). A scripted answer may play the player's part on
+// a dialog's rows first.
 class RecordingMessageBoxes final : public MessageBoxes {
  public:
   struct Box {
@@ -30,13 +33,17 @@ class RecordingMessageBoxes final : public MessageBoxes {
     unsigned type;  // MB_OK for a dialog
   };
   int Show(std::string_view text, std::string_view caption, unsigned type) override;
-  int ShowDialog(const DialogContent& content) override;
-  void QueueAnswer(int answer) { answers_.push_back(answer); }
+  int ShowDialog(DialogContent& content) override;
+  using Player = std::function<int(DialogContent&)>;
+  void QueueAnswer(int answer) {
+    answers_.push_back([answer](DialogContent&) { return answer; });
+  }
+  void QueueAnswer(Player player) { answers_.push_back(std::move(player)); }
   const std::vector<Box>& shown() const { return shown_; }
 
  private:
   std::vector<Box> shown_;
-  std::deque<int> answers_;
+  std::deque<Player> answers_;
 };
 
 }  // namespace platform

@@ -67,6 +67,9 @@ class CDisplayOperations {
   // Reveals one text block; WM_SP_TEXT_DONE follows its last character. `textTag` is kept with
   // the scene; the script reader passes 0.
   virtual void StartText(const std::string& text, const std::string& speaker, int noBrackets, int textTag) = 0;
+  // Whether the block StartText is given next was read in an earlier play of the game: the
+  // player's skip mode hurries through read text only.
+  virtual void SetTextRead(bool read) = 0;
   // Waits for a click (or Control, Space, Enter); WM_SP_WAIT_DONE follows.
   virtual void WaitClick() = 0;
   virtual void ClearChoices() = 0;

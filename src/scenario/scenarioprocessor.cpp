@@ -12,6 +12,7 @@
 #include "scenario/gameflow.h"
 #include "scenario/musiccontrol.h"
 #include "scenario/processormessages.h"
+#include "scenario/readrecord.h"
 #include "scenario/scenariofiles.h"
 #include "scenario/userdataoperations.h"
 
@@ -45,6 +46,7 @@ void CScenarioProcessor::DestroyWindow() {
   if (!created_) return;
   created_ = false;
   if (userData_) userData_->SaveSystemData();
+  if (readRecord_) readRecord_->Save();
   if (SP_Phase == SP_PHASE_OPENING_MOVIE) {
     StopMovie();
   } else {
@@ -96,6 +98,7 @@ void CScenarioProcessor::EndGame() {
   tempFiles_.DeleteTempFiles();
   if (soundManager_) soundManager_->StopMusic();
   if (userData_) userData_->SaveSystemData();
+  if (readRecord_) readRecord_->Save();
 }
 
 void CScenarioProcessor::Resume() {

@@ -26,6 +26,7 @@
 class ByteSet;
 class CDisplayOperations;
 class CGameFlow;
+class CReadRecord;
 class CMusicControl;
 class CUserDataOperations;
 
@@ -80,6 +81,10 @@ class CScenarioProcessor : public platform::Window {
   CMusicControl* musicControl() const { return soundManager_; }
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
+  // Where the blocks the player has seen are kept; each block is marked as it starts, and the
+  // display is told whether it was seen before. Saved with the system data. None: every block
+  // counts as unread.
+  void SetReadRecord(CReadRecord* record) { readRecord_ = record; }
 
   // A script that loops without any wait (S: &GOTO(S)) never gives a virtual clock a chance to
   // move. With a bound, reading stops after that many reader steps (steps and the jumps inside
@@ -175,6 +180,8 @@ class CScenarioProcessor : public platform::Window {
   int JumpToLabel(std::string_view label);
   // Counts `steps` reader steps against the step bound; false once the bound is reached.
   bool CountReaderSteps(std::uint64_t steps);
+  // Whether the block about to start was read before; it is marked read from now on.
+  bool MarkRead(std::string_view nameLine, std::string_view text);
   void ShowBox(const std::string& text);
 
   // Commands, one per entry of the command table (scenarioprocessor_commands.cpp).
@@ -236,6 +243,7 @@ class CScenarioProcessor : public platform::Window {
   CMusicControl* soundManager_ = nullptr;
   CUserDataOperations* userData_ = nullptr;
   CGameFlow* gameFlow_ = nullptr;
+  CReadRecord* readRecord_ = nullptr;
   std::unique_ptr<CParamaterViewer> paramViewer_;
   CMacroDefinitions macros_{context_.author.Names};  // macroErrors, aliasTable, macroTable
   CTempFileList tempFiles_;

@@ -10,6 +10,7 @@
 #include "platform/cp932.h"
 #include "scenario/displayoperations.h"
 #include "scenario/musiccontrol.h"
+#include "scenario/readrecord.h"
 #include "scenario/scenarioprocessor.h"
 #include "scenario/scriptbytes.h"
 #include "scenario/userdataoperations.h"
@@ -135,6 +136,17 @@ std::string CScenarioProcessor::ResolveSpeakerName(std::string_view nameLine) {
   return std::string(rest);
 }
 
+bool CScenarioProcessor::MarkRead(std::string_view nameLine, std::string_view text) {
+  if (!readRecord_) return false;
+  // The label read last tells apart the same words said at two places of a scenario.
+  const std::vector<std::string>& labels = passedLabels_.names();
+  const std::string place = scenarioName_ + '\n' + (labels.empty() ? std::string() : labels.back());
+  const std::uint64_t key = CReadRecord::Key(place, nameLine, text);
+  const bool read = readRecord_->Contains(key);
+  readRecord_->Add(key);
+  return read;
+}
+
 void CScenarioProcessor::ReadStep() {
   if (!script_.isOpen() || !display_ || !soundManager_) return;
   if (!CountReaderSteps(1)) return;
@@ -200,6 +212,7 @@ void CScenarioProcessor::ReadStep() {
             if (!text.empty()) {
               if (context_.author.ProcTextOutput) Log("text(%s):%s\n", nameLine.c_str(), text.c_str());
               const int noBrackets = nameLine.size() >= 2 && nameLine.compare(0, 2, "#0") == 0 ? 1 : 0;
+              display_->SetTextRead(MarkRead(nameLine, text));
               display_->StartText(text, ResolveSpeakerName(nameLine), noBrackets, 0);
               return;
             }

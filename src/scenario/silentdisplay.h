@@ -30,6 +30,7 @@ class CSilentDisplay : public CDisplayOperations {
   int Overlap() override { return 0; }
   int Flip() override { return 0; }
   void StartText(const std::string&, const std::string&, int, int) override {}
+  void SetTextRead(bool) override {}
   void WaitClick() override {}
   void ClearChoices() override {}
   void AddChoice(const std::string&) override {}

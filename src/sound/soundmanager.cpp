@@ -51,6 +51,7 @@ int CSoundManager::Create() {
   if (!author.MusicTrackList.empty()) LoadTrackList(SettingFolder(author.SoundDir) + author.MusicTrackList);
   mixer_ = std::make_unique<CMixerVolume>(devices_->driver());
   if (mixer_->usable()) startupVolume_ = mixer_->GetVolume();
+  devices_->driver().SetGain(context_.comforts.MusicVolume);
   // The status line is the developer panel's; only debug mode shows the panel.
   if (author.IsDebugMode()) {
     SetBackgroundTimer(kStatusTimerId, kStatusTimerMs);
@@ -298,6 +299,10 @@ int CSoundManager::FadeOutVolume() {
   fadeStop_ = false;
   fadeThread_ = std::thread([this] { RunFade(); });
   return 0;
+}
+
+void CSoundManager::ApplyMusicVolume() {
+  if (devices_) devices_->driver().SetGain(context_.comforts.MusicVolume);
 }
 
 void CSoundManager::StopFade() {

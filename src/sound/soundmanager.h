@@ -81,6 +81,8 @@ class CSoundManager final : public platform::Window, public CMusicControl {
   // ---- volume ----
   // Lowers the engine's volume to silence over 3 s on a worker thread; returns 0 at once.
   int FadeOutVolume();
+  // Puts the player's music volume of the comforts on top of the engine's volume (Create does).
+  void ApplyMusicVolume();
 
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 

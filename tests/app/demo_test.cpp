@@ -190,7 +190,7 @@ TEST(DemoGame, HasItsPicturesMusicAndScripts) {
   };
   const File pictures[] = {
       {"graphics/bg/bg_school.ogf", 640, 480, 24},        {"graphics/bg/bg_river.png", 640, 480, 24},
-      {"graphics/event/ev01_a.ogf", 640, 480, 24},        {"graphics/event/ev01_b.ogf", 640, 480, 24},
+      {"graphics/event/amri01_a.ogf", 640, 480, 24},      {"graphics/event/f8.ogf", 640, 480, 24},
       {"graphics/chara/aoi/casual/smile.png", 300, 440, 32}, {"graphics/chara/ren/uniform/normal.png", 300, 440, 32},
       {"graphics/black.ogf", 640, 480, 24},               {"graphics/other/title/start_l.ogf", 278, 40, 24},
       {"graphics/other/ari_on.ogf", 80, 30, 24},          {"graphics/other/music_room/music_29_off.ogf", 133, 32, 24},
@@ -250,8 +250,11 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
   EXPECT_TRUE(Contains(p.seen, "CHOICES 川沿いの道 商店街を抜ける道"));
   EXPECT_TRUE(Contains(p.seen, "PICK 川沿いの道"));
   EXPECT_TRUE(Contains(p.seen, "BG BG_RIVER"));
-  EXPECT_TRUE(Contains(p.seen, "CG EV01_A "));
-  EXPECT_TRUE(Contains(p.seen, "CG EV01_B ORVEX_DEF_OVERLAP_SCREEN"));
+  EXPECT_TRUE(Contains(p.seen, "CG AMRI01_A "));
+  EXPECT_TRUE(Contains(p.seen, "CG AMRI01_B ORVEX_DEF_OVERLAP_SCREEN"));
+  EXPECT_TRUE(Contains(p.seen, "CG F4 "));
+  EXPECT_TRUE(Contains(p.seen, "CG F8 ORVEX_DEF_OVERLAP_SCREEN"));
+  EXPECT_TRUE(Contains(p.seen, "CG BREL01 "));
   EXPECT_TRUE(Contains(p.seen, "PICK 本当にきれいだね"));
   EXPECT_TRUE(Contains(p.seen, "蓮|葵、来年もいっしょに見に行こう」"));
   EXPECT_EQ(p.seen.back(), "|おしまい");
@@ -262,7 +265,7 @@ TEST(DemoGame, AutoplayTakesTheFirstChoicesToTheGoodEnding) {
       EXPECT_NE(line.compare(bar + 1, 3, "「"), 0) << line;
     }
   }
-  EXPECT_EQ(p.tracks, (std::vector<int>{1, 2}));
+  EXPECT_EQ(p.tracks, (std::vector<int>{2, 3}));
   EXPECT_EQ(p.friendship, 2);
   EXPECT_EQ(p.endings, (std::vector<std::string>{"GOOD_END"}));
   // A clean script: nothing the reader or the interpreter had to complain about.
@@ -359,15 +362,19 @@ TEST_F(RealDemo, TheStoryFindsEveryPictureAndEndsOnItsLastScene) {
   EXPECT_EQ(autoplayer_.choicesPicked(), 2);
   EXPECT_GT(autoplayer_.waitsAnswered(), 10);
   EXPECT_EQ(processor_.endingList().names, (std::vector<std::string>{"GOOD_END"}));
-  EXPECT_TRUE(ScreenIsLit());  // the riverside with both friends and the message window
+  EXPECT_TRUE(ScreenIsLit());  // Ren under the fireworks and the message window
   ExpectACleanLog("Label:GOOD");
 }
 
 TEST_F(RealDemo, TheAnotherStoryIsListedAndPlaysWithItsOwnPicture) {
   CAnotherCatalogue catalogue(app_.settings().author.AnotherStoryDir);
   catalogue.BuildAnotherCatalogue(0);
-  ASSERT_EQ(catalogue.entries().size(), 1u);
-  const AnotherStoryInfo& story = catalogue.entries()[0];
+  // Six stories under one button: the list has a second page.
+  ASSERT_EQ(catalogue.entries().size(), 6u);
+  const auto hanabi = std::find_if(catalogue.entries().begin(), catalogue.entries().end(),
+                                   [](const AnotherStoryInfo& e) { return e.strFolder == "hanabi"; });
+  ASSERT_NE(hanabi, catalogue.entries().end());
+  const AnotherStoryInfo& story = *hanabi;
   EXPECT_EQ(story.strFolder, "hanabi");
   EXPECT_EQ(Utf8(story.strTitle), "花火のあと");
   EXPECT_EQ(story.nGenre, 5);

@@ -22,6 +22,8 @@ TEST(InputScript, EventsExpandToTheMessagesOfThePlayer) {
       "220 char q\n"
       "230 syskey RETURN\n"
       "240 key f12\n"
+      "250 wheel up\n"
+      "+0 WHEEL down 3\n"
       "300 close\n");
   ASSERT_EQ(s.error, "");
   const LPARAM p = MakeLParam(320, 400);
@@ -42,6 +44,8 @@ TEST(InputScript, EventsExpandToTheMessagesOfThePlayer) {
       {230, WM_SYSKEYUP, VK_RETURN, 1},
       {240, WM_KEYDOWN, VK_F1 + 11, 1},
       {240, WM_KEYUP, VK_F1 + 11, 1},
+      {250, WM_MOUSEWHEEL, WPARAM{120} << 16, 0},
+      {250, WM_MOUSEWHEEL, WPARAM{0x10000 - 360} << 16, 0},
       {300, WM_CLOSE, 0, 0, true},
   };
   EXPECT_EQ(s.events, expected);
@@ -59,6 +63,11 @@ TEST(InputScript, BadLinesAreReportedWithTheirNumber) {
       {"10 char ab\n", "1: CHAR needs one printable"},
       {"10 close now\n", "1: CLOSE takes nothing"},
       {"10 jump\n", "1: unknown event 'jump'"},
+      {"10 wheel\n", "1: WHEEL needs UP or DOWN"},
+      {"10 wheel left\n", "1: WHEEL needs UP or DOWN"},
+      {"10 wheel up 0\n", "1: WHEEL needs UP or DOWN"},
+      {"10 wheel down 101\n", "1: WHEEL needs UP or DOWN"},
+      {"10 wheel up 1 2\n", "1: WHEEL needs UP or DOWN"},
       {"20 close\n10 close\n", "2: the time goes back"},
       {"4294967295 close\n+1 close\n", "2: the time is too far off"},
       {"-5 close\n", "1: '-5' is no time"},

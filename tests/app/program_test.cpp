@@ -37,11 +37,12 @@ int RunCommand(const std::string& command, std::string* output = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> LogFiles(const TempFolder& dir) {
+// The dated log files of a game whose DebugLog2File is STEM.txt or STEM.log.
+std::vector<std::string> LogFiles(const TempFolder& dir, const std::string& stem = "trace") {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.native())) {
     const std::string name = e.path().filename().string();
-    if (std::regex_match(name, std::regex(R"(trace\d{8}_\d{6}\.log)"))) names.push_back(name);
+    if (std::regex_match(name, std::regex(stem + R"(\d{8}_\d{6}\.log)"))) names.push_back(name);
   }
   return names;
 }
@@ -496,4 +497,189 @@ TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
   };
   EXPECT_EQ(at(10, 10), testing_support::kSceneColour);  // the story's scene around the menu
   EXPECT_EQ(at(300, 420), (testing_support::Colour{25, 50, 10}));  // the menu's dimmed panel
+}
+
+namespace {
+
+// The title game with the album's pictures and a story that shows Aoi's event pictures AMRI1 and
+// AMRI2 (each its own colour, AMRI1 blue and AMRI2 red) and ends after a click.
+void WriteAlbumGame(const TempFolder& dir) {
+  testing_support::WriteTitleGame(dir);
+  testing_support::WriteAlbumPictures(dir);
+  testing_support::WritePicture(dir, "graphics/AMRI1.ogf", testing_support::SolidPicture(640, 480, {240, 120, 0}));
+  testing_support::WritePicture(dir, "graphics/AMRI2.ogf", testing_support::SolidPicture(640, 480, {0, 0, 240}));
+  // The story's last text waits for its click only because a line follows the empty one: at the
+  // end of the file the reader returns to the title without a page break.
+  dir.Write("scn/STORY.txt", platform::cp932::FromUtf8("S:\r\n&CG(AMRI1)\r\n&CG(AMRI2)\r\n見たことのある絵です。\r\n\r\n"
+                                                       "; the click above ends the story\r\n")
+                                 .value());
+}
+
+std::string SeenPictures(const TempFolder& dir) {
+  std::string dump;
+  EXPECT_EQ(RunCommand(std::string(ORVEX_BINARY_DIR) + "/orvex-odt " + dir.native() + "/System.ODT", &dump), 0) << dump;
+  return dump.substr(dump.find("seen pictures:"));
+}
+
+testing_support::Colour PixelOf(const CDib& picture, int x, int y) {
+  const std::uint8_t* p = picture.pixels() + picture.PixelOffset(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+// A seen picture whose file has gone: its page logs the file, leaves the cell empty and drops the
+// name, and the system data written at the end no longer holds it.
+TEST(Program, APictureWhoseFileHasGoneLeavesTheSystemDataAtTheNextSave) {
+  TempFolder dir;
+  WriteAlbumGame(dir);
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --autoplay " + dir.native(), &out), 0) << out;
+  EXPECT_EQ(SeenPictures(dir), "seen pictures: 2\n  \"AMRI1\"\n  \"AMRI2\"\n");
+  std::filesystem::remove(dir.native() + "/graphics/AMRI2.ogf");
+  for (const std::string& log : LogFiles(dir)) std::filesystem::remove(dir.native() + "/" + log);
+  // The title waits from 4.5 s on: album, CG room, Aoi's page, and the run ends on it.
+  dir.Write("input.txt", "7000 click 190 370\n+1500 click 115 155\n+1500 click 10 350\n");
+  const std::string shot = dir.native() + "/shot.png";
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 12 --input " + dir.native() + "/input.txt --screenshot " + shot +
+                           " " + dir.native(),
+                       &out),
+            0)
+      << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  EXPECT_NE(log.find("AMRI2のロードに失敗しました。"), std::string::npos) << log;
+  CDib page;
+  ASSERT_EQ(page.Load(platform::EnginePath(shot)), 0);
+  EXPECT_EQ(PixelOf(page, 12, 77), (testing_support::Colour{240, 120, 0}));  // AMRI1's thumbnail
+  EXPECT_EQ(PixelOf(page, 172, 77), testing_support::kAlbumPageColour);    // the empty cell
+  EXPECT_EQ(SeenPictures(dir), "seen pictures: 1\n  \"AMRI1\"\n");
+}
+
+// In a real SDL window the story shows Aoi's pictures and ends at its click; the album's CG room
+// then lists them under her, the first thumbnail opens full size, a click leads back to the page
+// and the right click home. F12 keeps the full view and the page on the way.
+TEST(Program, ARealWindowWalksFromTheTitleThroughTheCgRoomToAPictureAndBack) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder dir, home;
+  WriteAlbumGame(dir);
+  // The logo takes 4.5 s: start at 7 s; the story's text waits from about 12 s and its click at
+  // 15 s ends it; then album, CG room, Aoi, her first thumbnail, back to the page and home.
+  dir.Write("input.txt",
+            "7000 click 190 215\n15000 click 320 240\n17000 click 190 370\n+2000 click 115 155\n+2000 click 10 350\n"
+            "+2500 click 50 100\n+1500 key f12\n+500 click 320 240\n+1500 key f12\n+500 rclick 320 240\n");
+  const std::string shot = dir.native() + "/shot.png";
+  std::string out;
+  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + home.native() + " " + kOrvex +
+                           " --run-for 31 --input " + dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
+                       &out),
+            0)
+      << out;
+  ASSERT_EQ(LogFiles(dir).size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir)[0]);
+  for (const char* line : {"ファイルの実行を最後まで行ったのでタイトルに戻ります。", "cgroom_base.ogf", "cgbanner_amri.ogf",
+                           "ふぇ～ずチェンジ:SP_PHASE_ALBUM_CGMODE_LIST"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+  EXPECT_EQ(log.find("のロードに失敗しました"), std::string::npos) << log;
+  std::vector<std::filesystem::path> kept;
+  for (const auto& e : std::filesystem::directory_iterator(home.native() + "/orvex/screenshots")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 2u) << log;
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+    return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+  });
+  CDib full, page, title;
+  ASSERT_EQ(full.Load(platform::EnginePath(kept[0].string())), 0);
+  ASSERT_EQ(page.Load(platform::EnginePath(kept[1].string())), 0);
+  ASSERT_EQ(title.Load(platform::EnginePath(shot)), 0);
+  EXPECT_EQ(PixelOf(full, 320, 240), (testing_support::Colour{240, 120, 0}));  // AMRI1 over the whole window
+  EXPECT_EQ(PixelOf(page, 12, 77), (testing_support::Colour{240, 120, 0}));    // the page: AMRI1, AMRI2
+  EXPECT_EQ(PixelOf(page, 172, 77), (testing_support::Colour{0, 0, 240}));
+  EXPECT_EQ(PixelOf(page, 332, 77), testing_support::kAlbumPageColour);
+  EXPECT_EQ(PixelOf(title, 10, 10), testing_support::kTitleColour);  // home on the title
+}
+
+// The demo played to its end fills the seen list; its album then finds every picture it names:
+// Aoi's page shows her pictures with the shared festival night, Ren's the same night with his
+// own, and the music room its pieces.
+TEST(Program, TheDemosAlbumShowsThePicturesItsStoryShowed) {
+  TempFolder dir;
+  PlayDemo(dir, kOrvex + " --headless");
+  for (const std::string& log : LogFiles(dir, "orvex")) std::filesystem::remove(dir.native() + "/" + log);
+  // The title waits after the logo and the opening movie: album, CG room, Aoi, her first
+  // picture, back to her page, home; album, CG room, Ren; home; album, music room, a piece
+  // picked twice, home.
+  dir.Write("input.txt",
+            "12000 click 200 375\n+1500 click 200 170\n+1500 move 30 360\n+500 click 30 360\n+3000 click 50 100\n"
+            "+1500 click 320 240\n+1500 rclick 320 240\n+1500 click 200 375\n+1500 click 200 170\n+1500 click 130 360\n"
+            "+3000 rclick 320 240\n+1500 click 200 375\n+1500 click 200 240\n+1500 click 60 155\n+300 click 60 155\n"
+            "+1000 rclick 320 240\n");
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 40 --input " + dir.native() + "/input.txt " + dir.native(), &out), 0)
+      << out;
+  ASSERT_EQ(LogFiles(dir, "orvex").size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir, "orvex")[0]);
+  for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "ロードに失敗"}) {
+    EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+  }
+  // The pages' thumbnails are loaded in the order of the seen list.
+  const auto loads = [&](const std::string& banner) {
+    std::vector<std::string> pictures;
+    const std::size_t from = log.find(banner);
+    EXPECT_NE(from, std::string::npos) << banner << log;
+    for (std::size_t at = log.find("event\\", from); at != std::string::npos && at < log.find("title\\", from);
+         at = log.find("event\\", at + 1)) {
+      pictures.push_back(log.substr(at + 6, log.find('.', at) - at - 6));
+    }
+    return pictures;
+  };
+  EXPECT_EQ(loads("cgbanner_amri.ogf"), (std::vector<std::string>{"AMRI01_A", "AMRI01_B", "F4", "F8"}));
+  EXPECT_EQ(loads("cgbanner_brel.ogf"), (std::vector<std::string>{"F4", "F8", "BREL01"}));
+  EXPECT_NE(log.find("musicroom_base.ogf"), std::string::npos) << log;
+}
+
+TEST(Program, TheReadRecordOutlivesTheRunAndADamagedOneIsRebuilt) {
+  TempFolder game, home;
+  game.Write("scn/story.txt", platform::cp932::FromUtf8("一\r\n\r\n二\r\n\r\n三\r\n\r\n&JUMP(はい,A,いいえ,B)\r\nA:\r\n四\r\n").value());
+  game.Write("first.txt", "500 click 320 400\n");
+  game.Write("skip.txt", "100 key f3\n");
+  // Each run logs into a file of its own.
+  const auto run = [&](const std::string& name, const std::string& input) {
+    game.Write("Orvex.cfg", "[Scenario]\r\nDir=scn\r\n[Debug]\r\nDebugLog2File=" + name + ".txt\r\n");
+    std::string out;
+    EXPECT_EQ(RunCommand("XDG_DATA_HOME=" + home.native() + " " + kOrvex + " --headless --run-for 3 --scenario STORY " +
+                             (input.empty() ? "" : "--input " + game.native() + "/" + input + " ") + game.native(),
+                         &out),
+              0)
+        << out;
+    for (const auto& e : std::filesystem::directory_iterator(game.native())) {
+      if (e.path().filename().string().rfind(name, 0) == 0 && e.path().extension() == ".log") {
+        return game.Read(e.path().filename().string());
+      }
+    }
+    return std::string();
+  };
+  const auto record = [&] {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.native())) {
+      if (e.path().filename() == "read.dat") return e.path();
+    }
+    return std::filesystem::path();
+  };
+  const std::size_t header = 8 + 4, crc = 4;
+
+  run("first", "first.txt");
+  ASSERT_FALSE(record().empty());
+  EXPECT_EQ(std::filesystem::file_size(record()), header + 2 * 8 + crc);
+
+  const std::string skipped = run("second", "skip.txt");
+  EXPECT_NE(skipped.find("skip mode: on (read text)"), std::string::npos) << skipped;
+  EXPECT_NE(skipped.find("skip mode: off (unread text)"), std::string::npos) << skipped;
+  EXPECT_EQ(std::filesystem::file_size(record()), header + 3 * 8 + crc);
+
+  std::ofstream(record(), std::ios::binary) << "not a record";
+  const std::string rebuilt = run("third", "");
+  EXPECT_NE(rebuilt.find("read record: "), std::string::npos) << rebuilt;
+  EXPECT_NE(rebuilt.find("it is started anew"), std::string::npos) << rebuilt;
+  EXPECT_EQ(std::filesystem::file_size(record()), header + 1 * 8 + crc);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/engineapp.h"
+#include "common/comforts.h"
 #include "common/log.h"
 #include "display/videocontroller.h"
 #include "platform/null/nullbackend.h"
@@ -135,6 +136,27 @@ TEST_F(TitleGame, InputWhileAScreenIsBuiltChangesNothing) {
   EXPECT_GE(presents, 5);  // the input came while the wipe ran
   EXPECT_EQ(processor().phase(), SP_PHASE_TITLE);
   EXPECT_FALSE(processor().scriptOpen());
+}
+
+// What the options overlay changes takes effect in the run at once: the music's gain, and the
+// comforts' own file.
+TEST_F(TitleGame, OptionsOverlayChangesReachTheMusicAndTheirFileAtOnce) {
+  TempFolder config;
+  const ScopedEnv configHome("XDG_CONFIG_HOME", config.native());
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  queue().PumpPending();
+  backend.recordedBoxes().QueueAnswer([](platform::DialogContent& c) {
+    c.rows[0].chosen = 4;  // 40 %
+    return platform::IDOK;
+  });
+  Post(platform::WM_KEYDOWN, 0, 0, platform::VK_F1);
+  queue().PumpPending();
+  EXPECT_EQ(backend.media().gain(), 40);
+  PlayerComforts written;
+  written.Read(config.engine() + "orvex\\comforts.ini");
+  EXPECT_EQ(written.MusicVolume, 40);
+  EXPECT_EQ(processor().phase(), SP_PHASE_TITLE);
 }
 
 TEST_F(TitleGame, AutoplayPlaysTheWholeGameFromItsLogo) {

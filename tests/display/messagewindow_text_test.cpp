@@ -109,18 +109,22 @@ TEST_F(MessageWindowTest, TickPeriodFollowsSpeedSettingsOverrideAndMode) {
     bool overrideOn;
     CVideoController::OutputMode mode;
     std::uint32_t period;
+    int finer = 0;  // the player's own speed, ms per character
   };
   constexpr auto N = CVideoController::OUTPUT_NORMAL, S = CVideoController::OUTPUT_SLOW, F = CVideoController::OUTPUT_FAST;
   const Case cases[] = {
       {3, 15, 0, false, N, 30}, {4, 200, 0, false, N, 200}, {5, 15, 0, false, N, 1}, {1, 200, 0, false, N, 800},
       {3, 15, 0, true, N, 1},   {3, 15, 5000, true, N, 1000}, {3, 15, 70, true, S, 70},  {3, 15, 70, true, F, 1},
+      // The finer speed replaces the five steps only: the script's own speed and fast output stand.
+      {3, 15, 0, false, N, 7, 7}, {5, 15, 0, false, N, 40, 40}, {3, 15, 70, true, N, 70, 7}, {3, 15, 0, false, F, 1, 7},
   };
   for (const Case& c : cases) {
     game.settings.player.MessageSpeedSetting = c.setting;
     game.settings.author.BaseMsgSpeed = c.base;
+    game.settings.comforts.TextSpeed = c.finer;
     vc.SetSpeedOverride(c.overridePeriod, c.overrideOn);
     vc.SetOutputMode(c.mode);
-    EXPECT_EQ(vc.TickPeriod(), c.period) << c.setting << " " << c.base << " " << c.overridePeriod;
+    EXPECT_EQ(vc.TickPeriod(), c.period) << c.setting << " " << c.base << " " << c.overridePeriod << " " << c.finer;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include "common/sjis.h"
 #include "common/utilities.h"
+#include "display/optionsdialog.h"
 #include "display/systemscreen.h"
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "displaytest.h"
 #include "videocontrollertest.h"
@@ -15,6 +17,14 @@ using display_test::Repeat;
 namespace {
 
 using Px = std::array<std::uint8_t, 3>;
+
+std::vector<std::uint8_t> Bytes(const platform::PixelView& v) {
+  return {v.bits, v.bits + static_cast<std::size_t>(v.stride) * static_cast<std::size_t>(v.height)};
+}
+
+std::string ShownChoice(const platform::DialogChoiceRow& row) {
+  return platform::cp932::ToUtf8(row.choices[static_cast<std::size_t>(row.chosen)]);
+}
 
 // Records what the display routes to the current system screen.
 class RecordingScreen final : public CSystemScreen {
@@ -253,16 +263,13 @@ TEST_F(WindowTest, ControlBreakAsksTheProcessorToClose) {
 
 TEST_F(WindowTest, F12WritesWhatTheWindowShowsIntoTheUsersScreenshotsFolder) {
   testing_support::TempFolder home;
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string saved = before ? before : "";
-  setenv("XDG_DATA_HOME", home.native().c_str(), 1);
+  const testing_support::ScopedEnv dataHome("XDG_DATA_HOME", home.native());
   surface().InvertRect(0, 0, 10, 10);  // the window differs from the screen picture here
   const Px shownCorner = display_test::PixelAt(surface().Shown(), 5, 5);
   const std::uint64_t presents = surface().presentCount();
   const std::size_t told = processor.received.size();
   Key(platform::VK_F1 + 11);
   Key(platform::VK_F1 + 11);  // the same second: a second file beside the first
-  if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 
   const std::vector<platform::FolderEntry> files = platform::ListFolder(home.engine() + "orvex\\screenshots\\");
   ASSERT_EQ(files.size(), 2u);
@@ -279,4 +286,87 @@ TEST_F(WindowTest, F12WritesWhatTheWindowShowsIntoTheUsersScreenshotsFolder) {
   EXPECT_EQ(surface().presentCount(), presents);
   EXPECT_EQ(display_test::PixelAt(surface().Shown(), 5, 5), shownCorner);
   EXPECT_EQ(processor.received.size(), told);
+}
+
+// F1: the overlay offers the comforts and the window mode as they are; what the player sets
+// there comes into effect, and the listener hears of it once. The key list returns to the
+// overlay with the player's changes still in it.
+TEST_F(WindowTest, OptionsOverlaySetsTheComfortsAndTheWindowMode) {
+  game.settings.comforts.MusicVolume = 35;  // between the steps: offered as it is
+  game.settings.player.DisplayMode = 0;
+  int told = 0;
+  vc.SetComfortsChanged([&] { ++told; });
+  platform::RecordingMessageBoxes& boxes = game.backend.recordedBoxes();
+  boxes.QueueAnswer([](platform::DialogContent& c) {
+    EXPECT_EQ(c.rows.size(), 6u);
+    EXPECT_EQ(ShownChoice(c.rows[0]), "35%");
+    EXPECT_EQ(ShownChoice(c.rows[1]), "ゲームの設定");
+    EXPECT_EQ(ShownChoice(c.rows[2]), "100%");
+    EXPECT_EQ(ShownChoice(c.rows[5]), "ウィンドウ");
+    c.rows[0].chosen -= 1;
+    c.rows[1].chosen = 6;
+    c.rows[2].chosen = 0;
+    c.rows[3].chosen = 1;
+    c.rows[4].chosen = 2;
+    c.rows[5].chosen = 1;
+    return kKeyListAnswer;
+  });
+  boxes.QueueAnswer(platform::IDOK);
+  boxes.QueueAnswer([](platform::DialogContent& c) {
+    EXPECT_EQ(ShownChoice(c.rows[0]), "30%");
+    EXPECT_EQ(ShownChoice(c.rows[1]), "1字10ミリ秒");
+    return platform::IDOK;
+  });
+  Key(platform::VK_F1);
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown()[1].caption, SjisFromUtf8("キー一覧"));
+  EXPECT_EQ(game.settings.comforts, (PlayerComforts{30, 10, 25, SkipMode::All, ScalingMode::Fit}));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(game.settings.player.DisplayMode, 1);
+  EXPECT_EQ(vc.screenMode(), 1);
+  EXPECT_TRUE(surface().IsFullScreen());
+
+  // Back to the window, nothing else changed: the listener is not told.
+  boxes.QueueAnswer([](platform::DialogContent& c) {
+    c.rows[5].chosen = 0;
+    return platform::IDOK;
+  });
+  Key(platform::VK_F1);
+  EXPECT_EQ(game.settings.player.DisplayMode, 0);
+  EXPECT_FALSE(surface().IsFullScreen());
+  EXPECT_EQ(told, 1);
+}
+
+// Closed, the overlay leaves the window's pixels, the screen picture and the story as they were,
+// whether it was cancelled, left as it was or changed only the comforts.
+TEST_F(WindowTest, ClosedOptionsOverlayLeavesTheScreenAndTheStoryAsTheyWere) {
+  EnterStory();
+  vc.StartText(Repeat(kA, 3), "", 0, 0);
+  RevealAll();
+  vc.WaitClick();
+  queue().PumpPending();
+  struct Case {
+    int answer;
+    bool changeComforts;
+    bool kept;  // the comforts as they were afterwards
+  };
+  for (const Case& c : {Case{platform::IDCANCEL, true, true}, Case{platform::IDOK, false, true}, Case{platform::IDOK, true, false}}) {
+    const PlayerComforts before = game.settings.comforts;
+    const std::vector<std::uint8_t> shown = Bytes(surface().Shown());
+    const std::vector<std::uint8_t> screen = Bytes(vc.screen().View());
+    const std::uint64_t presents = surface().presentCount();
+    const std::size_t told = processor.received.size();
+    const VC_PhaseValue phase = vc.GetVCPhase();
+    game.backend.recordedBoxes().QueueAnswer([&](platform::DialogContent& content) {
+      if (c.changeComforts) content.rows[0].chosen = 3;
+      return c.answer;
+    });
+    Key(platform::VK_F1);
+    EXPECT_EQ(game.settings.comforts == before, c.kept) << c.answer;
+    EXPECT_TRUE(Bytes(surface().Shown()) == shown) << c.answer;
+    EXPECT_TRUE(Bytes(vc.screen().View()) == screen) << c.answer;
+    EXPECT_EQ(surface().presentCount(), presents);
+    EXPECT_EQ(processor.received.size(), told);
+    EXPECT_EQ(vc.GetVCPhase(), phase);
+  }
 }

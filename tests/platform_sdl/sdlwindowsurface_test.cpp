@@ -447,6 +447,13 @@ TEST_P(SdlWindowTest, BoxesAreDrawnInTheWindowAndAnswerKeysAndClicks) {
   EXPECT_EQ(backend_->boxes().Show("?", "Orvex", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
   PushKey(SDLK_n, SDL_SCANCODE_N, true);
   EXPECT_EQ(backend_->boxes().Show("?", "Orvex", MB_YESNO), IDNO);
+  // A dialog's rows come back as the keys left them.
+  DialogContent rows{"", "x", {{"OK", IDOK}}, 0, IDOK, {{"a", {"1", "2", "3"}, 0}}};
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(backend_->boxes().ShowDialog(rows), IDOK);
+  EXPECT_EQ(rows.rows[0].chosen, 2);
   PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
   PumpPending();
   EXPECT_TRUE(target_->Of(WM_KEYDOWN).empty());

@@ -247,19 +247,31 @@ int Peak(const Rendered& r) {
   return peak;
 }
 
-// The engine's volume scales what the program plays, file and CD alike.
-TEST_F(SdlSoundTest, VolumeScalesFilesAndCdTracks) {
+// The engine's volume, and the player's gain over it, scale what the program plays, file and CD
+// alike.
+TEST_F(SdlSoundTest, VolumeAndThePlayersGainScaleFilesAndCdTracks) {
   folder.Write("snd/tone.wav", Wave(Tone(0.3, 440)));
   folder.Write("cd/track02.wav", Wave(Tone(0.3, 440)));
   folder.Write("cd/disc.bin", Tone(1.0, 440) + Tone(0.4, 440));
   folder.Write("cd/disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                               "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
-  for (const char* drive : {"", "cd\\", "cd\\disc.cue"}) {
-    SCOPED_TRACE(drive);
+  struct Case {
+    const char* drive;
+    std::uint16_t volume;
+    int gain;
+  };
+  for (const Case& c : {Case{"", 0x8000, 100}, Case{"", 0xFFFF, 50}, Case{"cd\\", 0x8000, 100}, Case{"cd\\", 0xFFFF, 50},
+                        Case{"cd\\disc.cue", 0x8000, 100}, Case{"cd\\disc.cue", 0xFFFF, 50}}) {
+    SCOPED_TRACE(std::string(c.drive) + " gain " + std::to_string(c.gain));
+    const char* drive = c.drive;
     settings.author.CDDrive = *drive ? folder.engine() + drive : "";
     settings.player.CDPlay = *drive ? 1 : 0;
+    settings.comforts.MusicVolume = c.gain;
     Start(*drive ? "1=2\n" : "1=0,tone.wav\n", 0);
-    sound->devices().driver().SetVolume(0x8000);
+    sound->devices().driver().SetVolume(c.volume);
+    std::uint16_t read = 0;
+    EXPECT_TRUE(sound->devices().driver().Volume(&read));
+    EXPECT_EQ(read, c.volume);  // the gain never shows in the engine's volume
     const int peak = Peak(PlayOnce());
     EXPECT_GT(peak, 3800);
     EXPECT_LT(peak, 4200);

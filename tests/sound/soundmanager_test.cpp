@@ -171,6 +171,27 @@ TEST_F(SoundTest, FadeReachesZeroIn63StepsOf46Ms) {
   EXPECT_EQ(media().volume(), 0xFFFF);
 }
 
+// The player's music volume is a gain over the engine's volume: setting it writes no volume, and
+// the fade and its restore write the engine's own values whatever it is.
+TEST_F(SoundTest, MusicVolumeIsAGainTheFadeAndItsRestoreLeaveAlone) {
+  game.settings.comforts.MusicVolume = 40;
+  Start();
+  EXPECT_EQ(media().gain(), 40);
+  game.settings.comforts.MusicVolume = 70;
+  sound->ApplyMusicVolume();
+  EXPECT_EQ(media().gain(), 70);
+  EXPECT_TRUE(media().volumeWrites().empty());
+  sound->FadeOutVolume();
+  WaitForWrites(media(), 64);
+  const auto writes = media().volumeWrites();
+  ASSERT_EQ(writes.size(), 64u);
+  for (std::size_t k = 1; k <= 63; ++k) EXPECT_EQ(writes[k - 1].value, 0xFFFF - k * (0xFFFF / 64));
+  EXPECT_EQ(writes[63].value, 0);
+  sound->DestroyWindow();
+  EXPECT_EQ(media().volume(), 0xFFFF);
+  EXPECT_EQ(media().gain(), 70);
+}
+
 TEST_F(SoundTest, LowStartupVolumeHoldsThenDropsToZero) {
   game.backend.media().CreateDriver()->SetVolume(63);
   Start();

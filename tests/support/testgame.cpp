@@ -44,6 +44,16 @@ bool TempFolder::Exists(std::string_view relative) const {
   return std::filesystem::exists(std::filesystem::path(native_) / relative);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* was = std::getenv(name)) before_ = was;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (before_) setenv(name_, before_->c_str(), 1);
+  else unsetenv(name_);
+}
+
 GameFolder::GameFolder(std::string_view orvexCfg) {
   folder.Write("Orvex.cfg", orvexCfg);
   ReadConfiguration();

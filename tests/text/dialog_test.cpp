@@ -103,6 +103,68 @@ TEST(Dialog, LayoutFitsTheTextAndKeepsInsideThePicture) {
   EXPECT_EQ(Dialog(DialogContent{}).content().buttons.size(), 1u);
 }
 
+DialogContent TwoRows() {
+  DialogContent c{"", "x", {{"OK", IDOK}, {"Cancel", IDCANCEL}}, 0, IDCANCEL, {}};
+  c.rows = {{"volume", {"0", "50", "100"}, 2}, {"mode", {"a", "b"}, 0}};
+  return c;
+}
+
+// Rows take Up/Down/Tab with the buttons, change with Left/Right (stopping at the ends), and
+// Enter on a row takes the default button; the buttons work as before.
+TEST(Dialog, RowsChangeWithTheArrowsAndTheFocusGoesOnToTheButtons) {
+  struct Case {
+    std::vector<int> keys;
+    std::optional<int> answer;
+    int volume, mode;
+  };
+  const Case cases[] = {
+      {{VK_RETURN}, IDOK, 2, 0},
+      {{VK_RIGHT, VK_LEFT, VK_LEFT, VK_LEFT, VK_LEFT, VK_SPACE}, IDOK, 0, 0},
+      {{VK_DOWN, VK_RIGHT, VK_RIGHT, VK_ESCAPE}, IDCANCEL, 2, 1},
+      {{VK_TAB, VK_TAB, VK_RIGHT, VK_RETURN}, IDCANCEL, 2, 0},     // Left/Right go between the buttons
+      {{VK_UP, VK_LEFT, VK_RETURN}, IDOK, 2, 0},                   // Up from the first row: the last button
+      {{VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_LEFT, VK_RETURN}, IDOK, 1, 0},  // round to the first row
+  };
+  for (const Case& c : cases) {
+    Dialog dialog(TwoRows());
+    std::optional<int> answer;
+    for (const int key : c.keys) {
+      if (!answer) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    }
+    EXPECT_EQ(answer, c.answer) << c.keys.size() << " keys";
+    EXPECT_EQ(dialog.content().rows[0].chosen, c.volume) << c.keys.size() << " keys";
+    EXPECT_EQ(dialog.content().rows[1].chosen, c.mode) << c.keys.size() << " keys";
+  }
+}
+
+TEST(Dialog, AClickOnARowsValueStepsByItsHalfAndFocusesIt) {
+  Dialog dialog(TwoRows());
+  const TextRect volume = dialog.RowValueRect(0);
+  const TextRect mode = dialog.RowValueRect(1);
+  EXPECT_GT(volume.left, dialog.frame().left);
+  EXPECT_LE(volume.right, dialog.frame().right);
+  EXPECT_LE(volume.bottom, mode.top);
+  EXPECT_LT(mode.bottom, dialog.ButtonRect(0).top);
+  dialog.Handle(WM_LBUTTONDOWN, 0, MakeLParam(volume.left + 2, volume.top + 2));
+  dialog.Handle(WM_LBUTTONUP, 0, MakeLParam(volume.left + 2, volume.top + 2));
+  EXPECT_EQ(dialog.content().rows[0].chosen, 1);
+  EXPECT_TRUE(dialog.NeedsDrawing());
+  dialog.Handle(WM_LBUTTONDOWN, 0, MakeLParam(mode.right - 2, mode.top + 2));
+  dialog.Handle(WM_LBUTTONDOWN, 0, MakeLParam(mode.right - 2, mode.top + 2));  // no further than the last
+  EXPECT_EQ(dialog.content().rows[1].chosen, 1);
+  EXPECT_EQ(dialog.focus(), 1);
+  EXPECT_EQ(dialog.Handle(WM_LBUTTONDOWN, 0, Centre(dialog.ButtonRect(1))), std::nullopt);
+  EXPECT_EQ(dialog.focus(), 3);
+  EXPECT_EQ(dialog.Handle(WM_LBUTTONUP, 0, Centre(dialog.ButtonRect(1))), IDCANCEL);
+  // A choice out of range is shown as the nearest; a row without choices has an empty one.
+  DialogContent odd = TwoRows();
+  odd.rows[0].chosen = 9;
+  odd.rows[1].choices.clear();
+  Dialog clamped(odd);
+  EXPECT_EQ(clamped.content().rows[0].chosen, 2);
+  EXPECT_EQ(clamped.content().rows[1].choices.size(), 1u);
+}
+
 TEST(Dialog, DrawsWhiteOnBlackOverTheDimmedPicture) {
   std::unique_ptr<TextRenderer> font = TextRenderer::Create("");
   if (!font) GTEST_SKIP() << "no Japanese font installed";
@@ -134,6 +196,13 @@ TEST(Dialog, DrawsWhiteOnBlackOverTheDimmedPicture) {
   dialog.Draw(picture, *font);
   EXPECT_EQ(at(cancel.left + 3, cancel.top + 3), 255);
   EXPECT_EQ(at(ok.left + 3, ok.top + 3), 0);
+
+  // The focused row's value is inverted as a focused button is; the others are black.
+  Dialog rows(TwoRows());
+  rows.Draw(picture, *font);
+  EXPECT_EQ(at(rows.RowValueRect(0).left + 3, rows.RowValueRect(0).top + 3), 255);
+  EXPECT_EQ(at(rows.RowValueRect(1).left + 3, rows.RowValueRect(1).top + 3), 0);
+  EXPECT_EQ(at(rows.ButtonRect(0).left + 3, rows.ButtonRect(0).top + 3), 0);
 }
 
 }  // namespace

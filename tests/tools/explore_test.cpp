@@ -41,7 +41,7 @@ TEST(Explore, TheDemoReachesBothEndingsAndTheAnotherStorysWithEveryLabel) {
   EXPECT_TRUE(report.unreached.empty()) << text;
   EXPECT_TRUE(report.errors.empty()) << text;
   EXPECT_TRUE(report.cut.empty()) << text;
-  EXPECT_EQ(report.cgRoom, (std::vector<std::string>{"EV01_A", "EV01_B"}));
+  EXPECT_EQ(report.cgRoom, (std::vector<std::string>{"AMRI01_A", "AMRI01_B", "AMRI02", "BREL01", "BREL02", "F4", "F8"}));
 }
 
 TEST(Explore, ALoopWithACounterIsPlayedInBoundedTimeAndToldOnce) {
@@ -109,7 +109,7 @@ TEST(ExploreProgram, StatusOutputFormsAndTheGraph) {
   EXPECT_NE(graph.find("本当にきれいだね"), std::string::npos);
   EXPECT_EQ(tooltest::Shell(tooltest::Tool("orvex-explore") + " --json " + demo +
                             " | python3 -c 'import json,sys; d=json.load(sys.stdin); "
-                            "sys.exit(0 if len(d[\"endings\"])==3 and not d[\"unreachedLabels\"] else 1)'"),
+                            "sys.exit(0 if len(d[\"endings\"])==8 and not d[\"unreachedLabels\"] else 1)'"),
             0);
   EXPECT_EQ(tooltest::Shell(tooltest::Tool("orvex-explore") + " --max-states 0 " + demo + " 2> /dev/null"), 2);
 }

@@ -194,7 +194,7 @@ TEST(LintProgram, TheDemoLintsCleanAndABrokenGameFails) {
   const std::string demo = std::string(ORVEX_BINARY_DIR) + "/demo-game";
   EXPECT_EQ(tooltest::Shell(tooltest::Tool("orvex-lint") + " " + demo + " > /dev/null"), 0);
   EXPECT_EQ(tooltest::Shell(tooltest::Tool("orvex-lint") + " --json " + demo + " | python3 -c 'import json,sys; d=json.load(sys.stdin); "
-                                                       "sys.exit(0 if d[\"errors\"]==0 and d[\"statistics\"][\"files\"]==3 else 1)'"),
+                                                       "sys.exit(0 if d[\"errors\"]==0 and d[\"statistics\"][\"files\"]==8 else 1)'"),
             0);
   ScriptGame game;
   game.Script("scenario/start.txt", "S:\n&GOTO(NOWHERE)\n");

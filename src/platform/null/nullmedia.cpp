@@ -162,6 +162,10 @@ class NullMedia::Driver final : public MediaDriver {
     media_.volumeWrites_.push_back({media_.clock_.NowMicros(), value});
     return true;
   }
+  void SetGain(int percent) override {
+    std::lock_guard lock(media_.mutex_);
+    media_.gain_ = percent;
+  }
 
  private:
   NullMedia& media_;
@@ -229,6 +233,11 @@ std::vector<NullMedia::VolumeWrite> NullMedia::volumeWrites() const {
 std::uint16_t NullMedia::volume() const {
   std::lock_guard lock(mutex_);
   return volume_;
+}
+
+int NullMedia::gain() const {
+  std::lock_guard lock(mutex_);
+  return gain_;
 }
 
 int NullMedia::openDevices() const {

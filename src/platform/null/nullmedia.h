@@ -48,6 +48,7 @@ class NullMedia {
   };
   std::vector<VolumeWrite> volumeWrites() const;
   std::uint16_t volume() const;
+  int gain() const;  // the player's gain in percent, as last set
   int openDevices() const;
 
  private:
@@ -65,6 +66,7 @@ class NullMedia {
   std::set<int> missingTracks_;
   bool volumeControl_ = true;
   std::uint16_t volume_ = 0xFFFF;
+  int gain_ = 100;
   std::vector<VolumeWrite> volumeWrites_;
   int lastSerial_ = 0;
   std::map<int, Device*> devices_;

@@ -121,8 +121,15 @@ bool SdlAudio::IsPlaying(Token token) const {
 
 void SdlAudio::SetVolume(std::uint16_t value) {
   volume_ = value;
-  if (opened_) Mix_VolumeMusic((value * MIX_MAX_VOLUME + 0x7FFF) / 0xFFFF);
+  if (opened_) Mix_VolumeMusic((HeardVolume() * MIX_MAX_VOLUME + 0x7FFF) / 0xFFFF);
 }
+
+void SdlAudio::SetGain(int percent) {
+  gain_ = std::clamp(percent, 0, 100);
+  SetVolume(volume_);
+}
+
+std::int32_t SdlAudio::HeardVolume() const { return static_cast<std::int32_t>(volume_.load()) * gain_.load() / 100; }
 
 void SdlAudio::Ended(Token token) {
   EndHandler ended;
@@ -160,7 +167,7 @@ void SdlAudio::MixStream(void* data, Uint8* out, int bytes) {
   }
   std::size_t got = stream != nullptr ? stream->Read(out, size) : 0;
   std::memset(out + got, 0, size - got);
-  const std::uint32_t volume = self->volume_.load();
+  const std::uint32_t volume = static_cast<std::uint32_t>(self->HeardVolume());
   if (volume != 0xFFFF) {
     for (std::size_t i = 0; i + 1 < got; i += 2) {
       const auto sample = static_cast<std::int16_t>(out[i] | out[i + 1] << 8);
@@ -222,7 +229,7 @@ void SdlAudio::MixMovie(void* data, Uint8* out, int bytes) {
   if (self->movieSound_ == nullptr) return;
   if (self->movieBuffer_.size() < frames * kChannels) self->movieBuffer_.resize(frames * kChannels);
   const std::size_t got = self->movieSound_->Read(self->movieBuffer_.data(), frames);
-  const std::int32_t volume = self->volume_.load();
+  const std::int32_t volume = self->HeardVolume();
   auto* samples = reinterpret_cast<std::int16_t*>(out);
   for (std::size_t i = 0; i < got * kChannels; ++i) {
     const std::int32_t mixed = samples[i] + self->movieBuffer_[i] * volume / 0xFFFF;

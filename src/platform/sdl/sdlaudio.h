@@ -63,6 +63,8 @@ class SdlAudio {
   // The engine's music volume 0..65535; any thread.
   std::uint16_t Volume() const { return volume_.load(); }
   void SetVolume(std::uint16_t value);
+  // The player's own gain over that volume, in percent 0..100; any thread.
+  void SetGain(int percent);
 
  private:
   static void MusicFinished();
@@ -71,11 +73,14 @@ class SdlAudio {
   void Ended(Token token);
   // Makes nothing current and silences both paths, without running any end handler.
   void HaltCurrent();
+  // The volume as heard, 0..65535: the engine's volume times the player's gain.
+  std::int32_t HeardVolume() const;
 
   static std::atomic<SdlAudio*> instance_;
   std::atomic<bool> opened_{false};  // read by the fade thread through SetVolume
   std::string error_;
   std::atomic<std::uint16_t> volume_{0xFFFF};
+  std::atomic<int> gain_{100};
   // Guards the current play; never held while calling the mixer.
   mutable std::mutex mutex_;
   Token current_ = 0;

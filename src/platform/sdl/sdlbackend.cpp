@@ -82,9 +82,10 @@ class SdlMessageBoxes final : public MessageBoxes {
  public:
   explicit SdlMessageBoxes(SdlEventSource& events) : events_(events) {}
   int Show(std::string_view text, std::string_view caption, unsigned type) override {
-    return ShowDialog(MessageBoxContent(text, caption, type));
+    DialogContent content = MessageBoxContent(text, caption, type);
+    return ShowDialog(content);
   }
-  int ShowDialog(const DialogContent& content) override {
+  int ShowDialog(DialogContent& content) override {
     Dialog dialog(content);
     SdlWindowSurface* surface = events_.surface();
     if (surface != nullptr && !font_ && !fontTried_) {
@@ -94,6 +95,7 @@ class SdlMessageBoxes final : public MessageBoxes {
     if (surface != nullptr && font_) {
       if (const std::optional<int> answer =
               surface->RunDialog(dialog, *font_, [this](const SDL_Event& e) { events_.HandleOther(e); })) {
+        content.rows = dialog.content().rows;
         return *answer;
       }
     }

@@ -74,6 +74,7 @@ class SdlMediaDriver final : public MediaDriver {
     audio_.SetVolume(value);
     return true;
   }
+  void SetGain(int percent) override { audio_.SetGain(percent); }
 
  private:
   std::uint32_t OpenFile(const MediaOpenParams& params, std::unique_ptr<MediaDevice>* device) {
