@@ -155,6 +155,10 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void DimRect(CDib* picture, const CRect& rect, int shift);
   // One line of text with the display font, transparent background, into a picture.
   void DrawText(CDib& picture, int x, int y, std::string_view text, platform::ColorRef colour);
+  // One line in a box of a picture with a font of its own, vertically centred, black on the white
+  // of its cells as a window's default colours draw it: the system screens' lists.
+  void DrawTextInBox(CDib& picture, platform::TextRenderer& font, const CRect& box, std::string_view text,
+                     platform::TextAlign align);
   // The width of a text as one line of the display font.
   int TextWidth(std::string_view text) const { return static_cast<int>(text.size()) * charStep_; }
   int lineHeight() const { return lineHeight_; }
@@ -262,6 +266,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnRButtonUp(int x, int y);
   void OnMouseMove(int x, int y, bool leftHeld);
   void OnKeyDown(int key);
+  // The gamepad's step: the pointer goes to the next choice or button that way.
+  void OnPointerStep(platform::WPARAM step);
   // F12: what the window shows, as a PNG in the per-user screenshots folder.
   void SaveScreenshot();
   // F1: the options overlay, and what the player chose in it put into effect.
@@ -302,7 +308,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool HistoryInput(std::uint32_t msg, platform::WPARAM wParam);
   // The wheel outside the history (delta up positive, 120 a notch): up opens it.
   void OnMouseWheel(int delta);
-  // F2, F3, PageUp; true when the key was one of them (or ended the auto mode) and is done.
+  // F2, F3, PageUp, and any key while the auto mode runs (it ends it); true when the key is done.
   bool ComfortKey(int key);
   // A click in the story while the auto mode runs ends it; true when the click is used up so.
   bool EndsAutoMode();
@@ -310,7 +316,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // After StartText: the block goes into the history, its auto pause is measured and the skip
   // mode ends on a block it may not pass.
   void OnBlockStarted();
-  // The processor has announced a phase: outside the story every comfort ends.
+  // The processor has announced a phase: outside the story every comfort ends, and the title
+  // forgets the history.
   void OnStoryPhase();
   void OpenHistory();
   void CloseHistory();

@@ -10,7 +10,9 @@
 #include "common/log.h"
 #include "display/videocontroller.h"
 #include "platform/null/nullbackend.h"
+#include "platform/null/nulltextwindow.h"
 #include "platform/null/nullwindowsurface.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
 #include "support/titlegame.h"
 
@@ -25,6 +27,8 @@ class TitleGame : public ::testing::Test {
   TitleGame() {
     WriteTitleGame(folder);
     std::filesystem::current_path(folder.native());
+    // The reader's count of line ends outlives every story of the process, a test's too.
+    CScenarioProcessor::blankLineRun = 0;
   }
   ~TitleGame() override {
     app.reset();
@@ -76,6 +80,7 @@ class TitleGame : public ::testing::Test {
 
 TEST_F(TitleGame, FromTheLogoToTheStoryItsMenuAndBackToTheTitle) {
   Start();
+  EXPECT_EQ(app->logWindow(), nullptr);  // the log pane shows in debug mode only
   // The logo ran inside the start-up: three cross-fades and the hold.
   EXPECT_EQ(processor().phase(), SP_PHASE_LOGO);
   EXPECT_NEAR(static_cast<double>(NowMs()), 3 * 1320 + 500, 5);
@@ -171,6 +176,33 @@ TEST_F(TitleGame, AutoplayPlaysTheWholeGameFromItsLogo) {
   EXPECT_LT(log.find("game_title_2.ogf"), log.find("Label:S"));
 }
 
+TEST_F(TitleGame, AnAnotherStoryChosenOnItsListsSecondPagePlaysAndEndsOnTheTitle) {
+  folder.Write("Orvex.cfg", folder.Read("Orvex.cfg") + "[AnotherStory]\r\nDir=another\r\n");
+  WriteAnotherStoryPictures(folder);
+  const char* numbers[] = {"いち", "に", "さん", "よん", "ご", "ろく"};
+  for (int i = 1; i <= 6; ++i) {
+    WriteAnotherStory(folder, {"story" + std::to_string(i), 2, i, "T", "M", i, std::string(numbers[i - 1]) + "のおはなしです。"});
+  }
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  queue().PumpPending();
+  Click(190, 315);  // another stories
+  ASSERT_EQ(processor().phase(), SP_PHASE_ANOTHER_SELECT);
+  Click(185, 135);  // the second heroine
+  ASSERT_EQ(processor().phase(), SP_PHASE_ANOTHER_LIST);
+  Click(510, 440);  // next page
+  EXPECT_EQ(app->gameFlow()->anotherCatalogue().page, 1);
+  EXPECT_EQ(WindowAt(25, 123), (Colour{0, 60, 0}));  // the sixth story's genre
+  Click(600, 120);
+  ASSERT_TRUE(RunUntil([&] { return display().GetVCPhase() == VC_PHASE_WAIT_CLICK; })) << Log();
+  EXPECT_EQ(processor().phase(), SP_PHASE_SCENARIO);
+  EXPECT_EQ(app->settings().another.AnotherStoryActive, 1);
+  const std::string base = app->settings().another.AnotherBaseDir;
+  EXPECT_EQ(base.substr(base.size() - 7), "story6\\") << base;
+  Click(320, 240);
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+}
+
 TEST_F(TitleGame, DebugModeStartsAtTheTitle) {
   folder.Write("Orvex.cfg", folder.Read("Orvex.cfg") + "DebugMode=1\r\n");
   CLogPane::Instance().SetEcho(false);
@@ -180,6 +212,39 @@ TEST_F(TitleGame, DebugModeStartsAtTheTitle) {
   EXPECT_EQ(Log().find("Over後１"), std::string::npos);
   // Nothing hid the pointer, so the title's two shows leave it visible (the count above 0).
   EXPECT_EQ(display().cursorCount(), 2);
+}
+
+// In debug mode the log pane is a window of its own in the processor window's place: it shows
+// every line from the version line on, empties as the pane does when full or cleared, and closing
+// it ends the program.
+TEST_F(TitleGame, DebugModeShowsTheLogPaneInAWindowOfItsOwn) {
+  folder.Write("Orvex.cfg", folder.Read("Orvex.cfg") + "DebugMode=1\r\n");
+  CLogPane::Instance().SetEcho(false);
+  CLogPane::Instance().Clear();
+  Start();
+  const auto* window = static_cast<const platform::NullTextWindow*>(app->logWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->title(), "ORVEX - ScenarioProcessor");
+  EXPECT_EQ(window->position(), std::make_pair(0, 512));
+  EXPECT_TRUE(window->visible());
+  ASSERT_FALSE(window->rows().empty());
+  EXPECT_EQ(window->rows().front(), "ORVEX Ver.0.1.0  -  Initialized...");
+  EXPECT_TRUE(window->followsEnd());
+  ::Log("one more line\n");
+  EXPECT_EQ(window->rows().back(), "one more line");
+
+  CLogPane::Instance().Append(std::string(CLogPane::kTextLimit - CLogPane::Instance().text().size(), 'x'));
+  ::Log("lost\n");
+  EXPECT_TRUE(CLogPane::Instance().text().empty());
+  EXPECT_TRUE(window->rows().empty());
+  ::Log("after\n");
+  EXPECT_EQ(window->rows().front(), "after");
+
+  const_cast<platform::NullTextWindow*>(window)->Close();
+  EXPECT_EQ(queue().Run(), 0);
+  EXPECT_EQ(processor().phase(), SP_PHASE_EXIT);
+  CLogPane::Instance().Clear();
+  CLogPane::Instance().SetEcho(true);
 }
 
 }  // namespace
