@@ -302,7 +302,7 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool HistoryInput(std::uint32_t msg, platform::WPARAM wParam);
   // The wheel outside the history (delta up positive, 120 a notch): up opens it.
   void OnMouseWheel(int delta);
-  // F2, F3, PageUp; true when the key was one of them (or ended the auto mode) and is done.
+  // F2, F3, PageUp, and any key while the auto mode runs (it ends it); true when the key is done.
   bool ComfortKey(int key);
   // A click in the story while the auto mode runs ends it; true when the click is used up so.
   bool EndsAutoMode();
@@ -310,7 +310,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   // After StartText: the block goes into the history, its auto pause is measured and the skip
   // mode ends on a block it may not pass.
   void OnBlockStarted();
-  // The processor has announced a phase: outside the story every comfort ends.
+  // The processor has announced a phase: outside the story every comfort ends, and the title
+  // forgets the history.
   void OnStoryPhase();
   void OpenHistory();
   void CloseHistory();

@@ -82,6 +82,8 @@ void CVideoController::OnStoryPhase() {
   if (historyOpen_) CloseHistory();
   SetSkipMode(false, "the story ended");
   SetAutoMode(false);
+  // A story started from the title has a history of its own.
+  if (VCfrmSP_Phase == SP_PHASE_TITLE) history_.clear();
 }
 
 void CVideoController::OpenHistory() {
@@ -184,7 +186,8 @@ bool CVideoController::ComfortKey(int key) {
   if (!InStory()) return false;
   if (autoMode_ && key != kAutoKey) {
     SetAutoMode(false);
-    return true;
+    // The key that ends the auto mode does not also advance the page; other keys do their part.
+    if (key == platform::VK_CONTROL || key == platform::VK_SPACE || key == platform::VK_RETURN) return true;
   }
   switch (key) {
     case kAutoKey: SetAutoMode(!autoMode_); return true;

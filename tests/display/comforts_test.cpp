@@ -92,6 +92,22 @@ TEST_F(ComfortsTest, HistoryOpensOverTheStoryAndClosesLeavingItAsItWas) {
   // The story goes on as before.
   Input(platform::WM_LBUTTONUP, 300, 400);
   EXPECT_EQ(processor.Count(WM_SP_WAIT_DONE), 1);
+
+  // Over a choice list, with the line under the pointer lit, and the pointer moved meanwhile.
+  vc.ClearChoices();
+  vc.AddChoice(Repeat(kU, 3));
+  vc.AddChoice(Repeat(kI, 3));
+  vc.ShowChoices();
+  Input(platform::WM_MOUSEMOVE, 300, 340);
+  const std::vector<std::uint8_t> lit = Shown();
+  Wheel(1);
+  Input(platform::WM_MOUSEMOVE, 300, 320);
+  Key(platform::VK_ESCAPE);
+  EXPECT_EQ(Shown(), lit);
+  EXPECT_EQ(vc.selectedChoice(), 1);
+  Input(platform::WM_LBUTTONUP, 300, 340);
+  ASSERT_EQ(processor.Count(WM_SP_CHOICE_SELECTED), 1);
+  EXPECT_EQ(processor.received.back().wParam, 1u);
 }
 
 TEST_F(ComfortsTest, HistoryDrawsTheLastPagesWithSpeakersAndChoicesAndScrolls) {
@@ -156,7 +172,7 @@ TEST_F(ComfortsTest, HistoryDrawsTheLastPagesWithSpeakersAndChoicesAndScrolls) {
   EXPECT_EQ(Screen(), screen);
 }
 
-TEST_F(ComfortsTest, HistoryStaysShutOutsideTheStoryWaitsAndWithNothingToShow) {
+TEST_F(ComfortsTest, HistoryStaysShutOutsideTheStoryWaitsAndWithNothingToShowAndTheTitleForgetsIt) {
   Wheel(1);
   EXPECT_FALSE(vc.historyOpen());  // nothing read yet
   vc.StartText(Repeat(kA, 10), "", 0, 0);
@@ -167,6 +183,8 @@ TEST_F(ComfortsTest, HistoryStaysShutOutsideTheStoryWaitsAndWithNothingToShow) {
   vc.WaitClick();
   Key(platform::VK_PRIOR);
   EXPECT_FALSE(vc.historyOpen());
+  // A new story from the title starts a history of its own.
+  EXPECT_TRUE(vc.history().empty());
 }
 
 TEST_F(ComfortsTest, AutoModeAdvancesAfterAPauseThatGrowsWithThePage) {
@@ -187,16 +205,26 @@ TEST_F(ComfortsTest, AutoModeAdvancesAfterAPauseThatGrowsWithThePage) {
 }
 
 TEST_F(ComfortsTest, AClickOrKeyEndsAutoModeWithoutAdvancing) {
-  for (const bool click : {true, false}) {
+  struct Ender {
+    const char* what;
+    std::function<void()> act;
+    bool opensHistory;
+  };
+  const Ender enders[] = {
+      {"click", [this] { Input(platform::WM_LBUTTONUP, 300, 400); }, false},
+      {"right button", [this] { Input(platform::WM_RBUTTONUP, 300, 400); }, false},
+      {"space", [this] { Key(platform::VK_SPACE); }, false},
+      {"page up", [this] { Key(platform::VK_PRIOR); }, true},
+  };
+  for (const Ender& e : enders) {
+    SCOPED_TRACE(e.what);
     Key(kF2);
     ShowPage(Repeat(kA, 10));
     const int before = processor.Count(WM_SP_WAIT_DONE);
-    if (click) {
-      Input(platform::WM_LBUTTONUP, 300, 400);
-    } else {
-      Key(platform::VK_SPACE);
-    }
+    e.act();
     EXPECT_FALSE(vc.autoMode());
+    EXPECT_EQ(vc.historyOpen(), e.opensHistory);
+    if (vc.historyOpen()) Key(platform::VK_ESCAPE);
     RunFor(10000);
     EXPECT_EQ(processor.Count(WM_SP_WAIT_DONE), before);
     EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_WAIT_CLICK);
