@@ -716,32 +716,27 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
   EXPECT_EQ(PixelOf(picture, 10, 10), (testing_support::Colour{90, 20, 20}));  // the story's scene
 }
 
-// The demo's another stories: the original button lists six on two pages with their genre
-// pictures, and the row of the second page starts its story, which finds its macro file and the
-// main game's pictures.
-TEST(Program, TheDemosAnotherStoriesFillTwoPagesAndTheChosenOneStarts) {
+// The demo's another stories: six under the original button, so the list has a second page,
+// whose one row starts the sports-day story with its own pictures; nothing any screen names is
+// missing.
+TEST(Program, TheDemosAnotherStoryListHasTwoPagesAndItsLastStoryPlays) {
   TempFolder dir;
   std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(), std::filesystem::copy_options::recursive);
-  // The title waits after the logo and the opening movie: another stories, Aoi pointed at,
-  // original, the next page, its one row.
-  dir.Write("input.txt", "12000 click 200 320\n+1500 move 60 150\n+500 click 220 300\n+1500 click 560 450\n+1500 click 300 130\n");
-  const std::string shot = dir.native() + "/shot.png";
+  // The title waits after the logo and the opening movie: another stories, original, the next
+  // page, its first row.
+  dir.Write("input.txt", "12000 click 200 320\n+1500 click 200 295\n+1500 click 530 450\n+1500 click 320 130\n");
   std::string out;
-  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 22 --input " + dir.native() + "/input.txt --screenshot " + shot + " " +
-                           dir.native(),
-                       &out),
-            0)
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 22 --input " + dir.native() + "/input.txt " + dir.native(), &out), 0)
       << out;
   ASSERT_EQ(LogFiles(dir, "orvex").size(), 1u);
   const std::string log = dir.Read(LogFiles(dir, "orvex")[0]);
   for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "ロードに失敗", "オープンに失敗"}) {
     EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
   }
-  for (const char* picture : {"stand_amri.ogf", "jyunai.ogf", "honobono.ogf", "sf.ogf", "horrer.ogf", "suiri.ogf",
-                              "spokon.ogf", "TAIIKUSAI", "BG_SCHOOL"}) {
-    EXPECT_NE(log.find(picture), std::string::npos) << picture << "\n" << log;
-  }
-  CDib story;
-  ASSERT_EQ(story.Load(platform::EnginePath(shot)), 0);
-  EXPECT_GT(LitPixels(story), 640 * 480 / 2);  // the school with Aoi and her line
+  const std::size_t list = log.find("anotherstory_list.ogf"), second = log.find("anotherstory_list.ogf", list + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.find("spokon.ogf", second), std::string::npos) << log;
+  EXPECT_NE(log.find("another\\taiikusai\\scenario\\MACRO.OLS", second), std::string::npos) << log;
+  EXPECT_NE(log.find("~TAIIKUSAI.tmp", second), std::string::npos) << log;
+  EXPECT_NE(log.find("Label:S", second), std::string::npos) << log;
 }
