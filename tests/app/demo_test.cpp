@@ -298,7 +298,7 @@ TEST(DemoGame, RandomChoicesReachBothEndings) {
 class RealDemo : public testing::Test {
  protected:
   RealDemo() {
-    std::filesystem::copy(kDemo, folder_.native(), std::filesystem::copy_options::recursive);
+    folder_.CopyDemoGame();
     folder_.Write("tmp/.keep", "");
     folder_.Write("Orvex.cfg", "[Directory]\r\nTmp=" + folder_.engine() + "tmp\r\n" + folder_.Read("Orvex.cfg"));
     // Relative folders in the configuration are taken from the current folder, as the program

@@ -180,8 +180,7 @@ TEST(Program, AMissingLabelIsToldAndTheStoryStartsAtItsTop) {
 
 // Plays the demo to its end with the given options and returns its last picture.
 CDib PlayDemo(const TempFolder& dir, const std::string& options) {
-  std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  dir.CopyDemoGame();
   const std::string shot = dir.native() + "/shot.png";
   std::string out;
   const int status =
@@ -459,8 +458,7 @@ TEST(Program, TheDemosOpeningMoviePlaysInARealWindowWithItsSound) {
   std::string why;
   if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
   TempFolder dir;
-  std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  dir.CopyDemoGame();
   const std::string shot = dir.native() + "/shot.png", sound = dir.native() + "/sound.raw";
   std::string out;
   // The logo takes 4.5 s of the program's clock: 6.5 s fall two seconds into the four of the movie.
@@ -721,7 +719,7 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
 // missing.
 TEST(Program, TheDemosAnotherStoryListHasTwoPagesAndItsLastStoryPlays) {
   TempFolder dir;
-  std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(), std::filesystem::copy_options::recursive);
+  dir.CopyDemoGame();
   // The title waits after the logo and the opening movie: another stories, original, the next
   // page, its first row.
   dir.Write("input.txt", "12000 click 200 320\n+1500 click 200 295\n+1500 click 530 450\n+1500 click 320 130\n");

@@ -44,6 +44,16 @@ bool TempFolder::Exists(std::string_view relative) const {
   return std::filesystem::exists(std::filesystem::path(native_) / relative);
 }
 
+void TempFolder::CopyDemoGame() const {
+  const std::filesystem::path demo = std::string(ORVEX_BINARY_DIR) + "/demo-game";
+  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "save" || entry.path().extension() == ".log") continue;
+    std::filesystem::copy(entry.path(), std::filesystem::path(native_) / name,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
   if (const char* was = std::getenv(name)) before_ = was;
   setenv(name, value.c_str(), 1);

@@ -27,6 +27,9 @@ class TempFolder {
   void Write(std::string_view relative, std::string_view bytes) const;
   std::string Read(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
+  // Fills the folder with the bundled demo game as its generator wrote it: without the log files
+  // and saves that playing build/demo-game by hand leaves there.
+  void CopyDemoGame() const;
 
  private:
   std::string native_;
