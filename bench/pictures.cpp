@@ -79,6 +79,7 @@ struct BlendPath {
 std::vector<BlendPath> BlendPaths() {
   std::vector<BlendPath> paths{{"plain", &PlainBlendKernels()}, {"SSE2", &Sse2BlendKernels()}};
   if (Avx2BlendKernels()) paths.push_back({"AVX2", Avx2BlendKernels()});
+  if (Avx512BlendKernels()) paths.push_back({"AVX-512", Avx512BlendKernels()});
   return paths;
 }
 
@@ -136,6 +137,10 @@ void BM_WipeStep(benchmark::State& state) {
   // After the first run the copies move equal bytes, which costs the same.
   const bool simd = UseSimdEffects(AuthorSettings());
   const EffectParams params{&window, &p.destination, &p.source, &backend.clock(), simd};
+  // The two-step stripe halves its rows on the program's blend path.
+  for (const BlendPath& path : BlendPaths()) {
+    if (path.kernels->halves == BestBlendKernels().halves) state.SetLabel(std::string(path.name) + " (the program's path)");
+  }
   Paired(state, steps, MemcpyFrame, [&] { effect(params); });
 }
 
@@ -301,9 +306,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 #define ORVEX_FIGURE(registration) registration->Repetitions(kRepetitions)->ComputeStatistics("p99", bench::Percentile99)->ReportAggregatesOnly(true)
 
 ORVEX_FIGURE(BENCHMARK(BM_ShowFrame))->UseManualTime()->MinTime(0.1);
-// The argument picks the blend path: 0 plain, 1 SSE2, 2 AVX2.
-ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->DenseRange(0, 2)->UseManualTime()->MinTime(0.1);
-ORVEX_FIGURE(BENCHMARK(BM_FadeOutFrame))->DenseRange(0, 2)->UseManualTime()->MinTime(0.1);
+// The argument picks the blend path: 0 plain, 1 SSE2, 2 AVX2, 3 AVX-512.
+ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->DenseRange(0, 3)->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK(BM_FadeOutFrame))->DenseRange(0, 3)->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe, 16))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripeProgLR, 56))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeGrid, 16))->UseManualTime()->MinTime(0.1);

@@ -65,7 +65,8 @@ int CEngineApp::CreateWindows() {
     userData_ = std::make_unique<CUserData>(context_, *storyHost_);
     screens_ = std::make_unique<CScreenDispatcher>(context_, *display_, *processor_, *userData_);
     screens_->SetSeenCGList(&processor_->seenCGList());
-    gameFlow_ = std::make_unique<CGameFlowHandler>(context_, *processor_, *screens_, *userData_);
+    gameFlow_ = std::make_unique<CGameFlowHandler>(context_, *processor_, *screens_, *userData_, *storyHost_);
+    screens_->SetAnotherCatalogue(&gameFlow_->anotherCatalogue());
     display_->SetAliasTable(&processor_->macros());
     display_->SetComfortsChanged([this] {
       if (sound_) sound_->ApplyMusicVolume();

@@ -17,6 +17,10 @@ void ScalePlain(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsign
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((in[i] * w) >> shift);
 }
 
+void HalvesPlain(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] >> 1) + (b[i] >> 1));
+}
+
 #if ORVEX_X86
 // Products stay below 2^16 (255 x 256), so 16-bit lanes hold them exactly.
 void CrossFadeSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift) {
@@ -47,6 +51,19 @@ void ScaleSse2(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigne
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
   }
   ScalePlain(out + i, in + i, n - i, w, shift);
+}
+
+// Bytes have no shift of their own: a 16-bit shift brings each word's high bit into its low byte,
+// which the mask clears.
+void HalvesSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), 1), low7);
+    const __m128i vb = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), 1), low7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(va, vb));
+  }
+  HalvesPlain(out + i, a + i, b + i, n - i);
 }
 
 // Unpacking and packing both work within 128-bit lanes, so the byte order comes back unchanged.
@@ -103,11 +120,82 @@ __attribute__((target("avx2"))) void ScaleAvx2(std::uint8_t* out, const std::uin
   ScaleSse2(out + i, in + i, n - i, w, shift);
 }
 
-constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2};
-constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2};
+__attribute__((target("avx2"))) void HalvesAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i va = _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)), 1), low7);
+    const __m256i vb = _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), 1), low7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi8(va, vb));
+  }
+  _mm256_zeroupper();
+  HalvesSse2(out + i, a + i, b + i, n - i);
+}
+
+#define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The AVX2 rules on 64 bytes a step.
+ORVEX_AVX512 void CrossFadeAvx512(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w,
+                                  unsigned shift) {
+  unsigned wa = (1u << shift) - w, wb = w, s = shift;
+  while (s > 0 && ((wa | wb) & 1) == 0) wa >>= 1, wb >>= 1, --s;
+  std::size_t i = 0;
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(s));
+  if (wa + wb <= 128) {
+    const __m512i weights = _mm512_set1_epi16(static_cast<short>(wa | wb << 8));
+    for (; i + 64 <= n; i += 64) {
+      const __m512i va = _mm512_loadu_si512(a + i), vb = _mm512_loadu_si512(b + i);
+      const __m512i lo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), weights);
+      const __m512i hi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), weights);
+      _mm512_storeu_si512(out + i, _mm512_packus_epi16(_mm512_srl_epi16(lo, count), _mm512_srl_epi16(hi, count)));
+    }
+  } else {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i vwa = _mm512_set1_epi16(static_cast<short>(wa)), vwb = _mm512_set1_epi16(static_cast<short>(wb));
+    for (; i + 64 <= n; i += 64) {
+      const __m512i va = _mm512_loadu_si512(a + i), vb = _mm512_loadu_si512(b + i);
+      const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(va, zero), vwa), _mm512_mullo_epi16(_mm512_unpacklo_epi8(vb, zero), vwb));
+      const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(va, zero), vwa), _mm512_mullo_epi16(_mm512_unpackhi_epi8(vb, zero), vwb));
+      _mm512_storeu_si512(out + i, _mm512_packus_epi16(_mm512_srl_epi16(lo, count), _mm512_srl_epi16(hi, count)));
+    }
+  }
+  _mm256_zeroupper();
+  CrossFadeSse2(out + i, a + i, b + i, n - i, w, shift);
+}
+
+ORVEX_AVX512 void ScaleAvx512(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i vw = _mm512_set1_epi16(static_cast<short>(w));
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __m512i lo = _mm512_srl_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(v, zero), vw), count);
+    const __m512i hi = _mm512_srl_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(v, zero), vw), count);
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
+  }
+  _mm256_zeroupper();
+  ScaleSse2(out + i, in + i, n - i, w, shift);
+}
+
+ORVEX_AVX512 void HalvesAvx512(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const __m512i low7 = _mm512_set1_epi8(0x7F);
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i va = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(a + i), 1), low7);
+    const __m512i vb = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(b + i), 1), low7);
+    _mm512_storeu_si512(out + i, _mm512_add_epi8(va, vb));
+  }
+  _mm256_zeroupper();
+  HalvesSse2(out + i, a + i, b + i, n - i);
+}
+
+constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2, HalvesSse2};
+constexpr BlendKernels kAvx512{CrossFadeAvx512, ScaleAvx512, HalvesAvx512};
+constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2, HalvesAvx2};
 #endif
 
-constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain};
+constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain, HalvesPlain};
 
 }  // namespace
 
@@ -115,13 +203,15 @@ const BlendKernels& PlainBlendKernels() { return kPlain; }
 #if ORVEX_X86
 const BlendKernels& Sse2BlendKernels() { return kSse2; }
 const BlendKernels* Avx2BlendKernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
+const BlendKernels* Avx512BlendKernels() { return __builtin_cpu_supports("avx512bw") ? &kAvx512 : nullptr; }
 #else
 // Elsewhere the plain loops stand in (HasMmx is false there, so they are not chosen).
 const BlendKernels& Sse2BlendKernels() { return kPlain; }
 const BlendKernels* Avx2BlendKernels() { return nullptr; }
+const BlendKernels* Avx512BlendKernels() { return nullptr; }
 #endif
 
 const BlendKernels& BestBlendKernels() {
-  static const BlendKernels& best = Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
+  static const BlendKernels& best = Avx512BlendKernels() ? *Avx512BlendKernels() : Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
   return best;
 }

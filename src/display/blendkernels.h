@@ -1,5 +1,6 @@
-// The per-byte arithmetic of the cross-fade and the fade-out: a plain version and vector versions
-// (SSE2, and AVX2 where the processor has it) that give the same bytes.
+// The per-byte arithmetic of the cross-fade, the fade-out and the two-step stripe: a plain version
+// and vector versions (SSE2, and AVX2 and AVX-512 where the processor has them) that give the same
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,15 @@ struct BlendKernels {
   void (*crossFade)(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift);
   // out[i] = (in[i] * w) >> shift, with 0 <= w <= 1 << shift <= 256; out may be in.
   void (*scale)(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift);
+  // out[i] = (a[i] >> 1) + (b[i] >> 1); out may be a or b.
+  void (*halves)(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
 };
 
 const BlendKernels& PlainBlendKernels();
 const BlendKernels& Sse2BlendKernels();
 // Null when the processor lacks AVX2.
 const BlendKernels* Avx2BlendKernels();
+// Null when the processor lacks AVX-512 (BW).
+const BlendKernels* Avx512BlendKernels();
 // The widest vector kernels this processor runs.
 const BlendKernels& BestBlendKernels();

@@ -25,6 +25,9 @@ class EffectFrames {
   void ShowRow(int storedRow) const;
   // The same for the pixels of columns first, first + step, … below `end` of the row only.
   void ShowRowColumns(int storedRow, int first, int step, int end) const;
+  // The same pixels of the source's row: a step that shows the source's pixels unchanged need
+  // not pass them through the destination.
+  void ShowSourceRowColumns(int storedRow, int first, int step, int end) const;
   void Present() const;
   // Copies columns [x, x + width) of the destination to the window and presents it.
   void ShowColumns(int x, int width) const;
@@ -35,6 +38,7 @@ class EffectFrames {
  private:
   const EffectParams& params_;
   const platform::PixelView view_;
+  const platform::PixelView sourceView_;
   platform::Clock& clock_;
   std::int64_t start_;
   std::int64_t periodMicros_;

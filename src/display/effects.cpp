@@ -7,6 +7,7 @@
 
 #include "common/sjis.h"
 #include "common/utilities.h"
+#include "display/blendkernels.h"
 #include "display/dib.h"
 #include "display/effectframes.h"
 #include "platform/cp932.h"
@@ -60,6 +61,7 @@ bool HaveOneGeometry(const CDib* destination, const CDib* source) {
 EffectFrames::EffectFrames(const EffectParams& params, int periodMs)
     : params_(params),
       view_(params.destination->View()),
+      sourceView_(params.source ? params.source->View() : platform::PixelView{}),
       clock_(*params.clock),
       start_(clock_.NowMicros()),
       periodMicros_(std::int64_t{periodMs} * 1000) {}
@@ -78,6 +80,10 @@ void EffectFrames::ShowRow(int storedRow) const {
 
 void EffectFrames::ShowRowColumns(int storedRow, int first, int step, int end) const {
   if (params_.window) params_.window->BlitColumns(view_, view_.height - 1 - storedRow, first, step, end);
+}
+
+void EffectFrames::ShowSourceRowColumns(int storedRow, int first, int step, int end) const {
+  if (params_.window) params_.window->BlitColumns(sourceView_, sourceView_.height - 1 - storedRow, first, step, end);
 }
 
 void EffectFrames::Present() const {
@@ -116,22 +122,31 @@ struct CopyPixelStep {
 };
 constexpr CopyPixelStep CopyPixel;
 
-// One frame: columns first, first + 16, first + 32, … below `columns` in every row, each row
-// shown as soon as it is done, then the frame presented. The first frame of a wipe shows whole
-// rows, which brings the window up to date; later ones show only the pixels they change.
-template <typename PixelStep>
-void StripePass(const EffectFrames& frames, const Rows& dst, const Rows& src, int first, int columns, bool wholeRows, PixelStep step) {
-  for (int row = 0; row < dst.height; ++row) {
-    std::uint8_t* d = dst[row];
-    const std::uint8_t* s = src[row];
-    for (int x = first; x < columns; x += 16) step(d + 3 * x, s + 3 * x);
-    if (wholeRows) {
-      frames.ShowRow(row);
+// Each stripe pass is one frame: columns first, first + 16, first + 32, … below `columns` in
+// every row, each row shown as soon as it is done, then the frame presented. The first frame of a
+// wipe shows whole rows, which brings the window up to date; later ones show only the pixels they
+// change.
+//
+// A pass shows its columns straight from a picture that already holds them (the source, or the
+// destination once it holds the halves), and the destination, which nothing reads while the wipe
+// runs, takes the source's columns all at once from FinishStripes: each pass touches two frames.
+enum class StripeFrom { kSource, kDestination };
+
+void StripeCopyPass(const EffectFrames& frames, int height, int first, int columns, bool wholeRows, StripeFrom from) {
+  for (int row = 0; row < height; ++row) {
+    if (wholeRows) frames.ShowRow(row);
+    if (from == StripeFrom::kSource) {
+      frames.ShowSourceRowColumns(row, first, 16, columns);
     } else {
       frames.ShowRowColumns(row, first, 16, columns);
     }
   }
   frames.Present();
+}
+
+// The destination as the copy passes leave it: every column they cover taken from the source.
+void FinishStripes(const Rows& dst, const Rows& src, int columns) {
+  for (int row = 0; row < dst.height; ++row) std::memcpy(dst[row], src[row], 3 * static_cast<std::size_t>(columns));
 }
 
 }  // namespace
@@ -142,7 +157,8 @@ int EffectWipeStripe(const EffectParams& params) {
   const Rows src(*params.source);
   const EffectFrames frames(params, 0);
   const int columns = dst.width / 16 * 16;
-  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, pass == 0, CopyPixel);
+  for (int pass = 0; pass < 16; ++pass) StripeCopyPass(frames, dst.height, pass, columns, pass == 0, StripeFrom::kSource);
+  FinishStripes(dst, src, columns);
   return 0;
 }
 
@@ -166,7 +182,13 @@ int EffectWipeStripeProgLR(const EffectParams& params) {
       std::uint8_t* d = dst[dst.height - 1 - row];
       const std::uint8_t* from = src[src.height - 1 - row];
       for (int i = 0; i < n; ++i) CopyPixel(d + 3 * columns[i], from + 3 * columns[i]);
-      frames.ShowRow(dst.height - 1 - row);
+      // The first step brings the window up to date; later ones show only the columns they
+      // change, which lie 17 apart.
+      if (s == 0) {
+        frames.ShowRow(dst.height - 1 - row);
+      } else if (n > 0) {
+        frames.ShowRowColumns(dst.height - 1 - row, columns[n - 1], 17, columns[0] + 1);
+      }
     }
     frames.Present();
     frames.WaitAfterFrame(s);
@@ -207,19 +229,25 @@ int EffectWipeGrid(const EffectParams& params) {
   return 0;
 }
 
-// The passes change the destination in place and show it, so it ends equal to the source.
+// The first half shows s / 2 + d / 2 in each colour byte, column group by column group; the
+// second half the source. The first pass shows each row as it was, turns the whole row into its
+// halves in place and shows its own columns of them, so every later pass only shows columns.
 int EffectWipeStripe2Step(const EffectParams& params) {
   if (!HaveOneGeometry(params.destination, params.source)) return -1;
   const Rows dst(*params.destination);
   const Rows src(*params.source);
   const EffectFrames frames(params, 0);
   const int columns = dst.width / 16 * 16;
-  for (int pass = 0; pass < 16; ++pass) {
-    StripePass(frames, dst, src, pass, columns, pass == 0, [](std::uint8_t* d, const std::uint8_t* s) {
-      for (int b = 0; b < 3; ++b) d[b] = static_cast<std::uint8_t>((s[b] >> 1) + (d[b] >> 1));
-    });
+  const BlendKernels& kernels = BestBlendKernels();
+  for (int row = 0; row < dst.height; ++row) {
+    frames.ShowRow(row);
+    kernels.halves(dst[row], src[row], dst[row], 3 * static_cast<std::size_t>(columns));
+    frames.ShowRowColumns(row, 0, 16, columns);
   }
-  for (int pass = 0; pass < 16; ++pass) StripePass(frames, dst, src, pass, columns, false, CopyPixel);
+  frames.Present();
+  for (int pass = 1; pass < 16; ++pass) StripeCopyPass(frames, dst.height, pass, columns, false, StripeFrom::kDestination);
+  for (int pass = 0; pass < 16; ++pass) StripeCopyPass(frames, dst.height, pass, columns, false, StripeFrom::kSource);
+  FinishStripes(dst, src, columns);
   return 0;
 }
 

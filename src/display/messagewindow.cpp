@@ -127,6 +127,13 @@ void CVideoController::DrawText(CDib& picture, int x, int y, std::string_view te
   if (font_ && Drawable24(picture)) font_->DrawText(Buffer(picture), x, y, text, colour);
 }
 
+void CVideoController::DrawTextInBox(CDib& picture, platform::TextRenderer& font, const CRect& box, std::string_view text,
+                                     platform::TextAlign align) {
+  if (!Drawable24(picture)) return;
+  const platform::TextRect rect{box.left, box.top, box.right, box.bottom};
+  font.DrawTextInBox(Buffer(picture), rect, text, align, platform::Rgb(0, 0, 0), platform::Rgb(255, 255, 255));
+}
+
 void CVideoController::RevealTick() {
   if (remaining_.empty()) {
     StopReveal();

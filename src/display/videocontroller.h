@@ -155,6 +155,10 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void DimRect(CDib* picture, const CRect& rect, int shift);
   // One line of text with the display font, transparent background, into a picture.
   void DrawText(CDib& picture, int x, int y, std::string_view text, platform::ColorRef colour);
+  // One line in a box of a picture with a font of its own, vertically centred, black on the white
+  // of its cells as a window's default colours draw it: the system screens' lists.
+  void DrawTextInBox(CDib& picture, platform::TextRenderer& font, const CRect& box, std::string_view text,
+                     platform::TextAlign align);
   // The width of a text as one line of the display font.
   int TextWidth(std::string_view text) const { return static_cast<int>(text.size()) * charStep_; }
   int lineHeight() const { return lineHeight_; }

@@ -40,6 +40,16 @@ constexpr ColorRef Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return ColorRef{r} | (ColorRef{g} << 8) | (ColorRef{b} << 16);
 }
 
+// The cell a renderer draws in and its weight; the defaults are the message font's.
+struct FontShape {
+  int cellHeight = 25;  // line height
+  int halfWidth = 12;   // pen step per byte
+  int weight = 500;     // 400 regular, 700 bold; a face lighter than asked for is emboldened
+};
+
+// Where a line of text sits across its box.
+enum class TextAlign { Left, Right };
+
 struct TextMetrics {
   int tmHeight = 25;        // line height
   int tmAveCharWidth = 12;  // pen step per byte of a character
@@ -58,14 +68,14 @@ struct Glyph {
 
 class TextRenderer {
  public:
-  static constexpr int kCellHeight = 25;
-  static constexpr int kHalfWidth = 12;
-  static constexpr int kWeight = 500;
+  static constexpr int kCellHeight = FontShape{}.cellHeight;
+  static constexpr int kHalfWidth = FontShape{}.halfWidth;
 
   // Opens `sjisFaceName` (such as "ＭＳ ゴシック"), or when no installed font has that family
-  // (or the name is empty) the system's Japanese monospace gothic. Null when neither exists;
-  // `error`, when given, then says why.
-  static std::unique_ptr<TextRenderer> Create(std::string_view sjisFaceName, std::string* error = nullptr);
+  // (or the name is empty) the system's Japanese monospace gothic, scaled to `shape`. Null when
+  // neither exists; `error`, when given, then says why.
+  static std::unique_ptr<TextRenderer> Create(std::string_view sjisFaceName, std::string* error = nullptr,
+                                              const FontShape& shape = FontShape{});
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
@@ -97,11 +107,17 @@ class TextRenderer {
   int DrawTextShadowed(const PixelBuffer& dst, int x, int y, std::string_view sjis, ColorRef color,
                        ColorRef shadow, int offset = 2, const TextRect* clip = nullptr);
 
+  // One line in `box`, vertically centred and aligned across it, on `background` over the cells
+  // of its characters, all clipped to the box: the system screens' list texts. Returns the pen x
+  // after the text.
+  int DrawTextInBox(const PixelBuffer& dst, const TextRect& box, std::string_view sjis, TextAlign align,
+                    ColorRef color, ColorRef background);
+
   std::size_t cachedGlyphs() const;
 
  private:
   struct Faces;  // FreeType library and faces: the requested one, then the gothic for what it lacks
-  explicit TextRenderer(std::unique_ptr<Faces> faces);
+  TextRenderer(std::unique_ptr<Faces> faces, const FontShape& shape);
   Glyph Rasterise(std::string_view sjisCharacter);
 
   std::unique_ptr<Faces> faces_;

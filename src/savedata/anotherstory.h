@@ -44,6 +44,11 @@ class CAnotherCatalogue {
   // The stories under the root whose Character is `character`, ordered by folder name.
   void BuildAnotherCatalogue(int character);
 
+  // Rows of one page of the list screen.
+  static constexpr int kPerPage = 5;
+  // Whether page `p` lists at least one entry.
+  bool HasPage(int p) const { return p >= 0 && static_cast<std::size_t>(p) * kPerPage < entries_.size(); }
+
   const std::vector<AnotherStoryInfo>& entries() const { return entries_; }
   int character = 0;
   int page = 0;

@@ -12,8 +12,13 @@
 #include "scenario/userdataoperations.h"
 
 CGameFlowHandler::CGameFlowHandler(const EngineContext& context, CScenarioProcessor& processor, CScreenOperations& screens,
-                                   CUserDataOperations& userData)
-    : context_(context), processor_(processor), screens_(screens), userData_(userData) {}
+                                   CUserDataOperations& userData, CStoryHost& story)
+    : context_(context),
+      processor_(processor),
+      screens_(screens),
+      userData_(userData),
+      story_(story),
+      anotherCatalogue_(context.author.AnotherStoryDir) {}
 
 int CGameFlowHandler::StartStory(CScenarioProcessor& processor, AnotherStorySettings& another, std::string_view name,
                                  std::string_view label) {
@@ -49,6 +54,12 @@ void CGameFlowHandler::HandleUIRequest(std::uintptr_t code, std::intptr_t) {
     case SP_PHASE_ALBUM_MUSICMODE:
       OnMusicRoomRequest(code);
       break;
+    case SP_PHASE_ANOTHER_SELECT:
+      OnAnotherSelectRequest(code);
+      break;
+    case SP_PHASE_ANOTHER_LIST:
+      OnAnotherListRequest(code);
+      break;
     case SP_PHASE_ALBUM_CGMODE:
       if (code == REQ_RIGHT_CLICK) processor_.SetPhase(SP_PHASE_TITLE);
       if (code >= REQ_CG_HEROINE_FIRST && code <= REQ_CG_HEROINE_LAST) processor_.SetPhase(SP_PHASE_ALBUM_CGMODE_LIST);
@@ -62,7 +73,7 @@ void CGameFlowHandler::HandleUIRequest(std::uintptr_t code, std::intptr_t) {
       processor_.SetPhase(SP_PHASE_ALBUM_CGMODE_LIST);
       break;
     default:
-      // The another-story phases answer with their screens; the others expect nothing.
+      // The other phases expect nothing.
       break;
   }
 }
@@ -171,5 +182,30 @@ void CGameFlowHandler::OnMusicRoomRequest(std::uintptr_t code) {
       StopMusic();
     }
     processor_.SetPhase(SP_PHASE_TITLE);
+  }
+}
+
+void CGameFlowHandler::OnAnotherSelectRequest(std::uintptr_t code) {
+  if (code >= REQ_ANOTHER_ORIGINAL && code <= REQ_ANOTHER_SONOTA) {
+    anotherCatalogue_.BuildAnotherCatalogue(static_cast<int>(code - REQ_ANOTHER_ORIGINAL));
+    processor_.SetPhase(SP_PHASE_ANOTHER_LIST);
+  } else if (code == REQ_BACK || code == REQ_RIGHT_CLICK) {
+    processor_.SetPhase(SP_PHASE_TITLE);
+  }
+}
+
+void CGameFlowHandler::OnAnotherListRequest(std::uintptr_t code) {
+  CAnotherCatalogue& c = anotherCatalogue_;
+  if (code == REQ_ANOTHER_PAGE_BACK || code == REQ_ANOTHER_PAGE_NEXT) {
+    // The screen offers only the pages that exist; a late turn past them changes nothing.
+    const int page = c.page + (code == REQ_ANOTHER_PAGE_NEXT ? 1 : -1);
+    if (!c.HasPage(page)) return;
+    c.page = page;
+    processor_.RenewPhase();
+  } else if (code == REQ_RIGHT_CLICK) {
+    processor_.SetPhase(SP_PHASE_ANOTHER_SELECT);
+  } else if (code == REQ_ANOTHER_START && c.chosenEntry >= 0 &&
+             static_cast<std::size_t>(c.chosenEntry) < c.entries().size()) {
+    StartAnotherStory(context_, story_, c.entries()[static_cast<std::size_t>(c.chosenEntry)].strFolder);
   }
 }

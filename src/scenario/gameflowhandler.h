@@ -6,10 +6,12 @@
 #include <string_view>
 
 #include "common/enginecontext.h"
+#include "savedata/anotherstory.h"
 #include "scenario/gameflow.h"
 
 class CScenarioProcessor;
 class CScreenOperations;
+class CStoryHost;
 class CUserDataOperations;
 
 class CGameFlowHandler final : public CGameFlow {
@@ -29,7 +31,12 @@ class CGameFlowHandler final : public CGameFlow {
     REQ_TITLE_ALBUM = 0x3004,
     REQ_RIGHT_CLICK = 0x11,
     REQ_LEFT_CLICK = 0x12,
+    REQ_ANOTHER_ORIGINAL = 0x301,
+    REQ_ANOTHER_SONOTA = 0x308,
     REQ_BACK = 0x30B,
+    REQ_ANOTHER_PAGE_BACK = 0x311,
+    REQ_ANOTHER_PAGE_NEXT = 0x312,
+    REQ_ANOTHER_START = 0x321,
     REQ_MUSIC_PIECE_FIRST = 0x400,
     REQ_MUSIC_PIECE_LAST = 0x41C,
     REQ_MUSIC_PAUSE = 0x41D,
@@ -43,9 +50,10 @@ class CGameFlowHandler final : public CGameFlow {
     REQ_MENU_END = 0x4006,
   };
 
-  // The initial file, the boxes and the another-story mode come from `context`.
+  // The initial file, the boxes, the another-story folder and mode come from `context`; an
+  // another story starts through `story`.
   CGameFlowHandler(const EngineContext& context, CScenarioProcessor& processor, CScreenOperations& screens,
-                   CUserDataOperations& userData);
+                   CUserDataOperations& userData, CStoryHost& story);
 
   void HandleUIRequest(std::uintptr_t code, std::intptr_t argument) override;
 
@@ -62,6 +70,8 @@ class CGameFlowHandler final : public CGameFlow {
   int pickedTrack() const { return pickedTrack_; }
   std::uint32_t lastPickTime() const { return lastPickTime_; }
   int playState() const { return playState_; }
+  // The another stories of the character chosen last, the page shown and the entry chosen.
+  CAnotherCatalogue& anotherCatalogue() { return anotherCatalogue_; }
 
  private:
   void OnStoryRequest(std::uintptr_t code);
@@ -69,12 +79,16 @@ class CGameFlowHandler final : public CGameFlow {
   void OnLoadScreenRequest(std::uintptr_t code);
   void OnAlbumRequest(std::uintptr_t code);
   void OnMusicRoomRequest(std::uintptr_t code);
+  void OnAnotherSelectRequest(std::uintptr_t code);
+  void OnAnotherListRequest(std::uintptr_t code);
   void StopMusic();
 
   const EngineContext context_;
   CScenarioProcessor& processor_;
   CScreenOperations& screens_;
   CUserDataOperations& userData_;
+  CStoryHost& story_;
+  CAnotherCatalogue anotherCatalogue_;
   int selectedSaveSlot_ = 0;
   int pickedTrack_ = -1;
   std::uint32_t lastPickTime_ = 0;

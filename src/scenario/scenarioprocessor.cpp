@@ -82,6 +82,10 @@ int CScenarioProcessor::SetPhase(int p) {
   return old;
 }
 
+void CScenarioProcessor::RenewPhase() {
+  if (SP_Phase != SP_PHASE_EXIT) SendMessage(WM_SP_PHASE_CHANGED, static_cast<platform::WPARAM>(SP_Phase));
+}
+
 void CScenarioProcessor::ResetStory() {
   macros_.Clear();
   params_.Clear();

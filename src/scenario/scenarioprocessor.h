@@ -106,6 +106,9 @@ class CScenarioProcessor : public platform::Window {
 
   // Returns the previous phase, or 0 when the phase was already p.
   int SetPhase(int p);
+  // Announces the present phase again, so that the display builds its screen anew (another page
+  // of the same list).
+  void RenewPhase();
   // Forgets the story: macros, aliases, parameters, labels, choices, passed labels, music track.
   void ResetStory();
   // Opens a scenario at a label ("S" when empty) and starts the run loop. 0 started, -1 not

@@ -57,6 +57,7 @@ void CScreenDispatcher::ShowScreenPicture(int entry, int x, int y) {
 }
 
 void CScreenDispatcher::OnButtonHilite(int id, bool lit) {
+  if (display_.requestedPhase() == SP_PHASE_ANOTHER_SELECT) ShowAnotherStand(id, lit);
   if (display_.requestedPhase() == SP_PHASE_ALBUM_CGMODE && id >= CMD_CG_HEROINE_FIRST && id <= CMD_CG_HEROINE_LAST) {
     ShowScreenPicture(lit ? 1 + id - CMD_CG_HEROINE_FIRST : 0, kHoverX, kHoverY);
   }
@@ -206,7 +207,7 @@ void CScreenDispatcher::ShowMusicRoom() {
     pieces.push_back({CMD_MUSIC_PIECE_FIRST + p.number, p.x, p.y, {}, d + stem + "_off.ogf", d + stem + "_on.ogf"});
   }
   buttons_.AddRadioGroup(pieces, -1, dir);
-  buttons_.AddImageButton(CMD_MUSIC_BACK, 0, 265, 410, dir + "other\\", "back_off.ogf", "back_on.ogf");
+  buttons_.AddImageButton(CMD_BACK, 0, 265, 410, dir + "other\\", "back_off.ogf", "back_on.ogf");
   LoadNextScreen(dir + "other\\music_room\\musicroom_base.ogf");
   buttons_.BakeButtons(display_.Picture(CVideoController::SLOT_WORK1));
   display_.ScreenUpdate(CVideoController::SLOT_SCREEN, CVideoController::SLOT_WORK1, kWipeGrid);

@@ -56,9 +56,14 @@ void CScreenDispatcher::EnterPhase(int phase) {
     case SP_PHASE_ALBUM_CGMODE_VIEW:
       ShowCgPicture();
       break;
+    case SP_PHASE_ANOTHER_SELECT:
+      ShowAnotherSelect();
+      break;
+    case SP_PHASE_ANOTHER_LIST:
+      ShowAnotherList();
+      break;
     default:
-      // The another-story phases get their screens with those screens; any other number builds
-      // nothing.
+      // Any other number builds nothing.
       break;
   }
 }
@@ -75,6 +80,10 @@ void CScreenDispatcher::OnCommand(int c, platform::LPARAM lParam) {
   }
   if (phase == SP_PHASE_ALBUM_CGMODE && c >= CMD_CG_HEROINE_FIRST && c <= CMD_CG_HEROINE_LAST) {
     ChooseHeroine(c - CMD_CG_HEROINE_FIRST);
+    return;
+  }
+  if (phase == SP_PHASE_ANOTHER_LIST && c == CMD_LEFT_CLICK) {
+    OnAnotherListClick(platform::LoWord(lParam), platform::HiWord(lParam));
     return;
   }
   if (phase == SP_PHASE_ALBUM_CGMODE_VIEW) {

@@ -1,10 +1,12 @@
 // The screen dispatcher: follows the processor's phase on the display window, builds each system
 // screen, keeps its buttons and routes every command a click sends.
 // Sources by screen: screendispatcher.cpp (phases, command routing), logotitle.cpp (logo and
-// title), gamemenu.cpp (game menu and confirmation dialog), saveloadscreen.cpp, preferences.cpp.
+// title), gamemenu.cpp (game menu and confirmation dialog), saveloadscreen.cpp, preferences.cpp,
+// album.cpp (album, CG room, music room), anotherscreens.cpp (another stories).
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,13 @@
 #include "scenario/screenoperations.h"
 #include "screens/imagebutton.h"
 
+class CAnotherCatalogue;
 class CNameList;
 class CUserDataOperations;
 class CVideoController;
 
 namespace platform {
+class TextRenderer;
 class Window;
 }
 
@@ -36,7 +40,11 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
     CMD_SAVE_SLOT_1 = 545, CMD_SAVE_SLOT_10 = 554,
     CMD_SAVE_YES = 577, CMD_SAVE_NO = 578,
     CMD_SCREEN_MODE_YES = 609, CMD_SCREEN_MODE_NO = 610,
-    CMD_MUSIC_BACK = 779,
+    CMD_ANOTHER_ORIGINAL = 769, CMD_ANOTHER_FIRST_HEROINE = 770, CMD_ANOTHER_LAST_HEROINE = 775,
+    CMD_ANOTHER_SONOTA = 776,
+    CMD_BACK = 779,  // the music room's and the another-story selection's way home
+    CMD_ANOTHER_PAGE_BACK = 785, CMD_ANOTHER_PAGE_NEXT = 786,
+    CMD_ANOTHER_START = 801,
     CMD_MUSIC_PIECE_FIRST = 1024, CMD_MUSIC_PAUSE = 1053, CMD_MUSIC_PLAY = 1054, CMD_MUSIC_STOP = 1055,
     CMD_CG_HEROINE_FIRST = 1280, CMD_CG_HEROINE_LAST = 1285,
     CMD_CG_PAGE_BACK = 1296, CMD_CG_PAGE_NEXT = 1297,
@@ -92,9 +100,15 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   // their cells empty and leave the seen list.
   void ShowCgPage(int category, int page);
   void ShowMusicRoom();
+  void ShowAnotherSelect();
+  // The catalogue's present page.
+  void ShowAnotherList();
 
   // The seen-CG list the CG room lists (the processor's); none lists nothing.
   void SetSeenCGList(CNameList* list) { seenCGList_ = list; }
+  // The another-story catalogue the list shows (the processor's); none lists nothing. The list's
+  // click sets its chosen entry.
+  void SetAnotherCatalogue(CAnotherCatalogue* catalogue) { anotherCatalogue_ = catalogue; }
   // The CG room's state: the heroine, her seen pictures, the page and the picture shown (-1 none).
   int cgCategory() const { return cgCategory_; }
   const std::vector<std::string>& cgList() const { return cgList_; }
@@ -125,6 +139,8 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   void OnCgPageClick(int x, int y);
   void EnterCgPage();
   void ShowCgPicture();
+  void OnAnotherListClick(int x, int y);
+  void ShowAnotherStand(int id, bool lit);
 
   const EngineContext context_;
   CVideoController& display_;
@@ -132,6 +148,9 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   CUserDataOperations& userData_;
   CButtonList buttons_;
   CNameList* seenCGList_ = nullptr;
+  CAnotherCatalogue* anotherCatalogue_ = nullptr;
+  // Made when a list is first drawn.
+  std::unique_ptr<platform::TextRenderer> listFont_;
   std::array<CDib, 10> screenPictures_;
   std::array<CDib, 12> cgPagePictures_;
   int cgCategory_ = 0;

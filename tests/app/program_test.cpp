@@ -47,6 +47,21 @@ std::vector<std::string> LogFiles(const TempFolder& dir, const std::string& stem
   return names;
 }
 
+// Runs the game in `dir` in a real window for `seconds`, replaying dir/input.txt and leaving the
+// last picture in dir/shot.png; `environment` goes before the command. The run's one log.
+std::string RunInAWindow(const TempFolder& dir, int seconds, const std::string& environment = "") {
+  std::string out;
+  EXPECT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + environment + kOrvex + " --run-for " +
+                           std::to_string(seconds) + " --input " + dir.native() + "/input.txt --screenshot " +
+                           dir.native() + "/shot.png " + dir.native(),
+                       &out),
+            0)
+      << out;
+  const std::vector<std::string> logs = LogFiles(dir);
+  EXPECT_EQ(logs.size(), 1u);
+  return logs.empty() ? std::string() : dir.Read(logs[0]);
+}
+
 TEST(Program, HelpVersionAndBadArguments) {
   std::string out;
   EXPECT_EQ(RunCommand(kOrvex + " --help", &out), 0);
@@ -480,14 +495,7 @@ TEST(Program, ARealWindowGoesFromTheLogoThroughTheTitleIntoTheStoryAndItsMenu) {
   // The logo takes 4.5 s of the program's clock; the title waits for the click at 9 s.
   dir.Write("input.txt", "9000 click 190 215\n13000 rclick 600 20\n+500 rclick 600 20\n");
   const std::string shot = dir.native() + "/shot.png";
-  std::string out;
-  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " + kOrvex + " --run-for 15 --input " +
-                           dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
-                       &out),
-            0)
-      << out;
-  ASSERT_EQ(LogFiles(dir).size(), 1u);
-  const std::string log = dir.Read(LogFiles(dir)[0]);
+  const std::string log = RunInAWindow(dir, 15);
   for (const char* line : {"LoadPNG後２", "game_title_2.ogf", "Label:S"}) EXPECT_NE(log.find(line), std::string::npos) << line << log;
   CDib picture;
   ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
@@ -570,14 +578,7 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheCgRoomToAPictureAndBack) {
             "7000 click 190 215\n15000 click 320 240\n17000 click 190 370\n+2000 click 115 155\n+2000 click 10 350\n"
             "+2500 click 50 100\n+1500 key f12\n+500 click 320 240\n+1500 key f12\n+500 rclick 320 240\n");
   const std::string shot = dir.native() + "/shot.png";
-  std::string out;
-  ASSERT_EQ(RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + home.native() + " " + kOrvex +
-                           " --run-for 31 --input " + dir.native() + "/input.txt --screenshot " + shot + " " + dir.native(),
-                       &out),
-            0)
-      << out;
-  ASSERT_EQ(LogFiles(dir).size(), 1u);
-  const std::string log = dir.Read(LogFiles(dir)[0]);
+  const std::string log = RunInAWindow(dir, 31, "XDG_DATA_HOME=" + home.native() + " ");
   for (const char* line : {"ファイルの実行を最後まで行ったのでタイトルに戻ります。", "cgroom_base.ogf", "cgbanner_amri.ogf",
                            "ふぇ～ずチェンジ:SP_PHASE_ALBUM_CGMODE_LIST"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << log;
@@ -682,4 +683,35 @@ TEST(Program, TheReadRecordOutlivesTheRunAndADamagedOneIsRebuilt) {
   EXPECT_NE(rebuilt.find("read record: "), std::string::npos) << rebuilt;
   EXPECT_NE(rebuilt.find("it is started anew"), std::string::npos) << rebuilt;
   EXPECT_EQ(std::filesystem::file_size(record()), header + 1 * 8 + crc);
+}
+
+// In a real SDL window the title leads to the another stories: the second heroine's stand
+// picture on hover, her list of six stories, its second page, and the story chosen there starts.
+TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
+  std::string why;
+  if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << why;
+  TempFolder dir;
+  testing_support::WriteTitleGame(dir, "[AnotherStory]\r\nDir=another\r\n");
+  testing_support::WriteAnotherStoryPictures(dir);
+  for (int i = 1; i <= 6; ++i) {
+    testing_support::WriteAnotherStory(dir, {"story" + std::to_string(i), 2, i, "T" + std::to_string(i), "M", 10 * i,
+                                             "おはなしです。"});
+  }
+  // The story chosen shows a background from its own folder.
+  dir.Write("another/story6/scn/START.txt",
+            platform::cp932::FromUtf8("S:\r\n&CG_BG(NIGHT)\r\nおはなしです。\r\n\r\n; the end\r\n").value());
+  testing_support::WritePicture(dir, "another/story6/g/NIGHT.ogf", testing_support::SolidPicture(640, 480, {90, 20, 20}));
+  // The title at 9 s; the choice, a hover, the heroine, the next page, the first row.
+  dir.Write("input.txt", "9000 click 190 315\n+1500 move 185 135\n+500 click 185 135\n+1500 click 510 440\n"
+                         "+1500 click 600 120\n");
+  const std::string shot = dir.native() + "/shot.png";
+  const std::string log = RunInAWindow(dir, 17);
+  for (const char* line : {"anotherstory_base.ogf", "stand_brel.ogf", "anotherstory_list.ogf", "horrer.ogf",
+                           "File='another\\story6\\scn\\START.txt'", "another\\story6\\g\\NIGHT"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+  EXPECT_EQ(log.find("のロードに失敗しました"), std::string::npos) << log;
+  CDib picture;
+  ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
+  EXPECT_EQ(PixelOf(picture, 10, 10), (testing_support::Colour{90, 20, 20}));  // the story's scene
 }

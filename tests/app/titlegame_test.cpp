@@ -11,6 +11,7 @@
 #include "display/videocontroller.h"
 #include "platform/null/nullbackend.h"
 #include "platform/null/nullwindowsurface.h"
+#include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
 #include "support/titlegame.h"
 
@@ -25,6 +26,8 @@ class TitleGame : public ::testing::Test {
   TitleGame() {
     WriteTitleGame(folder);
     std::filesystem::current_path(folder.native());
+    // The reader's count of line ends outlives every story of the process, a test's too.
+    CScenarioProcessor::blankLineRun = 0;
   }
   ~TitleGame() override {
     app.reset();
@@ -169,6 +172,33 @@ TEST_F(TitleGame, AutoplayPlaysTheWholeGameFromItsLogo) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   EXPECT_LT(log.find("game_title_2.ogf"), log.find("Label:S"));
+}
+
+TEST_F(TitleGame, AnAnotherStoryChosenOnItsListsSecondPagePlaysAndEndsOnTheTitle) {
+  folder.Write("Orvex.cfg", folder.Read("Orvex.cfg") + "[AnotherStory]\r\nDir=another\r\n");
+  WriteAnotherStoryPictures(folder);
+  const char* numbers[] = {"いち", "に", "さん", "よん", "ご", "ろく"};
+  for (int i = 1; i <= 6; ++i) {
+    WriteAnotherStory(folder, {"story" + std::to_string(i), 2, i, "T", "M", i, std::string(numbers[i - 1]) + "のおはなしです。"});
+  }
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
+  queue().PumpPending();
+  Click(190, 315);  // another stories
+  ASSERT_EQ(processor().phase(), SP_PHASE_ANOTHER_SELECT);
+  Click(185, 135);  // the second heroine
+  ASSERT_EQ(processor().phase(), SP_PHASE_ANOTHER_LIST);
+  Click(510, 440);  // next page
+  EXPECT_EQ(app->gameFlow()->anotherCatalogue().page, 1);
+  EXPECT_EQ(WindowAt(25, 123), (Colour{0, 60, 0}));  // the sixth story's genre
+  Click(600, 120);
+  ASSERT_TRUE(RunUntil([&] { return display().GetVCPhase() == VC_PHASE_WAIT_CLICK; })) << Log();
+  EXPECT_EQ(processor().phase(), SP_PHASE_SCENARIO);
+  EXPECT_EQ(app->settings().another.AnotherStoryActive, 1);
+  const std::string base = app->settings().another.AnotherBaseDir;
+  EXPECT_EQ(base.substr(base.size() - 7), "story6\\") << base;
+  Click(320, 240);
+  ASSERT_TRUE(RunUntil([&] { return processor().phase() == SP_PHASE_TITLE; }));
 }
 
 TEST_F(TitleGame, DebugModeStartsAtTheTitle) {

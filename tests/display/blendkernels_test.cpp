@@ -11,6 +11,7 @@ namespace {
 std::vector<const BlendKernels*> VectorKernels() {
   std::vector<const BlendKernels*> kernels = {&Sse2BlendKernels()};
   if (const BlendKernels* avx2 = Avx2BlendKernels()) kernels.push_back(avx2);
+  if (const BlendKernels* avx512 = Avx512BlendKernels()) kernels.push_back(avx512);
   return kernels;
 }
 
@@ -39,6 +40,12 @@ TEST(BlendKernels, VectorPathsAreBitExact) {
           scaledGot.assign(a.begin() + static_cast<std::ptrdiff_t>(offset), a.begin() + static_cast<std::ptrdiff_t>(offset + n));
           kernels->scale(scaledGot.data(), scaledGot.data(), n, w, shift);  // in place, as the fade-out runs
           ASSERT_EQ(scaledGot, scaledWant) << "scale w=" << w << " shift=" << shift;
+          if (shift == 0) {
+            std::vector<std::uint8_t> halvesWant(n), halvesGot(b.begin() + static_cast<std::ptrdiff_t>(offset), b.begin() + static_cast<std::ptrdiff_t>(offset + n));
+            plain.halves(halvesWant.data(), a.data() + offset, b.data() + offset, n);
+            kernels->halves(halvesGot.data(), a.data() + offset, halvesGot.data(), n);  // in place, as the two-step stripe runs
+            ASSERT_EQ(halvesGot, halvesWant) << "halves";
+          }
         }
       }
     }
@@ -54,4 +61,6 @@ TEST(BlendKernels, EndpointsAreExact) {
   EXPECT_EQ(out, b);
   BestBlendKernels().scale(out.data(), a.data(), a.size(), 31, 5);
   EXPECT_EQ(out, (std::vector<std::uint8_t>{0, 0, 124, 246, 247}));
+  BestBlendKernels().halves(out.data(), a.data(), b.data(), a.size());
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{127, 127, 67, 127, 254}));
 }

@@ -145,6 +145,44 @@ TEST_F(Effects, TwoStepStripeHalvesThenCopies) {
   EXPECT_TRUE(DestinationIsSource());
 }
 
+// Every pixel of every frame and of the final destination, for a full screen and for a picture
+// narrower than the window whose width is no multiple of 16 (its last columns never change).
+TEST_F(Effects, StripesShowEachPixelAtItsPass) {
+  const auto old = [](int x, int y) { return Bgr{static_cast<std::uint8_t>(3 * x + y), static_cast<std::uint8_t>(x ^ y), 77}; };
+  const auto half = [](Bgr a, Bgr b) {
+    return Bgr{static_cast<std::uint8_t>((a[0] >> 1) + (b[0] >> 1)), static_cast<std::uint8_t>((a[1] >> 1) + (b[1] >> 1)),
+               static_cast<std::uint8_t>((a[2] >> 1) + (b[2] >> 1))};
+  };
+  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{100, 20}}) {
+    for (const bool twoStep : {false, true}) {
+      CapturingSurface shown;
+      CDib from = MakePicture(width, height, old);
+      CDib to = MakePicture(width, height, Gradient);
+      EffectParams p{&shown.window(), &from, &to, &game.backend.clock()};
+      ASSERT_EQ((twoStep ? EffectWipeStripe2Step : EffectWipeStripe)(p), 0);
+      ASSERT_EQ(shown.frames().size(), twoStep ? 32u : 16u);
+      const int columns = width / 16 * 16;
+      for (std::size_t k = 0; k < shown.frames().size(); ++k) {
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const int pass = static_cast<int>(k % 16);
+            Bgr want = old(x, y);
+            if (x < columns && (!twoStep || k < 16)) {
+              if (x % 16 <= pass) want = twoStep ? half(Gradient(x, y), old(x, y)) : Gradient(x, y);
+            } else if (x < columns) {
+              want = x % 16 <= pass ? Gradient(x, y) : half(Gradient(x, y), old(x, y));
+            }
+            ASSERT_EQ(PixelAt(shown.Frame(k), x, y), want) << width << " two-step " << twoStep << " frame " << k << " at " << x << "," << y;
+          }
+        }
+      }
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) ASSERT_EQ(PixelAt(from, x, y), x < columns ? Gradient(x, y) : old(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(Effects, CrossFadeRunsFromTheSavedPictureToTheSource) {
   ASSERT_EQ(Run(EffectOverlapScreen), 0);
   ASSERT_EQ(window.frames().size(), 33u);

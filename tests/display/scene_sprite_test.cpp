@@ -43,6 +43,11 @@ CDib Patterned(int width, int height, int bits, std::uint32_t seed) {
       std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
       const bool key = (x == 0 && y == 0) || (y % 8 != 1 && (((seed >> 28) < 6) || (x * 7 + y * 3) % 50 < 20));
       for (int i = 0; i < bytes; ++i) p[i] = key ? (i == 1 ? 0xFF : 0x00) : static_cast<std::uint8_t>(seed >> (8 + 3 * i));
+      // Now and then a pixel one byte away from the key, which must still be drawn.
+      if (!key && (seed >> 4) % 8 == 0) {
+        for (int i = 0; i < bytes; ++i) p[i] = i == 1 ? 0xFF : 0x00;
+        p[(seed >> 8) % static_cast<std::uint32_t>(bytes)] ^= static_cast<std::uint8_t>(1 + (seed >> 16) % 255);
+      }
       // Bands of full alpha, the inside of a figure.
       if (bytes == 4 && !key && (y / 4) % 2 == 0) p[3] = 0xFF;
     }
@@ -114,7 +119,16 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
   for (const SpritePath path : AvailableSpritePaths()) {
     std::uint32_t seed = 7;
     for (const Case& c : cases) {
-      const CDib pic = Patterned(c.width, c.height, c.bits, seed++);
+      CDib pic = Patterned(c.width, c.height, c.bits, seed++);
+      // A key of full alpha may hide among opaque pixels.
+      if (c.bits == 32 && c.width % 2 == 1) {
+        for (int y = 0; y < c.height; ++y) {
+          for (int x = 0; x < c.width; ++x) {
+            std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
+            if (p[0] == 0 && p[1] == 0xFF && p[2] == 0 && p[3] == 0) p[3] = 0xFF;
+          }
+        }
+      }
       CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
         return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
       });

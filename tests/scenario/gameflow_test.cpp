@@ -1,10 +1,13 @@
 // The game-flow handler: every row of the request table for the story, logo, title and load phases.
 #include <gtest/gtest.h>
 
+#include "app/processorstoryhost.h"
 #include "processortest.h"
+#include "savedata/scenerecord.h"
 #include "scenario/gameflowhandler.h"
 #include "scenario/readrecord.h"
 #include "scenario/screenoperations.h"
+#include "support/titlegame.h"
 
 namespace scenario_test {
 namespace {
@@ -26,6 +29,12 @@ class RecordingScreens final : public CScreenOperations {
 
  private:
   CallLog& log_;
+};
+
+class NoScene final : public CSceneRecord {
+ public:
+  void SerializeScene(CArchiveWriter&) override {}
+  void SerializeScene(CArchiveReader&) override {}
 };
 
 class GameFlowTest : public ProcessorTest {
@@ -52,7 +61,9 @@ class GameFlowTest : public ProcessorTest {
   }
 
   RecordingScreens screens{calls_};
-  CGameFlowHandler flow{game_.context(), sp(), screens, userData_};
+  NoScene scene;
+  CProcessorStoryHost story{sp(), scene, &music_, [this] { screens.ClearButtons(); }};
+  CGameFlowHandler flow{game_.context(), sp(), screens, userData_, story};
 };
 
 TEST_F(GameFlowTest, StartOpensTheInitialFileFadesOutAndEntersTheStory) {
@@ -171,6 +182,62 @@ TEST_F(GameFlowTest, TheAlbumLeadsToItsRoomsAndTheRightClickHome) {
   EXPECT_EQ(Request(SP_PHASE_ALBUM, 0x602), (Calls{"SetPhase(32)"}));
   EXPECT_EQ(flow.pickedTrack(), -1);
   EXPECT_EQ(flow.playState(), 0x41F);
+}
+
+class AnotherStoryFlowTest : public GameFlowTest {
+ protected:
+  AnotherStoryFlowTest() {
+    settings().author.AnotherStoryDir = game_.folder.engine() + "another\\";
+    flow.anotherCatalogue() = CAnotherCatalogue(settings().author.AnotherStoryDir);
+    for (int i = 1; i <= 6; ++i) {
+      testing_support::WriteAnotherStory(game_.folder, {"s" + std::to_string(i), 3, 1, "T", "M", i, "ほんぶん"});
+    }
+  }
+};
+
+TEST_F(AnotherStoryFlowTest, TheChoiceBuildsThatCharactersListAndTheBackWayLeadsHome) {
+  for (std::uintptr_t code = 0x301; code <= 0x308; ++code) {
+    EXPECT_EQ(Request(SP_PHASE_ANOTHER_SELECT, code), (Calls{"SetPhase(31)"})) << code;
+    EXPECT_EQ(flow.anotherCatalogue().character, static_cast<int>(code - 0x301));
+    EXPECT_EQ(flow.anotherCatalogue().entries().size(), code == 0x304 ? 6u : 0u) << code;
+  }
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_SELECT, 0x30B), (Calls{"SetPhase(23)"}));
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_SELECT, 0x11), (Calls{"SetPhase(23)"}));
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_SELECT, 0x311), Calls{});
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x11), (Calls{"SetPhase(26)"}));
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x12), Calls{});
+}
+
+TEST_F(AnotherStoryFlowTest, PagesTurnOnlyWithinTheCatalogueAndEachTurnRebuildsTheList) {
+  Request(SP_PHASE_ANOTHER_SELECT, 0x304);
+  CAnotherCatalogue& c = flow.anotherCatalogue();
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x311), Calls{});
+  EXPECT_EQ(c.page, 0);
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x312), (Calls{"SetPhase(31)"}));
+  EXPECT_EQ(c.page, 1);
+  EXPECT_EQ(sp().phase(), SP_PHASE_ANOTHER_LIST);
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x312), Calls{});
+  EXPECT_EQ(c.page, 1);
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x311), (Calls{"SetPhase(31)"}));
+  EXPECT_EQ(c.page, 0);
+}
+
+TEST_F(AnotherStoryFlowTest, TheChosenEntryStartsItsStory) {
+  Request(SP_PHASE_ANOTHER_SELECT, 0x304);
+  flow.anotherCatalogue().chosenEntry = -1;
+  EXPECT_EQ(Request(SP_PHASE_ANOTHER_LIST, 0x321), Calls{});
+  flow.anotherCatalogue().chosenEntry = 5;
+  const Calls calls = Request(SP_PHASE_ANOTHER_LIST, 0x321);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "ClearButtons");
+  EXPECT_EQ(calls.back(), "SetPhase(11)");
+  EXPECT_EQ(sp().phase(), SP_PHASE_SCENARIO);
+  EXPECT_EQ(settings().another.AnotherStoryActive, 1);
+  EXPECT_EQ(settings().another.AnotherBaseDir, game_.folder.engine() + "another\\s6\\");
+  EXPECT_TRUE(sp().scriptOpen());
+  EXPECT_EQ(sp().scenarioName(), "START");
+  Pump();
+  EXPECT_EQ(TakeCalls().back(), "StartText(ほんぶん||0|0)");
 }
 
 class MusicRoomTest : public GameFlowTest {

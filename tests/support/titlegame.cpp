@@ -69,4 +69,39 @@ void WriteAlbumPictures(const TempFolder& f) {
   }
 }
 
+void WriteAnotherStoryPictures(const TempFolder& f) {
+  const std::string d = "graphics/other/another_story/";
+  WritePicture(f, d + "anotherstory_base.ogf", SolidPicture(640, 480, kAnotherBaseColour));
+  WritePicture(f, d + "stand_base.ogf", SolidPicture(200, 300, kStandBaseColour));
+  const char* stems[] = {"amri", "brel", "cosu", "emol", "deni", "fura", "sonota", "original", "modoru"};
+  for (int k = 0; k < 9; ++k) {
+    const std::uint8_t v = static_cast<std::uint8_t>(100 + k);
+    WritePicture(f, d + stems[k] + "_off.ogf", SolidPicture(140, 40, {v, 0, 0}));
+    WritePicture(f, d + stems[k] + "_on.ogf", SolidPicture(140, 40, {0, v, 0}));
+    if (k < 6) WritePicture(f, d + "stand_" + stems[k] + ".ogf", SolidPicture(200, 300, {0, 0, v}));
+  }
+  WritePicture(f, d + "anotherstory_list.ogf", SolidPicture(640, 480, kListColour));
+  const char* genres[] = {"action", "fantazy", "gag", "hardero", "honobono", "horrer",
+                          "jyunai", "meido",   "sf",  "sirias",  "spokon",   "suiri"};
+  for (int g = 1; g <= 12; ++g) {
+    WritePicture(f, d + genres[g - 1] + ".ogf", SolidPicture(140, 50, {0, static_cast<std::uint8_t>(10 * g), 0}));
+  }
+  for (const char* turn : {"back", "next"}) {
+    WritePicture(f, d + "anotherlist_" + turn + "_off.ogf", SolidPicture(100, 40, {0, 0, 60}));
+    WritePicture(f, d + "anotherlist_" + turn + "_on.ogf", SolidPicture(100, 40, {0, 0, 90}));
+  }
+}
+
+void WriteAnotherStory(const TempFolder& f, const AnotherStoryFixture& story) {
+  const std::string d = "another/" + story.name + "/";
+  const auto sjis = [](const std::string& utf8) { return platform::cp932::FromUtf8(utf8).value(); };
+  // One file is both the catalogue's Another.cfg and the start's another.cfg.
+  f.Write(d + "Another.cfg", "[Info]\r\nCharacter=" + std::to_string(story.character) + "\r\nGenre=" +
+                                 std::to_string(story.genre) + "\r\nTitle=" + sjis(story.utf8Title) + "\r\nMaker=" +
+                                 sjis(story.utf8Maker) + "\r\nTotalSize=" + std::to_string(story.totalSize) +
+                                 "\r\n[Scenario]\r\nInitialFile=START\r\nDir=scn\r\n[Graphics]\r\nDir=g\r\n");
+  // A line after the empty one: at the end of the file the reader gives no page break.
+  f.Write(d + "scn/START.txt", sjis("S:\r\n" + story.utf8Text + "\r\n\r\n; the click above ends the story\r\n"));
+}
+
 }  // namespace testing_support

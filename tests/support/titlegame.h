@@ -46,4 +46,26 @@ inline constexpr Colour kAlbumPageColour{30, 40, 50};
 inline constexpr Colour kHoverBaseColour{1, 2, 3};
 void WriteAlbumPictures(const TempFolder& folder);
 
+// The another-story screens' pictures below graphics\other\another_story: the selection's
+// background, nine buttons 140 x 40 (normal blue 100 + k, lit green 100 + k, k the button's row
+// in command order 770..776, 769, 779), the neutral stand picture and the six heroines' (200 x 300,
+// red 100 + heroine), the list's background, the twelve genre pictures (140 x 50, green 10 x genre)
+// and the page buttons (100 x 40).
+inline constexpr Colour kAnotherBaseColour{40, 30, 20};
+inline constexpr Colour kStandBaseColour{5, 6, 7};
+inline constexpr Colour kListColour{80, 90, 100};
+void WriteAnotherStoryPictures(const TempFolder& folder);
+// A story in another\<name> listed under `character`, whose START.txt shows `utf8Text` and
+// ends at the click after it.
+struct AnotherStoryFixture {
+  std::string name;
+  int character = 0;
+  int genre = 1;
+  std::string utf8Title;
+  std::string utf8Maker;
+  int totalSize = 0;
+  std::string utf8Text;
+};
+void WriteAnotherStory(const TempFolder& folder, const AnotherStoryFixture& story);
+
 }  // namespace testing_support

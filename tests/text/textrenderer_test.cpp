@@ -198,6 +198,30 @@ TEST_F(TextRendererTest, OddBytesDrawNothing) {
   EXPECT_TRUE(renderer_->GlyphOf("").coverage.empty());
 }
 
+// A font of its own shape (the lists' height 25, 8 per byte, bold): narrow pen steps, the line
+// height kept, and the gothic, which has no bold cut, thickened.
+TEST_F(TextRendererTest, AShapeNarrowsThePenAndBoldThickensALightFace) {
+  auto regular = TextRenderer::Create("", nullptr, FontShape{25, 8, 400});
+  auto bold = TextRenderer::Create("", nullptr, FontShape{25, 8, 700});
+  ASSERT_TRUE(regular && bold);
+  EXPECT_EQ(bold->metrics().tmHeight, 25);
+  EXPECT_EQ(bold->metrics().tmAveCharWidth, 8);
+  EXPECT_EQ(bold->TextWidth(kAIU), 48);
+  const auto ink = [](TextRenderer& r) {
+    Picture picture;
+    EXPECT_EQ(r.DrawText(picture.buffer(), 20, 310, kAIU, Rgb(255, 255, 255)), 20 + 48);
+    int sum = 0;
+    for (int y = 300; y < 340; ++y) {
+      for (int x = 0; x < 100; ++x) sum += picture.At(x, y)[2];
+    }
+    const Picture::Box box = picture.Ink();
+    EXPECT_GE(box.left, 18);
+    EXPECT_LE(box.right, 20 + 48 + 2);
+    return sum;
+  };
+  EXPECT_GT(ink(*bold), ink(*regular) * 6 / 5);
+}
+
 struct FaceCase {
   std::string name;  // of the test
   std::string face;

@@ -108,6 +108,29 @@ int TextRenderer::DrawTextShadowed(const PixelBuffer& dst, int x, int y, std::st
   return x;
 }
 
+int TextRenderer::DrawTextInBox(const PixelBuffer& dst, const TextRect& box, std::string_view sjis, TextAlign align,
+                                ColorRef color, ColorRef background) {
+  const int width = TextWidth(sjis);
+  const int x = align == TextAlign::Right ? box.right - width : box.left;
+  const int y = box.top + (box.bottom - box.top - metrics_.tmHeight) / 2;
+  // The opaque background covers the text's cells only, as far as the box lets it.
+  const int left = std::max({0, x, box.left});
+  const int right = std::min({dst.width, x + width, box.right});
+  const int top = std::max({0, y, box.top});
+  const int bottom = std::min({dst.height, y + metrics_.tmHeight, box.bottom});
+  if (dst.bits != nullptr) {
+    for (int row = top; row < bottom; ++row) {
+      std::uint8_t* p = dst.bits + static_cast<std::ptrdiff_t>(dst.height - 1 - row) * dst.stride + left * 3;
+      for (int col = left; col < right; ++col, p += 3) {
+        p[0] = (background >> 16) & 0xFF;
+        p[1] = (background >> 8) & 0xFF;
+        p[2] = background & 0xFF;
+      }
+    }
+  }
+  return DrawText(dst, x, y, sjis, color, &box);
+}
+
 std::size_t TextRenderer::cachedGlyphs() const {
   const auto count = [](const std::vector<std::unique_ptr<Glyph>>& v) {
     return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const auto& g) { return g != nullptr; }));
