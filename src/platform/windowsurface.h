@@ -64,7 +64,6 @@ class WindowSurface {
   // Puts an overlay over the pixels as they are shown, in place of the one before; an empty one
   // takes it away, and the window shows its pixels as they stand. The pixels never change.
   void SetOverlay(Overlay overlay);
-  const Overlay& overlay() const { return overlay_; }
   // Makes what has been drawn visible (the SDL backend uploads and presents it).
   virtual void Present() {}
   // Counts Present calls; tests use it to see each frame of a transition.
