@@ -141,6 +141,8 @@ void OpenScenarioLoop(benchmark::State& state, bool readToEnd) {
   sp.SetMusicControl(&music);
   sp.Create();
   for (auto _ : state) {
+    // Each pass is a new story: the labels passed do not pile up over hundreds of passes.
+    sp.SetPassedLabels({});
     sp.SetReloadMacros(1);
     if (sp.OpenScenario("start") != 0) state.SkipWithError("OpenScenario failed");
     while (readToEnd && sp.scriptOpen()) sp.ReadStep();

@@ -21,14 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CTempFileList tempFiles;
   if (definitions.LoadMacroFile(macroPath, tempFiles) < 0) __builtin_trap();
 
-  std::FILE* source = fmemopen(script.data(), script.size(), "rb");
   char* out = nullptr;
   std::size_t outSize = 0;
   std::FILE* destination = open_memstream(&out, &outSize);
-  if (!source || !destination) std::abort();
-  if (definitions.ExpandMacros(source, "fuzz.txt", destination, "copy.txt") != 0) __builtin_trap();
-  std::fclose(source);
+  if (!destination) std::abort();
+  std::string copy;
+  if (definitions.ExpandMacros(script, "fuzz.txt", destination, "copy.txt", copy) != 0) __builtin_trap();
   std::fclose(destination);
+  // What was written is what the pass returns, and every line of it ends in an LF.
+  if (std::string_view(out, outSize) != copy || (!copy.empty() && copy.back() != '\n')) __builtin_trap();
   // The copy grows by at most the whole-copy bound plus one line's, and an LF a line.
   if (outSize > 2 * script.size() + 1 + CMacroDefinitions::kMaxCopyGrowthBytes + CMacroDefinitions::kMaxLineGrowthBytes) {
     __builtin_trap();

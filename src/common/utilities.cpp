@@ -96,8 +96,6 @@ bool FileExists(std::string_view path) { return platform::PathExists(path); }
 
 // ---- strings ----
 
-bool IsWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 void TrimBoth(std::string& s) {
   std::size_t end = s.size();
   while (end > 0 && IsWhiteSpace(static_cast<unsigned char>(s[end - 1]))) --end;
@@ -139,18 +137,14 @@ namespace {
 
 // Calls `each` with the tokens of `s` (cut at 1023 bytes) in order until it returns false.
 template <typename Each>
-void ForEachToken(std::string_view s, std::string_view delimiters, Each each) {
+void ForEachToken(std::string_view s, const ByteSet& delimiters, Each each) {
   s = s.substr(0, 1023);
-  // One table look-up per byte: commands are split on every step of the story.
-  bool isDelimiter[256] = {};
-  for (char d : delimiters) isDelimiter[static_cast<unsigned char>(d)] = true;
-  auto delimiter = [&](std::size_t i) { return isDelimiter[static_cast<unsigned char>(s[i])]; };
   std::size_t pos = 0;
   while (pos < s.size()) {
-    while (pos < s.size() && delimiter(pos)) ++pos;
+    while (pos < s.size() && delimiters.Has(static_cast<unsigned char>(s[pos]))) ++pos;
     if (pos == s.size()) break;
     std::size_t end = pos;
-    while (end < s.size() && !delimiter(end)) ++end;
+    while (end < s.size() && !delimiters.Has(static_cast<unsigned char>(s[end]))) ++end;
     if (!each(s.substr(pos, end - pos))) return;
     pos = end;
   }
@@ -162,7 +156,7 @@ bool GetToken(std::string_view s, std::string_view delimiters, int n, std::strin
   if (s.empty() || delimiters.empty() || n < 0) return false;
   int index = 0;
   bool found = false;
-  ForEachToken(s, delimiters, [&](std::string_view token) {
+  ForEachToken(s, ByteSet(delimiters), [&](std::string_view token) {
     if (index++ != n) return true;
     out.assign(token);
     found = true;
@@ -181,12 +175,22 @@ int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std
   list.clear();
   if (s.empty() || delimiters.empty()) return 0;
   // One pass: asking GetToken for each index in turn would scan the text again for every token.
-  ForEachToken(s, delimiters, [&](std::string_view token) {
+  ForEachToken(s, ByteSet(delimiters), [&](std::string_view token) {
     if (static_cast<int>(list.size()) >= max) return false;
     list.emplace_back(token);
     return static_cast<int>(list.size()) < max;
   });
   return static_cast<int>(list.size());
+}
+
+int SplitTokenViews(std::string_view s, const ByteSet& delimiters, std::string_view* tokens, int max) {
+  int count = 0;
+  if (s.empty() || max <= 0) return 0;
+  ForEachToken(s, delimiters, [&](std::string_view token) {
+    tokens[count++] = token;
+    return count < max;
+  });
+  return count;
 }
 
 std::string FormatNow(const char* format) {

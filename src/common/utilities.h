@@ -37,7 +37,7 @@ std::string TempDirectory();
 bool FileExists(std::string_view path);
 
 // ---- strings ----
-bool IsWhiteSpace(unsigned char c);
+inline bool IsWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 void TrimBoth(std::string& s);
 std::string TrimBothCopy(std::string_view s);
 void TrimUpper(std::string& s);
@@ -49,6 +49,19 @@ std::string FormatULong(unsigned long n);
 std::string GetToken(std::string_view s, std::string_view delimiters, int n);
 bool GetToken(std::string_view s, std::string_view delimiters, int n, std::string& out);
 int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std::string>& list, int max);
+// A set of bytes, built once where the same delimiters split many texts.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(std::string_view bytes) {
+    for (char c : bytes) bits_[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+  }
+  constexpr bool Has(unsigned char c) const { return (bits_[c >> 6] >> (c & 63) & 1) != 0; }
+
+ private:
+  std::uint64_t bits_[4] = {};
+};
+// The same split into views of `s`: at most `max` of them go to `tokens`; their count.
+int SplitTokenViews(std::string_view s, const ByteSet& delimiters, std::string_view* tokens, int max);
 std::string FormatNow(const char* format);
 // The height of `text` drawn on one line in `font` (measured, not drawn); with `rect`, the
 // measured size is stored as its right and bottom.

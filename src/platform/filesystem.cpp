@@ -187,6 +187,7 @@ bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes
   if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
     return false;
   }
+  if (maxBytes == SIZE_MAX) return ReadRest(f.get(), out);
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
@@ -197,6 +198,21 @@ bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes
     out.append(buffer, n);
   }
   return !std::ferror(f.get());
+}
+
+bool ReadRest(std::FILE* file, std::string& out) {
+  out.clear();
+  // A regular file is read straight into room for all of it; anything else grows as it comes.
+  struct stat st {};
+  const off_t at = ftello(file);
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size > at) {
+    out.resize(static_cast<std::size_t>(st.st_size - at));
+    out.resize(std::fread(out.data(), 1, out.size(), file));
+  }
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+  return !std::ferror(file);
 }
 
 bool DeleteFile(std::string_view path) {

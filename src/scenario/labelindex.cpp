@@ -6,8 +6,8 @@
 
 #include "common/log.h"
 #include "common/sjis.h"
-#include "common/textlinereader.h"
 #include "platform/cp932.h"
+#include "platform/filesystem.h"
 #include "scenario/scenariofiles.h"
 
 namespace {
@@ -16,13 +16,13 @@ bool IsLabelByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// Where the label of a line starts and where its ":" stands, or nothing when the line has none.
+// Where the label of a line that holds a ":" starts and where its ":" stands, or nothing when the
+// line has none.
 // Scanning forwards keeps trail bytes apart from letters: the byte after a lead byte belongs to
 // its character, as the script reader reads it.
 std::optional<std::pair<std::size_t, std::size_t>> FindLabel(std::string_view line) {
-  // Most lines hold no ":" at all (it is never a trail byte), and memchr rejects them quickly.
   auto holds = [line](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
-  if (!holds(':') || holds('&') || holds('$')) return std::nullopt;
+  if (holds('&') || holds('$')) return std::nullopt;
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -46,12 +46,29 @@ int CLabelIndex::BuildLabelIndex(std::FILE* file, std::string_view path) {
   entries_.clear();
   long base = std::ftell(file);
   if (base < 0) base = 0;
-  CTextLineReader reader(file);
-  std::string line;
-  while (reader.ReadLine(line)) AddLine(line, base + reader.lineStart());
+  std::string text;
+  const bool read = platform::ReadRest(file, text);
+  AddText(text, base);
   LogIndex(path);
-  if (reader.failed()) LogReadWriteFailure(path);
+  if (!read) LogReadWriteFailure(path);
   return 0;
+}
+
+void CLabelIndex::AddText(std::string_view text, std::int64_t base) {
+  // Only lines with a ":" can hold a label, and most lines have none: the search goes from one
+  // ":" to the next, each time over the whole line around it.
+  std::size_t pos = 0;  // the start of a line
+  for (std::size_t colon; (colon = text.find(':', pos)) != std::string_view::npos;) {
+    const std::size_t before = text.rfind('\n', colon);
+    const std::size_t start = before == std::string_view::npos || before < pos ? pos : before + 1;
+    const std::size_t lf = text.find('\n', colon);
+    std::string_view line = text.substr(start, (lf == std::string_view::npos ? text.size() : lf) - start);
+    // As a line reader reads it back: one CR before the line end goes.
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    AddLine(line, base + static_cast<std::int64_t>(start));
+    if (lf == std::string_view::npos) break;
+    pos = lf + 1;
+  }
 }
 
 void CLabelIndex::AddLine(std::string_view line, std::int64_t lineStart) {

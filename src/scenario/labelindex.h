@@ -23,10 +23,9 @@ class CLabelIndex {
   // fseek(SEEK_SET); labels past 2 GiB are not indexed. The file's position afterwards is
   // undefined. Returns 0.
   int BuildLabelIndex(std::FILE* file, std::string_view path);
-  // The same index built while the copy is written, with no second read of it: Clear(), then
-  // AddLine for every line the copy will read back (without its line end, `lineStart` its offset
-  // in the copy), then LogIndex, which logs what BuildLabelIndex logs.
-  void AddLine(std::string_view line, std::int64_t lineStart);
+  // The same index of a copy held in memory, `base` its offset in the file, with no read of the
+  // file: Clear(), then AddText, then LogIndex, which logs what BuildLabelIndex logs.
+  void AddText(std::string_view text, std::int64_t base = 0);
   void LogIndex(std::string_view path) const;
   // The position of the first entry whose name equals `label` byte for byte.
   std::optional<std::int32_t> Find(std::string_view label) const;
@@ -40,5 +39,8 @@ class CLabelIndex {
   const std::vector<LabelEntry>& entries() const { return entries_; }
 
  private:
+  // One line without its line end, holding a ":", `lineStart` its offset in the file.
+  void AddLine(std::string_view line, std::int64_t lineStart);
+
   std::vector<LabelEntry> entries_;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 #include "common/log.h"
 #include "common/sjis.h"
@@ -22,16 +23,38 @@ const char* RightMissing() { return SJIS("'=' の右側に文字列が定義さ�
 // The copy goes out in blocks of about this size: one write for many lines.
 constexpr std::size_t kWriteBlock = 1 << 20;
 
-// `text` (ending with LF) as a line reader splits it: a replacement may hold line ends of its own.
-void ReportLines(std::string_view text, std::int64_t offset, const CMacroDefinitions::LineObserver& written) {
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t lf = text.find('\n', start);
-    std::string_view piece = text.substr(start, lf - start);
-    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    written(piece, offset + static_cast<std::int64_t>(start));
-    start = lf + 1;
+// Lines that need no expansion, as the copy holds them: a CR before an LF goes, and a last line
+// without a line end gets one.
+void AppendLines(std::string_view lines, std::string& copy) {
+  std::size_t from = 0;
+  for (std::size_t cr; (cr = lines.find("\r\n", from)) != std::string_view::npos; from = cr + 1) {
+    copy.append(lines.substr(from, cr - from));
   }
+  copy.append(lines.substr(from));
+  if (!lines.empty() && lines.back() != '\n') copy.push_back('\n');
 }
+
+// Line numbers of a text, counted only when a log line asks for one, each count going on from
+// where the last stopped (lines are asked for in order).
+class LineNumbers {
+ public:
+  explicit LineNumbers(std::string_view text) : text_(text) {}
+  // The number, from 1, of the line that starts at `lineStart`.
+  int At(std::size_t lineStart) {
+    for (const char* p = text_.data() + counted_;
+         (p = static_cast<const char*>(std::memchr(p, '\n', lineStart - static_cast<std::size_t>(p - text_.data())))) != nullptr;
+         ++p) {
+      ++lines_;
+    }
+    counted_ = lineStart;
+    return lines_ + 1;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t counted_ = 0;
+  int lines_ = 0;  // line ends before counted_
+};
 
 bool IsNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -156,7 +179,8 @@ void CMacroDefinitions::ParseLine(std::string& line, std::string_view path, int 
   }
 }
 
-bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const {
+bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePath,
+                                   const std::function<int()>& lineNumber) const {
   const std::size_t limit = line.size() + kMaxLineGrowthBytes;
   int replacements = 0;
   std::size_t from = 0;
@@ -174,12 +198,12 @@ bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
       replacement = &(*names_)[static_cast<std::size_t>(name[0] - '0')];
     } else if (!(replacement = FindMacro(name))) {
       std::string source(sourcePath);
-      Log(SJIS("%s(%d) : 未定義のマクロ '%s' が使用されています。\n"), source.c_str(), lineNumber, name.c_str());
+      Log(SJIS("%s(%d) : 未定義のマクロ '%s' が使用されています。\n"), source.c_str(), lineNumber(), name.c_str());
       return replacements > 0;
     }
     if (replacements == kMaxReplacementsPerLine || line.size() - (end - dollar) + replacement->size() > limit) {
       std::string source(sourcePath);
-      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。\n"), source.c_str(), lineNumber);
+      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、この行の展開を打ち切りました。\n"), source.c_str(), lineNumber());
       return replacements > 0;
     }
     line.replace(dollar, end - dollar, *replacement);
@@ -190,58 +214,57 @@ bool CMacroDefinitions::ExpandLine(std::string& line, std::string_view sourcePat
   return replacements > 0;
 }
 
-int CMacroDefinitions::ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
-                                    std::string_view destinationPath, const LineObserver& written) {
+int CMacroDefinitions::ExpandMacros(std::string_view source, std::string_view sourcePath, std::FILE* destination,
+                                    std::string_view destinationPath, std::string& copy) {
   std::string src(sourcePath), dst(destinationPath);
   Log("MacroReplace : Src(%s) -> Dist(%s)\n", src.c_str(), dst.c_str());
-  CTextLineReader reader(source);
-  std::string line;
-  std::string block;
-  block.reserve(kWriteBlock + 4096);
-  auto writeBlock = [&] {
-    const bool ok = std::fwrite(block.data(), 1, block.size(), destination) == block.size();
-    block.clear();
-    return ok;
+  copy.clear();
+  copy.reserve(source.size() + 1);
+  std::size_t written = 0;  // how much of the copy the destination has
+  auto writeBlock = [&](bool last) {
+    if (!destination || (!last && copy.size() - written < kWriteBlock)) return true;
+    const std::size_t n = copy.size() - written;
+    written = copy.size();
+    if (std::fwrite(copy.data() + written - n, 1, n, destination) == n) return true;
+    LogReadWriteFailure(dst);
+    return false;
   };
-  std::int64_t offset = 0;
+  LineNumbers numbers(source);
   std::int64_t growth = 0;  // bytes the expansions added to the copy so far (less what they removed)
   bool expanding = true;
-  while (reader.ReadLine(line)) {
-    if (expanding && growth > static_cast<std::int64_t>(kMaxCopyGrowthBytes)) {
-      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、これ以降の展開を打ち切りました。\n"), src.c_str(), reader.lineNumber());
+  std::string line;
+  std::size_t pos = 0;  // the start of the next line
+  while (pos < source.size()) {
+    // The lines before the next one with a "$" go to the copy as they stand.
+    const std::size_t dollar = expanding ? source.find('$', pos) : std::string_view::npos;
+    std::size_t lineStart = source.size();
+    if (dollar != std::string_view::npos) {
+      const std::size_t lf = source.rfind('\n', dollar);
+      lineStart = lf == std::string_view::npos || lf < pos ? pos : lf + 1;
+    }
+    AppendLines(source.substr(pos, lineStart - pos), copy);
+    pos = lineStart;
+    if (dollar == std::string_view::npos) break;
+    if (!writeBlock(false)) return -1;
+
+    const std::size_t lf = source.find('\n', dollar);
+    line.assign(source.substr(pos, (lf == std::string_view::npos ? source.size() : lf) - pos));
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t thisLine = pos;
+    pos = lf == std::string_view::npos ? source.size() : lf + 1;
+    const std::size_t before = line.size();
+    ExpandLine(line, sourcePath, [&] { return numbers.At(thisLine); });
+    growth += static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(before);
+    copy.append(line);
+    copy.push_back('\n');
+    // Past the bound, the lines after this one are copied as they stand.
+    if (growth > static_cast<std::int64_t>(kMaxCopyGrowthBytes) && pos < source.size()) {
+      Log(SJIS("%s(%d) : マクロの展開が多すぎるため、これ以降の展開を打ち切りました。\n"), src.c_str(), numbers.At(pos));
       expanding = false;
     }
-    bool replaced = false;
-    if (expanding) {
-      const std::size_t before = line.size();
-      replaced = ExpandLine(line, sourcePath, reader.lineNumber());
-      growth += static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(before);
-    }
-    line.push_back('\n');
-    // Only a replacement can put a line end inside a line read from the source.
-    if (written && replaced) {
-      ReportLines(line, offset, written);
-    } else if (written) {
-      std::string_view read(line.data(), line.size() - 1);
-      if (!read.empty() && read.back() == '\r') read.remove_suffix(1);
-      written(read, offset);
-    }
-    offset += static_cast<std::int64_t>(line.size());
-    block.append(line);
-    if (block.size() >= kWriteBlock && !writeBlock()) {
-      LogReadWriteFailure(dst);
-      return -1;
-    }
+    if (!writeBlock(false)) return -1;
   }
-  if (!block.empty() && !writeBlock()) {
-    LogReadWriteFailure(dst);
-    return -1;
-  }
-  if (reader.failed()) {
-    LogReadWriteFailure(src);
-    return -1;
-  }
-  return 0;
+  return writeBlock(true) ? 0 : -1;
 }
 
 std::string CMacroDefinitions::ResolveAlias(std::string_view name) const {

@@ -49,22 +49,16 @@ class CMacroDefinitions : public CAliasTable {
   // which add up over loads. Inflated copies go to the temporary file "orvex_mc" in `tempFiles`.
   int LoadMacroFile(std::string_view path, CTempFileList& tempFiles);
 
-  // Copies `source` from its position to `destination` line by line with "$name" references
-  // replaced: "$" + one digit by names[digit], other names by macros. Lines are written
-  // with LF line ends. An undefined name is logged with `sourcePath` and the line number and the
-  // rest of that line stays as it is. A "$" followed by no name byte stays and is skipped.
-  // 0, or -1 when reading the source or writing the destination failed (logged
-  // "ファイル'%s'の読み書きに失敗しました" with the path): the copy is then incomplete.
-  // The copy is written in large blocks; some of it may still sit in the destination's stdio
-  // buffer on return. `written`, when given, sees every line of the copy as a line reader will
-  // read it back (split at each LF, one CR before it removed) with the line's offset from the
-  // destination's position at the start.
-  using LineObserver = std::function<void(std::string_view line, std::int64_t offset)>;
-  int ExpandMacros(std::FILE* source, std::string_view sourcePath, std::FILE* destination,
-                   std::string_view destinationPath, const LineObserver& written = {});
-  // The expansion of one line, as ExpandMacros does it (`sourcePath` and `lineNumber` are for
-  // the log lines). Whether anything was replaced.
-  bool ExpandLine(std::string& line, std::string_view sourcePath, int lineNumber) const;
+  // Copies the script `source` into `copy` line by line with "$name" references replaced: "$" +
+  // one digit by names[digit], other names by macros. Lines end in LF (a CR before an LF goes).
+  // An undefined name is logged with `sourcePath` and the line number and the rest of that line
+  // stays as it is. A "$" followed by no name byte stays and is skipped. The copy goes to
+  // `destination` (when given) in large blocks as it grows; some of it may still sit in the
+  // destination's stdio buffer on return. 0, or -1 when writing failed (logged
+  // "ファイル'%s'の読み書きに失敗しました" with `destinationPath`): the destination then holds less
+  // than `copy`, which stops at the block that failed.
+  int ExpandMacros(std::string_view source, std::string_view sourcePath, std::FILE* destination,
+                   std::string_view destinationPath, std::string& copy);
 
   // The value of the alias with exactly this name, or the name itself (one level only).
   std::string ResolveAlias(std::string_view name) const override;
@@ -96,6 +90,9 @@ class CMacroDefinitions : public CAliasTable {
   using NameMap = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
 
   void ParseLine(std::string& line, std::string_view path, int lineNumber);
+  // The expansion of one line (`sourcePath` and `lineNumber`, asked only when a line is logged,
+  // are for the log lines). Whether anything was replaced.
+  bool ExpandLine(std::string& line, std::string_view sourcePath, const std::function<int()>& lineNumber) const;
   static const std::string* Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name);
   static void Add(std::vector<Pair>& list, NameMap& index, std::vector<int>& lines, std::string name,
                   std::string value, int line);

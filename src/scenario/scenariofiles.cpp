@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
+#include "platform/filesystem.h"
 #include "scenario/zstream.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool CloseWritten(platform::FilePtr& file) {
 }
 
 Expansion ExpandContainer(const std::string& path, std::string& tempPath, CTempFileList& tempFiles,
-                          const ContainerKind& kind) {
+                          const ContainerKind& kind, std::string& text) {
   platform::FilePtr source = platform::OpenFile(path, "rb");
   if (!source) {
     Log(kind.openFailed, path.c_str());
@@ -48,7 +49,8 @@ Expansion ExpandContainer(const std::string& path, std::string& tempPath, CTempF
     Log(kind.openFailed, path.c_str());
     return Expansion::kFileError;
   }
-  int result = ReadContainer(source.get(), temp.get());
+  int result = ReadContainer(source.get(), text);
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), temp.get()) != text.size()) result = CZStream::kFileError;
   bool written = CloseWritten(temp);
   if (result == kNotAContainer) {
     Log(kind.notAContainer, path.c_str());
@@ -74,17 +76,36 @@ int WriteContainer(std::FILE* text, std::FILE* container) {
   return CZStream().CompressFile(text, container);
 }
 
-int ReadContainer(std::FILE* container, std::FILE* text) {
+namespace {
+
+// Reads the magic at the container's position: 0 when it is there, else ReadContainer's result.
+int ReadMagic(std::FILE* container) {
   char magic[kContainerMagic.size()];
   std::size_t n = std::fread(magic, 1, sizeof magic, container);
   if (n < sizeof magic && std::ferror(container)) return CZStream::kFileError;
   if (n < sizeof magic || std::memcmp(magic, kContainerMagic.data(), sizeof magic) != 0) return kNotAContainer;
-  return CZStream().DecompressFile(container, text);
+  return 0;
 }
 
-int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles) {
-  std::string tempPath;
-  switch (ExpandContainer(path, tempPath, tempFiles, ScenarioKind())) {
+}  // namespace
+
+int ReadContainer(std::FILE* container, std::FILE* text) {
+  const int magic = ReadMagic(container);
+  return magic != 0 ? magic : CZStream().DecompressFile(container, text);
+}
+
+int ReadContainer(std::FILE* container, std::string& text) {
+  text.clear();
+  if (const int magic = ReadMagic(container); magic != 0) return magic;
+  std::string packed;
+  if (!platform::ReadRest(container, packed)) return CZStream::kFileError;
+  return CZStream().InflateWhole(packed, text);
+}
+
+int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, std::string* text) {
+  std::string tempPath, inflated;
+  std::string& into = text ? *text : inflated;
+  switch (ExpandContainer(path, tempPath, tempFiles, ScenarioKind(), into)) {
     case Expansion::kInflated:
       path = tempPath;
       return 1;
@@ -98,8 +119,8 @@ int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles) {
 }
 
 int ExpandMacroContainer(std::string& path, CTempFileList& tempFiles) {
-  std::string tempPath;
-  switch (ExpandContainer(path, tempPath, tempFiles, MacroKind())) {
+  std::string tempPath, text;
+  switch (ExpandContainer(path, tempPath, tempFiles, MacroKind(), text)) {
     case Expansion::kInflated:
     case Expansion::kDamaged:
       path = tempPath;

@@ -55,7 +55,7 @@ void CScenarioProcessor::DestroyWindow() {
     display_ = nullptr;
     paramViewer_.reset();
   }
-  scriptFile_.reset();
+  script_.Close();
   tempFiles_.DeleteTempFiles();
   // The processor is the main window: its end ends the message loop.
   queue().PostQuit(0);
@@ -97,7 +97,7 @@ void CScenarioProcessor::ResetStory() {
 }
 
 void CScenarioProcessor::EndGame() {
-  scriptFile_.reset();
+  script_.Close();
   scenarioName_.clear();
   tempFiles_.DeleteTempFiles();
   if (soundManager_) soundManager_->StopMusic();
@@ -147,17 +147,26 @@ bool CScenarioProcessor::CountReaderSteps(std::uint64_t steps) {
 
 int CScenarioProcessor::JumpToLabel(std::string_view label) {
   ++jumpCount_;
-  return scriptFile_ ? labelIndex_.JumpToLabel(scriptFile_.get(), label) : -1;
+  if (!script_.isOpen()) return -1;
+  const int r = labelIndex_.JumpToLabel(script_.file(), label);
+  if (r == 0) script_.Resync();
+  return r;
 }
 
 int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view label) {
-  scriptFile_.reset();
+  script_.Close();
   std::string path;
   if (!FindScenarioFile(context_, name, path)) {
     ShowBox(SJIS("指定のシナリオファイル[") + std::string(name) + SJIS("]は見つかりませんでした"));
     return -1;
   }
-  if (HasContainerExtension(path) && ExpandScenarioContainer(path, tempFiles_) == 0) return -1;
+  std::string text;  // the script, read whole
+  bool inflated = false;
+  if (HasContainerExtension(path)) {
+    const int expanded = ExpandScenarioContainer(path, tempFiles_, &text);
+    if (expanded == 0) return -1;
+    inflated = expanded == 1;
+  }
   platform::FilePtr source;
   if (!OpenLoggedFile(source, path, "rb")) return -1;
   scenarioName_ = std::string(name);
@@ -174,23 +183,27 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
       macros_.LoadMacroFile(another ? setting : SettingFolder(context_.author.ScenarioDir) + setting, tempFiles_);
     }
   }
-  // The label index is built from the lines as they are written, so the copy is not read twice.
-  labelIndex_.Clear();
-  const bool complete = macros_.ExpandMacros(source.get(), path, copy.get(), copyPath,
-                                             [this](std::string_view line, std::int64_t offset) {
-                                               labelIndex_.AddLine(line, offset);
-                                             }) == 0 &&
-                        std::fflush(copy.get()) == 0;
+  // An inflated script is at hand already and its file is not read back; the label index is
+  // built from the copy as it was written, so the copy is not read twice.
+  const bool read = inflated || platform::ReadRest(source.get(), text);
   source.reset();
+  std::string expanded;
+  const bool written = macros_.ExpandMacros(text, path, copy.get(), copyPath, expanded) == 0;
+  if (written && !read) LogReadWriteFailure(path);
+  const bool complete = written && read && std::fflush(copy.get()) == 0;
+  labelIndex_.Clear();
   if (complete) {
+    labelIndex_.AddText(expanded);
     labelIndex_.LogIndex(copyPath);
   } else {
-    // A failed write leaves less in the copy than was expanded: index what it holds.
+    // A failed read or write leaves less in the copy than was meant: index what it holds.
     std::rewind(copy.get());
     labelIndex_.BuildLabelIndex(copy.get(), copyPath);
   }
   copy.reset();
-  if (!OpenLoggedFile(scriptFile_, copyPath, "rb")) return -3;
+  platform::FilePtr script;
+  if (!OpenLoggedFile(script, copyPath, "rb")) return -3;
+  script_.Open(std::move(script));
   scriptPath_ = copyPath;
   Log(SJIS("\nシナリオ開始... File='%s'\n"), copyPath.c_str());
   commandPending_ = 0;

@@ -1,6 +1,7 @@
 // The processor window: owns every other window and runs the story one posted step at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +20,10 @@
 #include "scenario/namelist.h"
 #include "scenario/parameters.h"
 #include "scenario/phases.h"
+#include "scenario/scriptcursor.h"
 #include "scenario/tempfiles.h"
 
+class ByteSet;
 class CDisplayOperations;
 class CGameFlow;
 class CReadRecord;
@@ -149,7 +152,7 @@ class CScenarioProcessor : public platform::Window {
   int requestedDisplayPhase() const { return requestedDisplayPhase_; }
   const std::string& scenarioName() const { return scenarioName_; }
   const std::string& scriptPath() const { return scriptPath_; }
-  bool scriptOpen() const { return scriptFile_ != nullptr; }
+  bool scriptOpen() const { return script_.isOpen(); }
   int running() const { return running_; }
   int commandPending() const { return commandPending_; }
   void SetReloadMacros(int reload) { reloadMacros_ = reload; }
@@ -187,7 +190,19 @@ class CScenarioProcessor : public platform::Window {
   void ShowBox(const std::string& text);
 
   // Commands, one per entry of the command table (scenarioprocessor_commands.cpp).
-  using Tokens = std::vector<std::string>;
+  // The tokens of one command: views into its normalised text, which outlives them.
+  class Tokens {
+   public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // An index past the last token reads as an empty token.
+    std::string_view operator[](std::size_t i) const { return i < count_ ? items_[i] : std::string_view(); }
+    void Split(std::string_view text, const ByteSet& separators);
+
+   private:
+    std::array<std::string_view, kMaxTokens> items_{};
+    std::size_t count_ = 0;
+  };
   struct CommandEntry {
     std::string_view name;
     int minTokens;  // name included; 0: the command checks for itself
@@ -239,7 +254,7 @@ class CScenarioProcessor : public platform::Window {
   CTempFileList tempFiles_;
   int SP_Phase = SP_PHASE_INIT;
   std::string scenarioName_;
-  platform::FilePtr scriptFile_;
+  CScriptCursor script_;
   std::string scriptPath_;
   int reloadMacros_ = 0;
   int running_ = 0;
@@ -261,5 +276,6 @@ class CScenarioProcessor : public platform::Window {
   // Buffers the step's text and command keep between steps, so a step allocates none.
   std::string spareText_;
   std::string spareCommand_;
+  std::string spareNormalised_;
   bool created_ = false;
 };

@@ -14,7 +14,7 @@
 namespace {
 
 // Token separators; all below 0x40, so never the second byte of a double-byte character.
-constexpr std::string_view kSeparators = " \t,()\"";
+constexpr ByteSet kSeparators(" \t,()\"");
 // Pieces of a "file:label" or "file/label" target.
 constexpr std::string_view kTargetSeparators = ":/";
 
@@ -95,10 +95,9 @@ const CScenarioProcessor::CommandEntry* CScenarioProcessor::CommandFrame(std::st
   if (normalised.size() <= 2 || normalised[0] != '&' || normalised.size() > kMaxCommandText) {
     Raise(err, CMDERR_GENERAL);
   }
-  tokens.reserve(kMaxTokens);
-  SplitTokens(normalised, kSeparators, tokens, kMaxTokens);
+  tokens.Split(normalised, kSeparators);
   if (tokens.empty()) Raise(err, CMDERR_GENERAL);
-  err.strName = tokens[0];
+  err.strName.assign(tokens[0]);
   const CommandEntry* entry = FindCommand(tokens[0]);
   if (!entry) return nullptr;
   const int count = static_cast<int>(tokens.size());
@@ -110,19 +109,30 @@ const CScenarioProcessor::CommandEntry* CScenarioProcessor::CommandFrame(std::st
 CScenarioProcessor::ExaminedCommand CScenarioProcessor::ExamineCommand(std::string_view text) {
   ExaminedCommand examined;
   CmdErr err;
+  Tokens tokens;
   try {
-    examined.known = CommandFrame(text, examined.tokens, err) != nullptr;
+    examined.known = CommandFrame(text, tokens, err) != nullptr;
   } catch (CmdErr* e) {
     examined.known = !e->strName.empty() && FindCommand(e->strName) != nullptr;
     examined.errorKind = e->nKind;
     examined.required = e->nRequired;
   }
+  examined.tokens.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) examined.tokens.emplace_back(tokens[i]);
   examined.text = std::move(err.strText);
   return examined;
 }
 
 int CScenarioProcessor::ExecuteCommand(std::string_view text) {
   CmdErr err;
+  // The normalised text goes into the spare's room, and its room back to the spare at the end; a
+  // command run inside this one finds the spare empty and uses its own.
+  err.strText = std::move(spareNormalised_);
+  struct GiveBack {
+    std::string& spare;
+    std::string& text;
+    ~GiveBack() { spare = std::move(text); }
+  } giveBack{spareNormalised_, err.strText};
   try {
     Tokens tokens;
     const CommandEntry* entry = CommandFrame(text, tokens, err);
@@ -158,7 +168,7 @@ int CScenarioProcessor::CmdCgBg(const Tokens& t, CmdErr&) {
 }
 
 int CScenarioProcessor::CmdChar(const Tokens& t, CmdErr& err) {
-  const int r = display_->ShowCharacter(t[1], t[2], t.size() > 3 ? t[3] : std::string(), kEffectGrid);
+  const int r = display_->ShowCharacter(std::string(t[1]), std::string(t[2]), std::string(t[3]), kEffectGrid);
   if (r == -10) Raise(err, CMDERR_MESSAGE, SJIS("最初に実行する&CHARコマンドには服装指定が必要です。"));
   if (r != 0) Raise(err, CMDERR_GENERAL);
   return CR_CONTINUE;
@@ -168,7 +178,7 @@ int CScenarioProcessor::CmdCharClear(const Tokens& t, CmdErr&) {
   if (t.size() < 2) {
     display_->ClearAllCharacters(kEffectGrid);
   } else {
-    display_->ClearCharacter(t[1], kEffectGrid);
+    display_->ClearCharacter(std::string(t[1]), kEffectGrid);
   }
   return CR_CONTINUE;
 }
@@ -199,7 +209,7 @@ int CScenarioProcessor::CmdSabun(const Tokens& t, CmdErr& err) {
   if (eventPictureName_.empty()) {
     Raise(err, CMDERR_MESSAGE, SJIS("SABUNコマンドは、CGコマンドの実行後でなければ使用できません。"));
   }
-  const std::string name = SabunPictureName(eventPictureName_, t.size() > 1 ? std::string_view(t[1]) : std::string_view());
+  const std::string name = SabunPictureName(eventPictureName_, t[1]);
   display_->ShowEventCG(name, kEffectOverlap);
   RecordEventPicture(name);
   return CR_CONTINUE;
@@ -246,7 +256,7 @@ void CScenarioProcessor::OfferChoices(const Tokens& t, bool withinFile) {
   display_->ClearChoices();
   choices_.clear();
   for (std::size_t i = 1; i + 1 < t.size(); i += 2) {
-    ChoiceTarget target{t[i], {}, t[i + 1]};
+    ChoiceTarget target{std::string(t[i]), {}, std::string(t[i + 1])};
     if (withinFile) {
       if (!labelIndex_.Find(target.strLabel)) {
         Log(SJIS("存在しないラベル '%s' への選択ジャンプが指定されています\n"), target.strLabel.c_str());
@@ -279,29 +289,33 @@ int CScenarioProcessor::CmdGoto(const Tokens& t, CmdErr& err) {
   return CR_CONTINUE;
 }
 
+void CScenarioProcessor::Tokens::Split(std::string_view text, const ByteSet& separators) {
+  count_ = static_cast<std::size_t>(SplitTokenViews(text, separators, items_.data(), kMaxTokens));
+}
+
 std::pair<std::string, std::string> CScenarioProcessor::SplitFileTarget(std::string_view target) {
   return {GetToken(target, kTargetSeparators, 0), GetToken(target, kTargetSeparators, 1)};
 }
 
 int CScenarioProcessor::CmdGotoText(const Tokens& t, CmdErr&) {
   const auto [file, label] = SplitFileTarget(t[1]);
-  if (file.empty()) Log(SJIS("テキストジャンプのパラメータ '%s' が異常です\n"), t[1].c_str());
+  if (file.empty()) Log(SJIS("テキストジャンプのパラメータ '%s' が異常です\n"), std::string(t[1]).c_str());
   OpenScenario(file, label.empty() ? std::string("S") : label);
   return CR_STOP_STEP;
 }
 
 int CScenarioProcessor::CmdIf(const Tokens& t, CmdErr& err) {
   if (t[1] != "PARAMATER" || t[5] != "THEN") Raise(err, CMDERR_GENERAL);
-  const std::string& op = t[3];
+  const std::string_view op = t[3];
   if (op != "=" && op != ">" && op != "<") Raise(err, CMDERR_GENERAL);
   const ScenarioParam* param = params_.Find(t[2]);
   if (!param) {
-    Log(SJIS("初期化されていないパラメータ名 '%s' が使用されています\n"), t[2].c_str());
+    Log(SJIS("初期化されていないパラメータ名 '%s' が使用されています\n"), std::string(t[2]).c_str());
     Raise(err, CMDERR_GENERAL);
   }
   const std::int32_t number = ScriptNumber(t[4]);
   const std::int32_t value = param->nValue;
-  Log(SJIS("条件判断： パラメータ'%s'(%d) %s 数値(%d)  ... "), t[2].c_str(), value, op.c_str(), number);
+  Log(SJIS("条件判断： パラメータ'%s'(%d) %s 数値(%d)  ... "), std::string(t[2]).c_str(), value, std::string(op).c_str(), number);
   const bool holds = op == "<" ? value < number : op == "=" ? value == number : value > number;
   Log(SJIS("結果:%s\n"), holds ? "TRUE" : "FALSE");
   if (holds && JumpToLabel(t[7]) != 0) Raise(err, CMDERR_GENERAL);
@@ -310,8 +324,7 @@ int CScenarioProcessor::CmdIf(const Tokens& t, CmdErr& err) {
 
 int CScenarioProcessor::CmdParamater(const Tokens& t, CmdErr& err) {
   ParamaterChange change;
-  if (!ParseParamaterExpression(t[1], t.size() > 2 ? t[2] : std::string_view(), t.size() > 3 ? t[3] : std::string_view(),
-                                change)) {
+  if (!ParseParamaterExpression(t[1], t[2], t[3], change)) {
     Raise(err, CMDERR_GENERAL);
   }
   const std::string& name = change.name;

@@ -1,4 +1,4 @@
-// The script reader: one step of byte-by-byte reading that sorts text, commands, labels, speaker
+// The script reader: one step of buffered reading that sorts text, commands, labels, speaker
 // names and comments, and the speaker-name rule.
 #include <algorithm>
 #include <cstdio>
@@ -31,38 +31,51 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
   if (s.size() < limit) s.push_back(static_cast<char>(c));
 }
 
-void AppendPair(std::string& s, int lead, int trail) {
+// A run of bytes as Append would add them one by one, a tab read as a blank.
+void AppendRun(std::string& s, std::string_view run, std::size_t limit = kStepTextLimit) {
+  const std::size_t from = s.size();
+  run = run.substr(0, limit - std::min(from, limit));
+  s.append(run);
+  if (run.find('\t') != std::string_view::npos) std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), '\t', ' ');
+}
+
+// How many bytes at the start of `bytes` `inRun` takes, each seen as the reader sees it (a tab
+// as a blank).
+template <typename InRun>
+std::size_t RunLength(std::string_view bytes, InRun inRun) {
+  std::size_t n = 0;
+  while (n < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[n]);
+    if (!inRun(b == '\t' ? ' ' : b)) break;
+    ++n;
+  }
+  return n;
+}
+
+// Bytes that go on a word (what may become a label) without ending it or starting anything.
+bool IsWordByte(unsigned char c) {
+  return !IsLeadByte(c) && c != ';' && c != '&' && c != '$' && c != '#' && c != '\n' && c != ':';
+}
+// Bytes of a command outside parentheses that neither end it nor open or close a parenthesis.
+bool IsPlainCommandByte(unsigned char c) { return !scriptbytes::EndsCommand(c, false) && c != '(' && c != ')'; }
+// Bytes inside a command's parentheses that leave the depth as it is.
+bool IsParenthesisedByte(unsigned char c) { return c != '(' && c != ')' && c != '\n'; }
+
+// Double-byte characters: one (lead, trail) and then `pairs`, whole characters; a character goes
+// in only when both its bytes fit.
+void AppendPairs(std::string& s, int lead, int trail, std::string_view pairs) {
   if (s.size() + 2 > kStepTextLimit) return;
   const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   s.append(pair, 2);
+  s.append(pairs.substr(0, (kStepTextLimit - s.size()) / 2 * 2));
 }
 
-// A run of double-byte characters, gathered here and appended to the text in large pieces; as
-// with AppendPair, a character goes in only when both its bytes fit.
-class PairRun {
- public:
-  explicit PairRun(std::string& s) : s_(s) {}
-  ~PairRun() { Flush(); }
-  PairRun(const PairRun&) = delete;
-  PairRun& operator=(const PairRun&) = delete;
-
-  void Add(int lead, int trail) {
-    if (n_ == sizeof bytes_) Flush();
-    bytes_[n_++] = static_cast<char>(lead);
-    bytes_[n_++] = static_cast<char>(trail);
-  }
-
- private:
-  void Flush() {
-    const std::size_t room = s_.size() < kStepTextLimit ? (kStepTextLimit - s_.size()) / 2 * 2 : 0;
-    s_.append(bytes_, std::min(n_, room));
-    n_ = 0;
-  }
-
-  std::string& s_;
-  char bytes_[512];
-  std::size_t n_ = 0;
-};
+// How many bytes at the start of `bytes` are whole double-byte characters.
+std::size_t PairRunLength(std::string_view bytes) {
+  std::size_t n = 0;
+  while (n + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[n]))) n += 2;
+  return n;
+}
 
 // Trailing white space of Shift-JIS text, character by character: a trail byte that happens to
 // look like a blank stays with its lead byte.
@@ -78,16 +91,14 @@ void TrimRightText(std::string& s) {
   s.resize(keep);
 }
 
-// Steps back over the byte `c` just read: a push-back, which keeps the stream's buffer.
-void StepBack(std::FILE* f, int c) { std::ungetc(c, f); }
-// The same after a command that may have moved the position: a relative seek, so that after a
-// jump the byte before the label is read again (a push-back would put the old byte in front of
-// the label).
-void StepBackAfterCommand(std::FILE* f, int c, bool moved) {
+// Steps back over the byte just read. After a command that may have moved the position it is a
+// step back from where the command left it, so that after a jump the byte before the label is
+// read again.
+void StepBackAfterCommand(CScriptCursor& script, int c, bool moved) {
   if (moved) {
-    std::fseek(f, -1, SEEK_CUR);
+    script.Seek(script.Tell() - 1);
   } else {
-    StepBack(f, c);
+    script.Unget(c);
   }
 }
 
@@ -137,8 +148,7 @@ bool CScenarioProcessor::MarkRead(std::string_view nameLine, std::string_view te
 }
 
 void CScenarioProcessor::ReadStep() {
-  std::FILE* f = scriptFile_.get();
-  if (!f || !display_ || !soundManager_) return;
+  if (!script_.isOpen() || !display_ || !soundManager_) return;
   if (!CountReaderSteps(1)) return;
   if (commandPending_) Log("%s\n", SJIS("警告！：コマンド処理の途中で次のコマンド処理が指定されました。"));
 
@@ -158,14 +168,22 @@ void CScenarioProcessor::ReadStep() {
     const int run = blankLineRun;
     blankLineRun = 0;
     if (run < 2) return false;
-    StepBack(f, c);
+    script_.Unget(c);
     display_->WaitClick();
     return true;
   };
 
+  // The buffered bytes after the one just handled that `inRun` takes, appended as one run.
+  auto takeRun = [this](std::string& s, auto inRun, std::size_t limit = kStepTextLimit) {
+    const std::string_view ahead = script_.Buffered();
+    const std::size_t n = RunLength(ahead, inRun);
+    AppendRun(s, ahead.substr(0, n), limit);
+    script_.Skip(n);
+  };
+
   bool atEnd = false;  // the file ended while a byte was being handled
   while (!atEnd) {
-    int c = getc_unlocked(f);
+    int c = script_.Get();
     if (c == EOF) break;
     if (c == '\t') c = ' ';
     bool again = true;
@@ -204,14 +222,15 @@ void CScenarioProcessor::ReadStep() {
           } else if (IsLeadByte(static_cast<unsigned char>(c))) {
             if (pageBreak(c)) return;
             // The rest of a run of double-byte characters needs no further check: nothing in it
-            // can end a page.
-            PairRun run(text);
+            // can end a page. What is buffered of it goes in at once.
             for (;;) {
-              const int trail = getc_unlocked(f);
+              const int trail = script_.Get();
               atEnd = trail == EOF;
               if (atEnd) break;
-              run.Add(c, trail);
-              c = getc_unlocked(f);
+              const std::size_t n = PairRunLength(script_.Buffered());
+              AppendPairs(text, c, trail, script_.Buffered().substr(0, n));
+              script_.Skip(n);
+              c = script_.Get();
               if (c == EOF || !IsLeadByte(static_cast<unsigned char>(c))) break;
             }
             if (atEnd) break;
@@ -232,6 +251,8 @@ void CScenarioProcessor::ReadStep() {
           } else {
             if (pageBreak(c)) return;
             Append(word, c);
+            // Nothing in the rest of the word can end a page either.
+            takeRun(word, IsWordByte);
           }
           break;
 
@@ -242,6 +263,11 @@ void CScenarioProcessor::ReadStep() {
             state = State::Line;
           } else {
             Append(comment, c);
+            // The rest of the line that is buffered, up to its line end.
+            const std::string_view ahead = script_.Buffered();
+            const std::size_t n = std::min(ahead.find('\n'), ahead.size());
+            AppendRun(comment, ahead.substr(0, n));
+            script_.Skip(n);
           }
           break;
 
@@ -261,11 +287,13 @@ void CScenarioProcessor::ReadStep() {
               state = State::Line;
             } else {
               Append(command, c, kCommandTextLimit);
+              takeRun(command, IsParenthesisedByte, kCommandTextLimit);
             }
             break;
           }
           if (!scriptbytes::EndsCommand(c, command.empty())) {
             Append(command, c, kCommandTextLimit);
+            takeRun(command, IsPlainCommandByte, kCommandTextLimit);
             break;
           }
           TrimRightText(command);
@@ -276,9 +304,8 @@ void CScenarioProcessor::ReadStep() {
           if (r == CR_STOP_STEP) return;
           state = State::Line;
           // The step may have been given a new file by the command.
-          f = scriptFile_.get();
-          if (!f) return;
-          if (scriptbytes::RereadAfterCommand(c)) StepBackAfterCommand(f, c, jumpCount_ != jumpsBefore);
+          if (!script_.isOpen()) return;
+          if (scriptbytes::RereadAfterCommand(c)) StepBackAfterCommand(script_, c, jumpCount_ != jumpsBefore);
           if (r == CR_WAIT_CHOICE) return;
           if (jumpCount_ != jumpsBefore && !CountReaderSteps(jumpCount_ - jumpsBefore)) return;
           // A loop of jumps hands over to the message loop now and then, between lines.
@@ -293,10 +320,10 @@ void CScenarioProcessor::ReadStep() {
           if (scriptbytes::EndsNameLine(c)) {
             state = State::Line;
           } else if (IsLeadByte(static_cast<unsigned char>(c))) {
-            const int trail = getc_unlocked(f);
+            const int trail = script_.Get();
             atEnd = trail == EOF;
             if (atEnd) break;
-            AppendPair(nameLine, c, trail);
+            AppendPairs(nameLine, c, trail, {});
           } else {
             Append(nameLine, c);
           }
@@ -304,7 +331,7 @@ void CScenarioProcessor::ReadStep() {
 
         case State::Macro:
           if (scriptbytes::EndsMacro(c, macro.empty())) {
-            StepBack(f, c);
+            script_.Unget(c);
             Log(SJIS("未変換のマクロが存在します Macro='%s'\n"), macro.c_str());
             state = State::Line;
           } else {
@@ -316,7 +343,7 @@ void CScenarioProcessor::ReadStep() {
   }
 
   // End of the file: whatever was not completed is dropped.
-  if (!std::feof(f)) return;
+  if (!script_.atEnd()) return;
   Log("[End Of File] - '%s'\n", scriptPath_.c_str());
   Log(SJIS("ファイルの実行を最後まで行ったのでタイトルに戻ります。\n"));
   EndGame();

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -43,15 +46,6 @@ CZStream::Sink MemorySink(std::string& out, std::size_t limit = std::string::npo
     out.append(reinterpret_cast<const char*>(data), size);
     return true;
   };
-}
-
-// The rest of the file from its current position; false on a read error.
-bool ReadRest(std::FILE* file, std::string& bytes) {
-  bytes.clear();
-  char block[65536];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
-  return !std::ferror(file);
 }
 
 struct DecompressorFree {
@@ -143,7 +137,7 @@ int CZStream::CompressFile(std::FILE* source, std::FILE* destination) {
 
 int CZStream::DecompressFile(std::FILE* source, std::FILE* destination) {
   std::string in, out;
-  if (!ReadRest(source, in)) return kFileError;
+  if (!platform::ReadRest(source, in)) return kFileError;
   const int result = InflateWhole(in, out);
   if (!out.empty() && std::fwrite(out.data(), 1, out.size(), destination) != out.size()) return kFileError;
   return result;
@@ -158,16 +152,19 @@ int CZStream::DecompressBytes(std::string_view in, std::string& out) { return In
 int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t limit) {
   if (!stream_->whole) stream_->whole.reset(libdeflate_alloc_decompressor());
   if (!stream_->whole) return kInitFailed;
-  // Scripts shrink to a fifth or so: room for eight times the input mostly fits at the first try,
-  // and the room doubles until the output fits (each try inflates again from the start).
-  std::size_t room = std::min(limit, std::max<std::size_t>(in.size() * 8, kBufferSize));
+  // The output goes to a buffer that is not cleared first: its pages that are never written cost
+  // nothing, so the room can be generous and nearly any script fits at the first try. Each
+  // further try inflates again from the start, so the room grows fourfold: the tries that fall
+  // short then cost at most a third of the last one.
+  std::size_t room = std::min(limit, std::max<std::size_t>(in.size() > limit / 32 ? limit : in.size() * 32, kBufferSize));
   for (;;) {
-    out.resize(room);
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
+    if (!buffer) break;
     std::size_t used = 0, produced = 0;
     const libdeflate_result r =
-        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), out.data(), out.size(), &used, &produced);
+        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), buffer.get(), room, &used, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
-      out.resize(produced);
+      out.assign(buffer.get(), produced);
       return kOk;
     }
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE) break;
@@ -175,7 +172,7 @@ int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t li
       out.clear();
       return kFileError;
     }
-    room = room > limit / 2 ? limit : room * 2;
+    room = room > limit / 4 ? limit : room * 4;
   }
   // Damaged or cut short: the streaming loop gives the same result code and the part that
   // inflated before the damage, which a caller may still use.

@@ -20,14 +20,15 @@ class Macros : public ::testing::Test {
     game.folder.Write(name, Sjis(text));
     return macros.LoadMacroFile(game.Path(name), temp);
   }
-  // The copy of a script (UTF-8 in and out) after the expansion pass.
+  // The copy of a script (UTF-8 in and out) after the expansion pass; the file written holds
+  // what the pass returns.
   std::string Expand(std::string_view script) {
-    game.folder.Write("script.txt", Sjis(script));
-    platform::FilePtr source = platform::OpenFile(game.Path("script.txt"), "rb");
     platform::FilePtr copy = platform::OpenFile(game.Path("copy.tmp"), "w+b");
-    EXPECT_EQ(macros.ExpandMacros(source.get(), game.Path("script.txt"), copy.get(), game.Path("copy.tmp")), 0);
+    std::string expanded;
+    EXPECT_EQ(macros.ExpandMacros(Sjis(script), game.Path("script.txt"), copy.get(), game.Path("copy.tmp"), expanded), 0);
     copy.reset();
-    return platform::cp932::ToUtf8(game.folder.Read("copy.tmp"));
+    EXPECT_EQ(game.folder.Read("copy.tmp"), expanded);
+    return platform::cp932::ToUtf8(expanded);
   }
   std::string U(const std::string& sjis) const { return platform::cp932::ToUtf8(sjis); }
 
@@ -36,7 +37,7 @@ class Macros : public ::testing::Test {
   CTempFileList temp;
 };
 
-TEST_F(Macros, LinesSeenWhileWritingAreTheLinesTheCopyReadsBack) {
+TEST_F(Macros, TheIndexOfTheCopyInMemoryIsTheIndexOfTheCopyReadBack) {
   ASSERT_EQ(Load("MACRO LBL = LATER:\nMACRO CMD = &FI\n"), 0);
   // Names can hold line ends of their own, which split a line of the copy.
   game.settings.author.Names[2] = "&a\nB: ";
@@ -45,15 +46,13 @@ TEST_F(Macros, LinesSeenWhileWritingAreTheLinesTheCopyReadsBack) {
   // Past one write block, so the index runs across block boundaries.
   for (int i = 0; script.size() < (3u << 20) / 2; ++i) script += "L" + std::to_string(i) + Sjis(":\r\n本文です\r\n");
   script += "END:\r";  // no line end at the very end
-  game.folder.Write("script.txt", script);
 
   CLabelIndex written;
-  platform::FilePtr source = platform::OpenFile(game.Path("script.txt"), "rb");
   platform::FilePtr copy = platform::OpenFile(game.Path("copy.tmp"), "w+b");
-  ASSERT_EQ(macros.ExpandMacros(source.get(), "script.txt", copy.get(), "copy.tmp",
-                                [&](std::string_view line, std::int64_t offset) { written.AddLine(line, offset); }),
-            0);
+  std::string expanded;
+  ASSERT_EQ(macros.ExpandMacros(script, "script.txt", copy.get(), "copy.tmp", expanded), 0);
   copy.reset();
+  written.AddText(expanded);
 
   CLabelIndex readBack;
   platform::FilePtr file = platform::OpenFile(game.Path("copy.tmp"), "rb");
@@ -249,9 +248,8 @@ TEST_F(Macros, LongLinesAndBinaryGarbagePassThrough) {
   for (int i = 0; i < 70000; ++i) garbage += static_cast<char>((i * 7919) % 256);
   game.folder.Write("garbage.txt", garbage);
   EXPECT_GE(macros.LoadMacroFile(game.Path("garbage.txt"), temp), 0);
-  platform::FilePtr source = platform::OpenFile(game.Path("garbage.txt"), "rb");
-  platform::FilePtr copy = platform::OpenFile(game.Path("copy.tmp"), "w+b");
-  EXPECT_EQ(macros.ExpandMacros(source.get(), "garbage.txt", copy.get(), "copy.tmp"), 0);
+  std::string expanded;
+  EXPECT_EQ(macros.ExpandMacros(garbage, "garbage.txt", nullptr, "copy.tmp", expanded), 0);
 }
 
 TEST_F(Macros, AliasesResolveOneLevelAndClearEmptiesAll) {

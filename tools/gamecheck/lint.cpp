@@ -261,21 +261,20 @@ class Linter {
     ++report_.statistics.files;
     BeginFile();
 
-    // The copy as the engine writes it, seen line by line (the copy itself is not kept).
-    platform::FilePtr source(fmemopen(bytes.data(), bytes.size(), "rb"));
-    platform::FilePtr sink(std::fopen("/dev/null", "wb"));
+    // The copy as the engine writes it, seen line by line as the reader reads it back.
+    std::string copy;
+    macros_.ExpandMacros(bytes, path, nullptr, "", copy);
     CLabelIndex index;
+    index.AddText(copy);
     std::vector<std::int64_t> lineStarts;
     int number = 0;
-    if (bytes.empty() || !source || !sink) {
-      // fmemopen refuses an empty buffer: an empty script has nothing to check.
-    } else {
-      macros_.ExpandMacros(source.get(), path, sink.get(), "", [&](std::string_view line, std::int64_t offset) {
-        ++number;
-        lineStarts.push_back(offset);
-        index.AddLine(line, offset);
-        ScanLine(line, number);
-      });
+    for (std::size_t start = 0; start < copy.size();) {
+      const std::size_t lf = copy.find('\n', start);
+      std::string_view line = std::string_view(copy).substr(start, lf - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lineStarts.push_back(static_cast<std::int64_t>(start));
+      ScanLine(line, ++number);
+      start = lf + 1;
     }
     EndFile(number);
 
@@ -409,7 +408,11 @@ class Linter {
             break;
 
           case State::Comment:
-            if (c == '\n') state_ = State::Line;
+            if (c == '\n') {
+              state_ = State::Line;
+            } else {
+              i = n - 1;  // nothing before the line end matters
+            }
             break;
 
           case State::Command:
