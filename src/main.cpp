@@ -79,6 +79,10 @@ class ProgramBackend final : public platform::Backend {
     });
     return surface;
   }
+  std::unique_ptr<platform::TextWindow> CreateTextWindow(std::string_view sjisTitle, int x, int y, int width,
+                                                        int height) override {
+    return inner_->CreateTextWindow(sjisTitle, x, y, width, height);
+  }
   std::unique_ptr<platform::MediaDevices> CreateMediaDevices(const platform::MediaSettings& settings) override {
     return inner_->CreateMediaDevices(settings);
   }

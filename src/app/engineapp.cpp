@@ -52,6 +52,14 @@ bool CEngineApp::InitInstance() {
 
 int CEngineApp::CreateWindows() {
   processor_ = std::make_unique<CScenarioProcessor>(context_);
+  // The processor window's place and size; it shows only in debug mode, and closing it ends the
+  // program as closing the processor window does.
+  if (IsDebugMode()) logWindow_ = backend_.CreateTextWindow("ORVEX - ScenarioProcessor", 0, 512, 640, 256);
+  if (logWindow_) {
+    logWindow_->SetCloseTarget(processor_.get());
+    CLogPane::Instance().SetView(logWindow_.get());
+    logWindow_->Show(true);
+  }
   // The processor makes the display and the sound manager while it is created: after its version
   // line opens the log, before it enters its first phase, which it announces to the display.
   const auto createWindows = [this] {
@@ -146,6 +154,7 @@ void CEngineApp::DestroyWindows() {
   // The processor window goes first (an application torn down without a close still saves the
   // system data); its windows go before the object.
   viewerWindow_.reset();
+  if (logWindow_) logWindow_->SetCloseTarget(nullptr);
   if (processor_) {
     processor_->DestroyWindow();
     processor_->SetGameFlow(nullptr);
@@ -159,6 +168,10 @@ void CEngineApp::DestroyWindows() {
   userData_.reset();
   storyHost_.reset();
   processor_.reset();
+  if (logWindow_) {
+    CLogPane::Instance().SetView(nullptr);
+    logWindow_.reset();
+  }
 }
 
 int CEngineApp::ExitInstance() {

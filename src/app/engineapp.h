@@ -62,6 +62,7 @@ class CEngineApp {
   CScreenDispatcher* screens() const { return screens_.get(); }
   CGameFlowHandler* gameFlow() const { return gameFlow_.get(); }
   CAutoPlayer* autoplayer() const { return autoplayer_.get(); }
+  platform::TextWindow* logWindow() const { return logWindow_.get(); }
   const CReadRecord& readRecord() const { return readRecord_; }
 
   // The settings of this run, and the context every engine object is made with.
@@ -111,4 +112,6 @@ class CEngineApp {
   std::unique_ptr<CGameFlowHandler> gameFlow_;
   std::unique_ptr<CAutoPlayer> autoplayer_;
   std::unique_ptr<CParamaterViewerWindow> viewerWindow_;
+  // The processor window's log pane in debug mode, as a window of its own.
+  std::unique_ptr<platform::TextWindow> logWindow_;
 };

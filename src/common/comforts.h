@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windowsurface.h"
+
 // F3 skips the text read in an earlier play only, or everything.
 enum class SkipMode { Read, All };
-// How the 640x480 scene fills the window: integer scaling when the factor is 2 or more, else fit;
-// integer only; or fit (aspect kept, smooth filter).
-enum class ScalingMode { Auto, Integer, Fit };
+// How the 640x480 scene fills the window: the window's own modes (Auto, Integer, Fit).
+using ScalingMode = platform::ScalingMode;
 
 struct PlayerComforts {
   int MusicVolume = 100;  // percent, 0..100, a gain on top of the engine volume

@@ -8,6 +8,7 @@
 #include "common/utilities.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
+#include "platform/textwindow.h"
 
 namespace {
 
@@ -140,6 +141,17 @@ void CLogPane::Append(std::string_view line) {
     return;
   }
   text_.append(line);
+  if (view_ != nullptr) view_->Append(line);
 }
 
-void CLogPane::Clear() { text_.clear(); }
+void CLogPane::Clear() {
+  text_.clear();
+  if (view_ != nullptr) view_->Clear();
+}
+
+void CLogPane::SetView(platform::TextWindow* view) {
+  view_ = view;
+  if (view_ == nullptr) return;
+  view_->Clear();
+  view_->Append(text_);
+}

@@ -6,6 +6,9 @@
 #include <string_view>
 
 struct AuthorSettings;
+namespace platform {
+class TextWindow;
+}
 
 // The settings whose DebugMode and DebugLog2File the log obeys, read at every line; whoever owns
 // the settings of the run sets them for its lifetime. With none set, nothing is logged.
@@ -23,7 +26,8 @@ void LogV(const char* format, std::va_list args);
 void LogToFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The processor window's log pane. Our port has no edit control: the pane keeps its text in
-// memory (so LogClear and the overflow rule hold) and echoes each line to the terminal.
+// memory (so LogClear and the overflow rule hold), shows it in a text window of its own when it
+// has one, and echoes each line to the terminal.
 class CLogPane {
  public:
   static constexpr std::size_t kTextLimit = 30000;  // the edit control's default limit
@@ -35,9 +39,12 @@ class CLogPane {
   void Clear();
   const std::string& text() const { return text_; }
   void SetEcho(bool echo) { echo_ = echo; }
+  // The window that shows the pane from now on (it is given the text so far); null for none.
+  void SetView(platform::TextWindow* view);
 
  private:
   std::string text_;
+  platform::TextWindow* view_ = nullptr;
   bool echo_ = true;
 };
 

@@ -1,6 +1,9 @@
 // What the display window asks of the system screen on show: its buttons, commands and the menu.
 #pragma once
 
+#include <vector>
+
+#include "display/dib.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -28,4 +31,6 @@ class CSystemScreen {
   // The game menu over the story, opened and closed by the right button.
   virtual void OpenGameMenu() = 0;
   virtual void CloseGameMenu() = 0;
+  // Where the gamepad's pointer steps go: the rectangles of the buttons on show.
+  virtual std::vector<CRect> PointerTargets() const = 0;
 };

@@ -59,6 +59,7 @@ int CVideoController::Create(platform::Window& processor) {
   surface_->SetTitle(title);
   surface_->Move(rect.left, rect.top);
   surface_->SetInputTarget(this);
+  surface_->SetScaling(context_.comforts.Scaling);
 
   const CRect area{0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight};
   if (screen_.CreateSection(area, 24, 0) == 0 || secondBuffer_.CreateSection(area, 24, 0) == 0) return 0;
@@ -317,6 +318,9 @@ platform::LRESULT CVideoController::WindowProc(std::uint32_t msg, platform::WPAR
       return 0;
     case WM_SYSKEYDOWN:
       OnSysKeyDown(static_cast<int>(wParam));
+      return 0;
+    case WM_POINTER_STEP:
+      OnPointerStep(wParam);
       return 0;
     case WM_CHAR:
       OnChar(wParam, lParam);

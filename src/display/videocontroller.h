@@ -266,6 +266,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnRButtonUp(int x, int y);
   void OnMouseMove(int x, int y, bool leftHeld);
   void OnKeyDown(int key);
+  // The gamepad's step: the pointer goes to the next choice or button that way.
+  void OnPointerStep(platform::WPARAM step);
   // F12: what the window shows, as a PNG in the per-user screenshots folder.
   void SaveScreenshot();
   // F1: the options overlay, and what the player chose in it put into effect.

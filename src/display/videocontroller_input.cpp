@@ -1,6 +1,9 @@
 // CVideoController's input: mouse buttons and moves, keys, characters and the wait indicator.
+#include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "display/imagefiles.h"
@@ -17,6 +20,39 @@ constexpr int kOptionsKey = platform::VK_F1;          // F1
 constexpr int kScreenshotKey = platform::VK_F1 + 11;  // F12
 
 bool Contains(const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The target a pointer step goes to from (x, y): from off every target the nearest one; from a
+// target the nearest whose middle lies that way, the sideways distance counting double; the
+// same one when none lies that way; -1 without targets.
+int StepTarget(const std::vector<CRect>& targets, int x, int y, platform::WPARAM step) {
+  const auto middle = [](const CRect& r) { return std::make_pair((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+  int from = -1;
+  for (std::size_t i = 0; i < targets.size() && from < 0; ++i) {
+    if (Contains(targets[i], x, y)) from = static_cast<int>(i);
+  }
+  int best = from;
+  long bestScore = std::numeric_limits<long>::max();
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (static_cast<int>(i) == from || targets[i].Width() <= 0 || targets[i].Height() <= 0) continue;
+    const auto [tx, ty] = middle(targets[i]);
+    long score = 0;
+    if (from < 0) {
+      score = long{tx - x} * (tx - x) + long{ty - y} * (ty - y);
+    } else {
+      const auto [fx, fy] = middle(targets[static_cast<std::size_t>(from)]);
+      const bool across = step == platform::STEP_LEFT || step == platform::STEP_RIGHT;
+      const bool backwards = step == platform::STEP_LEFT || step == platform::STEP_UP;
+      const long along = (across ? tx - fx : ty - fy) * (backwards ? -1 : 1);
+      if (along <= 0) continue;
+      score = along + 2 * std::labs(across ? ty - fy : tx - fx);
+    }
+    if (score < bestScore) {
+      bestScore = score;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
 
 // Alt+Enter and Tab flip between window (0) and full screen (1).
 int ToggledDisplayMode(int mode) { return mode == 1 ? 0 : 1; }
@@ -162,9 +198,27 @@ void CVideoController::ShowOptions() {
   const ChosenOptions chosen = ReadOptionsDialog(options, shown, displayMode);
   if (chosen.comforts != shown) {
     context_.comforts = chosen.comforts;
+    surface_->SetScaling(context_.comforts.Scaling);
     if (comfortsChanged_) comfortsChanged_();
   }
   if (chosen.displayMode != displayMode) SwitchDisplayMode(chosen.displayMode);
+}
+
+void CVideoController::OnPointerStep(platform::WPARAM step) {
+  std::vector<CRect> targets;
+  if (VC_Phase == VC_PHASE_CHOICE) {
+    for (const Choice& choice : choices_) targets.push_back(choice.rect);
+  } else if (systemScreen_) {
+    targets = systemScreen_->PointerTargets();
+  }
+  const auto [x, y] = surface_->CursorPos();
+  const int to = StepTarget(targets, x, y, step);
+  if (to < 0) return;
+  const CRect& r = targets[static_cast<std::size_t>(to)];
+  const int tx = (r.left + r.right) / 2, ty = (r.top + r.bottom) / 2;
+  surface_->SetCursorPos(tx, ty);
+  // The highlight follows the pointer as it would follow the mouse.
+  OnMouseMove(tx, ty, false);
 }
 
 void CVideoController::SaveScreenshot() {

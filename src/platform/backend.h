@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/mediadevice.h"
 #include "platform/messagebox.h"
 #include "platform/messagequeue.h"
 #include "platform/movie.h"
+#include "platform/textwindow.h"
 #include "platform/windowsurface.h"
 
 namespace platform {
@@ -29,6 +31,12 @@ class Backend {
   virtual void BringToFront() = 0;
   // The display window's picture and input; one per program.
   virtual std::unique_ptr<WindowSurface> CreateWindowSurface() = 0;
+  // A window of text beside the display window (the log pane of debug mode), hidden until shown;
+  // null from a backend that shows no windows besides the display window.
+  virtual std::unique_ptr<TextWindow> CreateTextWindow(std::string_view sjisTitle, int x, int y, int width, int height) {
+    (void)sjisTitle, (void)x, (void)y, (void)width, (void)height;
+    return nullptr;
+  }
   // The music and movie devices; the sound manager makes one table for the program's life.
   virtual std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) = 0;
   // A movie player showing into `surface` (which outlives it), with its sound on the program's

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform::cp932 {
@@ -99,6 +100,34 @@ std::string Upper(std::string_view s) {
   std::string r(s);
   ToUpper(r);
   return r;
+}
+
+std::vector<std::string> WrapRows(std::string_view line, std::size_t columns) {
+  columns = std::max<std::size_t>(columns, 2);
+  const auto inWord = [](char c) { return c > ' ' && c < 0x7F; };
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t length = IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+    if (row.size() + length > columns) {
+      const std::size_t blank = row.rfind(' ');
+      if (inWord(line[i]) && !row.empty() && inWord(row.back()) && blank != std::string::npos && blank > 0) {
+        rows.push_back(row.substr(0, blank));
+        row.erase(0, blank + 1);
+      } else {
+        rows.push_back(std::move(row));
+        row.clear();
+        if (line[i] == ' ') {
+          ++i;
+          continue;
+        }
+      }
+    }
+    row.append(line.substr(i, length));
+    i += length;
+  }
+  rows.push_back(std::move(row));
+  return rows;
 }
 
 }  // namespace platform::cp932

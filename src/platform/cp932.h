@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::cp932 {
 
@@ -22,5 +23,9 @@ bool IsValidUtf8(std::string_view utf8);
 // a..z and the full-width ａ..ｚ become capitals; every other byte, trail bytes included, stays.
 void ToUpper(std::string& s);
 std::string Upper(std::string_view s);
+// One line of text (no line ends) in rows of at most `columns` bytes: never inside a character,
+// and a word of half-width letters goes whole to the next row after a blank when it can (the
+// blank at the break is dropped).
+std::vector<std::string> WrapRows(std::string_view line, std::size_t columns);
 
 }  // namespace platform::cp932

@@ -42,6 +42,10 @@ inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t MM_MCINOTIFY = 0x03B9;       // wParam: notify code, lParam: device id
 inline constexpr std::uint32_t WM_USER = 0x0400;            // first private message number
 inline constexpr std::uint32_t WM_APP = 0x8000;
+// The gamepad's direction pad or stick, pushed once: wParam a PointerStep. The window moves the
+// pointer to the next choice or button that way.
+inline constexpr std::uint32_t WM_POINTER_STEP = WM_APP + 1;
+enum PointerStep : WPARAM { STEP_LEFT = 0, STEP_UP = 1, STEP_RIGHT = 2, STEP_DOWN = 3 };
 
 // Mouse key state in wParam of mouse messages.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;

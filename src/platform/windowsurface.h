@@ -39,6 +39,11 @@ struct Overlay {
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// How the picture is scaled into a window larger than it: whole multiples only (sharp, with
+// bars), as large as the aspect allows (smoothed), or whole multiples from twice the size up and
+// the largest fit below that.
+enum class ScalingMode { Auto, Integer, Fit };
+
 class WindowSurface {
  public:
   static constexpr int kWidth = 640;
@@ -79,6 +84,9 @@ class WindowSurface {
   // Borderless desktop full screen with the picture scaled, or a normal window.
   virtual bool SetFullScreen(bool fullScreen) = 0;
   virtual bool IsFullScreen() const = 0;
+  // Takes effect at once: the picture is drawn again in the new scale.
+  virtual void SetScaling(ScalingMode mode) { scaling_ = mode; }
+  ScalingMode scaling() const { return scaling_; }
   // Top-left corner of the window on the desktop.
   virtual std::pair<int, int> Position() const = 0;
   virtual void Move(int x, int y) = 0;
@@ -91,6 +99,9 @@ class WindowSurface {
   virtual bool IsKeyDown(int virtualKey) const = 0;
   // Mouse position in 640x480 window coordinates.
   virtual std::pair<int, int> CursorPos() const = 0;
+  // Puts the pointer over a picture position (the gamepad moves it between buttons); the move is
+  // not reported back as a WM_MOUSEMOVE.
+  virtual void SetCursorPos(int x, int y) = 0;
   virtual bool IsActive() const = 0;
 
  protected:
@@ -100,6 +111,7 @@ class WindowSurface {
   // The overlay has changed: a backend that shows the picture shows it again.
   virtual void OverlayChanged() {}
   Window* target_ = nullptr;
+  ScalingMode scaling_ = ScalingMode::Auto;
 
  private:
   std::vector<std::uint8_t> pixels_;

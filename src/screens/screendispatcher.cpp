@@ -68,6 +68,12 @@ void CScreenDispatcher::EnterPhase(int phase) {
   }
 }
 
+std::vector<CRect> CScreenDispatcher::PointerTargets() const {
+  std::vector<CRect> targets;
+  for (const std::unique_ptr<ImageButton>& button : buttons_.buttons()) targets.push_back(button->rect);
+  return targets;
+}
+
 void CScreenDispatcher::OnCommand(int c, platform::LPARAM lParam) {
   const int phase = display_.requestedPhase();
   // The CG room's thumbnail click and page turns are the CG room's own.

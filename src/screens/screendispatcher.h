@@ -75,6 +75,7 @@ class CScreenDispatcher final : public CSystemScreen, public CScreenOperations {
   void EnterPhase(int phase) override;
   void OpenGameMenu() override { ShowGameMenu(); }
   void CloseGameMenu() override { buttons_.ClearButtons(); }
+  std::vector<CRect> PointerTargets() const override;
 
   // ---- CScreenOperations ----
   void ClearButtons() override { buttons_.ClearButtons(); }

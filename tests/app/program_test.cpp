@@ -715,3 +715,28 @@ TEST(Program, ARealWindowWalksFromTheTitleThroughTheAnotherStoriesIntoOne) {
   ASSERT_EQ(picture.Load(platform::EnginePath(shot)), 0);
   EXPECT_EQ(PixelOf(picture, 10, 10), (testing_support::Colour{90, 20, 20}));  // the story's scene
 }
+
+// The demo's another stories: six under the original button, so the list has a second page,
+// whose one row starts the sports-day story with its own pictures; nothing any screen names is
+// missing.
+TEST(Program, TheDemosAnotherStoryListHasTwoPagesAndItsLastStoryPlays) {
+  TempFolder dir;
+  std::filesystem::copy(std::string(ORVEX_BINARY_DIR) + "/demo-game", dir.native(), std::filesystem::copy_options::recursive);
+  // The title waits after the logo and the opening movie: another stories, original, the next
+  // page, its first row.
+  dir.Write("input.txt", "12000 click 200 320\n+1500 click 200 295\n+1500 click 530 450\n+1500 click 320 130\n");
+  std::string out;
+  ASSERT_EQ(RunCommand(kOrvex + " --headless --run-for 22 --input " + dir.native() + "/input.txt " + dir.native(), &out), 0)
+      << out;
+  ASSERT_EQ(LogFiles(dir, "orvex").size(), 1u);
+  const std::string log = dir.Read(LogFiles(dir, "orvex")[0]);
+  for (const char* complaint : {"見つかりませんでした", "読み込みに失敗", "ロードに失敗", "オープンに失敗"}) {
+    EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
+  }
+  const std::size_t list = log.find("anotherstory_list.ogf"), second = log.find("anotherstory_list.ogf", list + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.find("spokon.ogf", second), std::string::npos) << log;
+  EXPECT_NE(log.find("another\\taiikusai\\scenario\\MACRO.OLS", second), std::string::npos) << log;
+  EXPECT_NE(log.find("~TAIIKUSAI.tmp", second), std::string::npos) << log;
+  EXPECT_NE(log.find("Label:S", second), std::string::npos) << log;
+}

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "display/videocontroller.h"
 #include "platform/null/nullbackend.h"
+#include "platform/null/nulltextwindow.h"
 #include "platform/null/nullwindowsurface.h"
 #include "scenario/gameflowhandler.h"
 #include "scenario/scenarioprocessor.h"
@@ -79,6 +80,7 @@ class TitleGame : public ::testing::Test {
 
 TEST_F(TitleGame, FromTheLogoToTheStoryItsMenuAndBackToTheTitle) {
   Start();
+  EXPECT_EQ(app->logWindow(), nullptr);  // the log pane shows in debug mode only
   // The logo ran inside the start-up: three cross-fades and the hold.
   EXPECT_EQ(processor().phase(), SP_PHASE_LOGO);
   EXPECT_NEAR(static_cast<double>(NowMs()), 3 * 1320 + 500, 5);
@@ -210,6 +212,39 @@ TEST_F(TitleGame, DebugModeStartsAtTheTitle) {
   EXPECT_EQ(Log().find("Over後１"), std::string::npos);
   // Nothing hid the pointer, so the title's two shows leave it visible (the count above 0).
   EXPECT_EQ(display().cursorCount(), 2);
+}
+
+// In debug mode the log pane is a window of its own in the processor window's place: it shows
+// every line from the version line on, empties as the pane does when full or cleared, and closing
+// it ends the program.
+TEST_F(TitleGame, DebugModeShowsTheLogPaneInAWindowOfItsOwn) {
+  folder.Write("Orvex.cfg", folder.Read("Orvex.cfg") + "DebugMode=1\r\n");
+  CLogPane::Instance().SetEcho(false);
+  CLogPane::Instance().Clear();
+  Start();
+  const auto* window = static_cast<const platform::NullTextWindow*>(app->logWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->title(), "ORVEX - ScenarioProcessor");
+  EXPECT_EQ(window->position(), std::make_pair(0, 512));
+  EXPECT_TRUE(window->visible());
+  ASSERT_FALSE(window->rows().empty());
+  EXPECT_EQ(window->rows().front(), "ORVEX Ver.0.1.0  -  Initialized...");
+  EXPECT_TRUE(window->followsEnd());
+  ::Log("one more line\n");
+  EXPECT_EQ(window->rows().back(), "one more line");
+
+  CLogPane::Instance().Append(std::string(CLogPane::kTextLimit - CLogPane::Instance().text().size(), 'x'));
+  ::Log("lost\n");
+  EXPECT_TRUE(CLogPane::Instance().text().empty());
+  EXPECT_TRUE(window->rows().empty());
+  ::Log("after\n");
+  EXPECT_EQ(window->rows().front(), "after");
+
+  const_cast<platform::NullTextWindow*>(window)->Close();
+  EXPECT_EQ(queue().Run(), 0);
+  EXPECT_EQ(processor().phase(), SP_PHASE_EXIT);
+  CLogPane::Instance().Clear();
+  CLogPane::Instance().SetEcho(true);
 }
 
 }  // namespace

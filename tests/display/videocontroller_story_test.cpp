@@ -3,6 +3,7 @@
 #include "common/sjis.h"
 #include "platform/cp932.h"
 #include "scenario/scenarioprocessor.h"
+#include "platform/null/nullwindowsurface.h"
 #include "scenario/silentdisplay.h"
 #include "videocontrollertest.h"
 
@@ -60,5 +61,38 @@ TEST_F(StoryTest, TextClickAndChoiceTravelBetweenProcessorAndDisplay) {
   ASSERT_TRUE(RunUntil([&] { return vc.GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
   EXPECT_EQ(vc.penX(), 20);
   ASSERT_FALSE(processor.passedLabels().names().empty());
+  EXPECT_EQ(processor.passedLabels().names().back(), "story/B");
+}
+
+// The gamepad picks a choice as the mouse does: a step down puts the pointer on the first choice,
+// the next on the second (each highlighted in turn), and A clicks where the pointer is.
+TEST_F(StoryTest, PointerStepsHighlightTheChoicesAndAClickTakesOne) {
+  ASSERT_EQ(processor.Create(), 1);
+  ASSERT_EQ(processor.OpenScenario("story"), 0);
+  ASSERT_TRUE(RunUntil([&] { return vc.GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
+  Input(platform::WM_LBUTTONUP, 0, 0);
+  ASSERT_TRUE(RunUntil([&] { return vc.GetVCPhase() == VC_PHASE_CHOICE; }));
+  auto& surface = static_cast<platform::NullWindowSurface&>(vc.surface());
+  surface.SetCursorPos(600, 10);
+  const auto middle = [&](std::size_t i) {
+    const CRect r = vc.choiceRect(i);
+    return std::make_pair((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const auto step = [&](platform::WPARAM direction) {
+    game.backend.queue().Post(&vc, platform::WM_POINTER_STEP, direction, 0);
+    game.backend.queue().PumpPending();
+  };
+  step(platform::STEP_DOWN);
+  EXPECT_EQ(surface.CursorPos(), middle(0));
+  EXPECT_EQ(vc.selectedChoice(), 0);
+  step(platform::STEP_DOWN);
+  EXPECT_EQ(surface.CursorPos(), middle(1));
+  EXPECT_EQ(vc.selectedChoice(), 1);
+  step(platform::STEP_DOWN);
+  EXPECT_EQ(vc.selectedChoice(), 1);
+  const auto [x, y] = surface.CursorPos();
+  Input(platform::WM_LBUTTONDOWN, x, y);
+  Input(platform::WM_LBUTTONUP, x, y);
+  ASSERT_TRUE(RunUntil([&] { return vc.GetVCPhase() == VC_PHASE_WAIT_CLICK; }));
   EXPECT_EQ(processor.passedLabels().names().back(), "story/B");
 }

@@ -38,8 +38,10 @@ class RecordingScreen final : public CSystemScreen {
   void EnterPhase(int phase) override { phases.push_back(phase); }
   void OpenGameMenu() override { ++menuOpened; }
   void CloseGameMenu() override { ++menuClosed; }
+  std::vector<CRect> PointerTargets() const override { return targets; }
 
   bool onButton = false;
+  std::vector<CRect> targets;
   int paints = 0;
   int menuOpened = 0;
   int menuClosed = 0;
@@ -62,9 +64,11 @@ class WindowTest : public display_test::DisplayWindowTest {
 }  // namespace
 
 TEST_F(WindowTest, CreateShowsBlackAndStartsTheBlinkTimer) {
+  game.settings.comforts.Scaling = ScalingMode::Integer;
   CVideoController fresh{game.context()};
   ASSERT_EQ(fresh.Create(processor), 1);
   const auto& s = static_cast<platform::NullWindowSurface&>(fresh.surface());
+  EXPECT_EQ(s.scaling(), ScalingMode::Integer);  // the player's scaling from the start
   EXPECT_TRUE(s.visible());
   EXPECT_EQ(s.title(), "ORVEX - VideoController / " + game.settings.author.SubSystemName);
   EXPECT_EQ(s.inputTarget(), &fresh);
@@ -321,6 +325,7 @@ TEST_F(WindowTest, OptionsOverlaySetsTheComfortsAndTheWindowMode) {
   ASSERT_EQ(boxes.shown().size(), 3u);
   EXPECT_EQ(boxes.shown()[1].caption, SjisFromUtf8("キー一覧"));
   EXPECT_EQ(game.settings.comforts, (PlayerComforts{30, 10, 25, SkipMode::All, ScalingMode::Fit}));
+  EXPECT_EQ(surface().scaling(), ScalingMode::Fit);  // the window scales so at once
   EXPECT_EQ(told, 1);
   EXPECT_EQ(game.settings.player.DisplayMode, 1);
   EXPECT_EQ(vc.screenMode(), 1);
@@ -368,5 +373,34 @@ TEST_F(WindowTest, ClosedOptionsOverlayLeavesTheScreenAndTheStoryAsTheyWere) {
     EXPECT_EQ(surface().presentCount(), presents);
     EXPECT_EQ(processor.received.size(), told);
     EXPECT_EQ(vc.GetVCPhase(), phase);
+  }
+}
+
+// The gamepad's steps move the pointer between the screen's buttons: from nowhere to the nearest,
+// then to the nearest lying that way (a wide gap straight on beats a short one aslant), and
+// nowhere past the last; the screen sees the pointer arrive as a mouse move would.
+TEST_F(WindowTest, PointerStepsGoFromButtonToButton) {
+  using namespace platform;
+  Input(WM_POINTER_STEP, 0, 0, STEP_DOWN);
+  EXPECT_EQ(surface().CursorPos(), std::make_pair(0, 0));  // no buttons: the pointer stays
+  screenHooks.targets = {{100, 100, 200, 140}, {400, 100, 500, 140}, {100, 300, 200, 340}, {300, 200, 360, 230}};
+  struct Step {
+    WPARAM step;
+    std::pair<int, int> to;
+  };
+  const Step steps[] = {
+      {STEP_RIGHT, {150, 120}},  // from (0, 0), off every button: the nearest
+      {STEP_RIGHT, {450, 120}},  // straight on, past the nearer one aslant
+      {STEP_RIGHT, {450, 120}},  // nothing further right
+      {STEP_DOWN, {330, 215}},
+      {STEP_DOWN, {150, 320}},
+      {STEP_UP, {150, 120}},
+      {STEP_LEFT, {150, 120}},
+      {STEP_DOWN, {150, 320}},
+      {STEP_RIGHT, {330, 215}},
+  };
+  for (const Step& s : steps) {
+    Input(WM_POINTER_STEP, 0, 0, s.step);
+    EXPECT_EQ(surface().CursorPos(), s.to) << "step " << s.step;
   }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace platform::cp932;
@@ -56,3 +59,28 @@ TEST(Cp932, UpperCasesAsciiAndFullWidthLettersOnly) {
 }
 
 }  // namespace
+
+TEST(Cp932, WrapsRowsBetweenCharactersAndBeforeHalfWidthWords) {
+  struct Case {
+    std::string line;
+    std::size_t columns;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"", 10, {""}},
+      {"abcdefghij", 10, {"abcdefghij"}},
+      {"abcdefghijk", 10, {"abcdefghij", "k"}},
+      // A double-byte character that would straddle the edge starts the next row.
+      {"abcdefghi\x82\xa0z", 10, {"abcdefghi", "\x82\xa0z"}},
+      {"\x82\xa0\x82\xa0\x82\xa0", 4, {"\x82\xa0\x82\xa0", "\x82\xa0"}},
+      // A word goes whole to the next row; the blank at the break goes.
+      {"GCC 12.2.0, Jan  3 2027", 20, {"GCC 12.2.0, Jan  3", "2027"}},
+      {"one two three", 7, {"one two", "three"}},
+      {"one two", 3, {"one", "two"}},
+      // A word longer than a row is cut where the row ends.
+      {"abcdefghijkl mn", 5, {"abcde", "fghij", "kl mn"}},
+      // No blank to break at among double-byte text: it breaks where the row is full.
+      {"\x82\xa0\x82\xa0" "ab", 5, {"\x82\xa0\x82\xa0" "a", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::cp932::WrapRows(c.line, c.columns), c.rows) << c.line << " / " << c.columns;
+}

@@ -13,10 +13,9 @@
 #include "platform/movie/movieplayback.h"
 #include "platform/sdl/sdlbackend.h"
 #include "platform/sdl/sdlwindowsurface.h"
-#include "platform_sdl/leaksuppressions.h"
+#include "platform_sdl/sdltestsupport.h"
 #include "support/testgame.h"
 #include "support/testmovies.h"
-#include "support/xserver.h"
 
 namespace platform {
 namespace {
@@ -28,9 +27,7 @@ class SdlMovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!orvex_test::StartXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
-    orvex_test::PinSystemLibraries();
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!orvex_test::UseRealXServer(&why)) GTEST_SKIP() << "no X server for the real-window tests: " << why;
     setenv("SDL_AUDIODRIVER", "disk", 1);
     sound_ = folder.native() + "/out.raw";
     setenv("SDL_DISKAUDIOFILE", sound_.c_str(), 1);

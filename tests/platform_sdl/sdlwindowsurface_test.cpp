@@ -17,29 +17,13 @@
 #include "platform/textrenderer.h"
 #include "platform/window.h"
 #include "platform_sdl/leaksuppressions.h"
+#include "platform_sdl/sdltestsupport.h"
 #include "support/xserver.h"
 
 namespace platform {
 namespace {
 
-// Records every message it receives.
-class Recorder final : public Window {
- public:
-  using Window::Window;
-  LRESULT WindowProc(std::uint32_t msg, WPARAM wParam, LPARAM lParam) override {
-    got.push_back({this, msg, wParam, lParam});
-    return 0;
-  }
-  // The messages numbered `msg`, in order.
-  std::vector<Message> Of(std::uint32_t msg) const {
-    std::vector<Message> out;
-    for (const Message& m : got) {
-      if (m.msg == msg) out.push_back(m);
-    }
-    return out;
-  }
-  std::vector<Message> got;
-};
+using Recorder = orvex_test::MessageRecorder;
 
 class SdlWindowTest : public ::testing::TestWithParam<std::string> {
  protected:
@@ -263,9 +247,50 @@ TEST_P(SdlWindowTest, ResizedWindowScalesPictureAndClicks) {
   EXPECT_EQ(surface_->CursorPos(), std::make_pair(639, 479));
 }
 
+// A laptop-sized window: Auto fills its height, smoothed, with bars at the sides, and clicks land
+// on the picture pixel they show; Integer, set while the window is open, goes back to 1x at once.
+TEST_P(SdlWindowTest, FitScalingFillsA1366x768WindowSmoothlyAndMapsClicks) {
+  SDL_SetWindowSize(sdl_->sdlWindow(), 1366, 768);
+  ASSERT_TRUE(WaitFor([&] { return WindowSize() == std::make_pair(1366, 768); }));
+  Settle();
+  // Left half red, right half blue: the seam shows whether the picture was smoothed.
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(PixelStride(640)) * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) bits[static_cast<std::size_t>(y) * PixelStride(640) + x * 3 + (x < 320 ? 2 : 0)] = 0xFF;
+  }
+  surface_->Blit(0, 0, 640, 480, {bits.data(), 640, 480, PixelStride(640)}, 0, 0);
+  surface_->Present();
+  const Letterbox box = Letterbox::For(1366, 768, ScalingMode::Auto);
+  ASSERT_EQ(box.w, 1024);
+  WindowFrame frame;
+  ASSERT_TRUE(WaitFor([&] {
+    frame = sdl_->ReadBack();
+    return frame.width == 1366 && frame.height == 768 && (frame.At(box.x + 5, 384) & 0xFFFFFF) == 0xFF0000u;
+  }));
+  EXPECT_EQ(frame.At(box.x - 1, 384) & 0xFFFFFF, 0u);                // bar
+  EXPECT_EQ(frame.At(box.x + box.w - 5, 767) & 0xFFFFFF, 0x0000FFu);  // the far corner is picture
+  EXPECT_EQ(frame.At(box.x + box.w, 384) & 0xFFFFFF, 0u);
+  const std::uint32_t seam = frame.At(box.x + 512, 384) & 0xFFFFFF;
+  EXPECT_NE(seam & 0xFF0000, 0u) << std::hex << seam;  // red and blue mixed at the seam
+  EXPECT_NE(seam & 0x0000FF, 0u) << std::hex << seam;
+  EXPECT_EQ(ClickAt(box.x + 160, 80), (std::vector<std::pair<int, int>>{{100, 50}, {100, 50}}));
+  EXPECT_EQ(ClickAt(box.x + box.w - 1, 767), (std::vector<std::pair<int, int>>{{639, 479}, {639, 479}}));
+
+  surface_->SetScaling(ScalingMode::Integer);
+  EXPECT_EQ(surface_->scaling(), ScalingMode::Integer);
+  frame = sdl_->ReadBack();
+  ASSERT_EQ(frame.width, 1366);
+  EXPECT_EQ(frame.At(362, 384) & 0xFFFFFF, 0u);
+  EXPECT_EQ(frame.At(363, 384) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(frame.At(363 + 319, 384) & 0xFFFFFF, 0xFF0000u);  // sharp: the seam falls between two pixels
+  EXPECT_EQ(frame.At(363 + 320, 384) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(ClickAt(363 + 100, 144 + 50), (std::vector<std::pair<int, int>>{{100, 50}, {100, 50}}));
+}
+
 // Full screen fills the desktop with the picture centred between black bars; a click on the
 // picture lands on its own pixel, and leaving full screen gives the 640x480 window back.
 TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
+  surface_->SetScaling(ScalingMode::Integer);
   ASSERT_TRUE(surface_->SetFullScreen(true));
   EXPECT_TRUE(surface_->IsFullScreen());
   SDL_DisplayMode desktop;
@@ -274,7 +299,7 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
     GTEST_SKIP() << "this window system kept the window at " << WindowSize().first << "x" << WindowSize().second;
   }
   Settle();
-  const Letterbox box = Letterbox::For(desktop.w, desktop.h);
+  const Letterbox box = Letterbox::For(desktop.w, desktop.h, ScalingMode::Integer);
   PresentPattern();
   const int scale = box.w / 640;
   const WindowFrame frame = ShownFrame(desktop.w, desktop.h, box.x + 100 * scale, box.y + 50 * scale, 100, 50);
@@ -299,11 +324,12 @@ TEST_P(SdlWindowTest, FullScreenLetterboxesPictureAndClicks) {
 // the picture fills it at the largest whole scale and clicks land on their own pixels.
 TEST_P(SdlWindowTest, BareServerFullScreenFillsTheScreenAndMapsClicks) {
   if (GetParam() == "dummy") GTEST_SKIP() << "the dummy video driver has no screen to fill";
+  surface_->SetScaling(ScalingMode::Integer);
   ASSERT_TRUE(surface_->SetFullScreen(true));
   EXPECT_TRUE(surface_->IsFullScreen());
   SDL_DisplayMode desktop;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
-  const Letterbox box = Letterbox::For(desktop.w, desktop.h);
+  const Letterbox box = Letterbox::For(desktop.w, desktop.h, ScalingMode::Integer);
   const int scale = box.w / 640;
   PresentPattern();
   // The X server's own idea of the window, not SDL's: what is drawn reaches the screen's far corner.

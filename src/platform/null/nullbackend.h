@@ -19,6 +19,7 @@ class NullBackend final : public Backend {
   bool ChangeDisplayMode(std::uint32_t modeWord) override;
   void BringToFront() override { ++frontRequests_; }
   std::unique_ptr<WindowSurface> CreateWindowSurface() override;
+  std::unique_ptr<TextWindow> CreateTextWindow(std::string_view sjisTitle, int x, int y, int width, int height) override;
   std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings&) override {
     return std::make_unique<MediaDevices>(media_.CreateDriver());
   }

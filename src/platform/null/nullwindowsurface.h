@@ -25,11 +25,11 @@ class NullWindowSurface final : public WindowSurface {
   std::pair<int, int> DesktopSize() const override { return desktop_; }
   bool IsKeyDown(int virtualKey) const override { return keysDown_.count(virtualKey) != 0; }
   std::pair<int, int> CursorPos() const override { return cursor_; }
+  void SetCursorPos(int x, int y) override { cursor_ = {x, y}; }
   bool IsActive() const override { return active_; }
 
   // What tests script:
   void SetKeyDown(int virtualKey, bool down) { down ? (void)keysDown_.insert(virtualKey) : (void)keysDown_.erase(virtualKey); }
-  void SetCursorPos(int x, int y) { cursor_ = {x, y}; }
   void SetActive(bool active) { active_ = active; }
   void SetDesktopSize(int width, int height) { desktop_ = {width, height}; }
   // Runs after every Present: tests and benchmarks keep or time each frame of a transition.

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -18,8 +19,10 @@ extern "C" {
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdlaudio.h"
+#include "platform/sdl/sdlgamepad.h"
 #include "platform/sdl/sdlmediadriver.h"
 #include "platform/sdl/sdlmovie.h"
+#include "platform/sdl/sdltextwindow.h"
 #include "platform/sdl/sdlwindowsurface.h"
 
 namespace platform {
@@ -34,10 +37,12 @@ class SdlEventSource final : public EventSource {
   void PollEvents() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    DrawTextWindows();
   }
   void WaitEvents(int timeoutMs) override {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs)) Handle(e);
+    DrawTextWindows();
   }
   void Wake() override {
     SDL_Event e{};
@@ -52,18 +57,41 @@ class SdlEventSource final : public EventSource {
   }
   void SetSurface(SdlWindowSurface* surface) { surface_ = surface; }
   SdlWindowSurface* surface() const { return surface_; }
-  // An event that is not the window's own input (a raise request, a wake-up), while a dialog
-  // has the window.
+  // An event that is not the window's own input (a raise request, a wake-up, a gamepad coming
+  // or going), while a dialog has the window.
   void HandleOther(const SDL_Event& e) {
+    if (gamepads_.HandleDeviceEvent(e) || ToTextWindow(e)) return;
     if (surface_ != nullptr && e.type == raiseEvent_) surface_->Raise();
   }
   void ForgetSurface(SdlWindowSurface* surface) {
     if (surface_ == surface) surface_ = nullptr;
   }
+  void AddTextWindow(SdlTextWindow* window) { textWindows_.push_back(window); }
+  void ForgetTextWindow(SdlTextWindow* window) {
+    textWindows_.erase(std::remove(textWindows_.begin(), textWindows_.end(), window), textWindows_.end());
+  }
 
  private:
+  // The events of a text window go to it; its focus changes tell the display window whether the
+  // program as a whole still has the focus.
+  bool ToTextWindow(const SDL_Event& e) {
+    const Uint32 id = EventWindowId(e);
+    for (SdlTextWindow* window : textWindows_) {
+      if (id == 0 || window->windowId() != id) continue;
+      window->HandleEvent(e);
+      if (surface_ != nullptr && e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
+        surface_->ProgramFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+      }
+      return true;
+    }
+    return false;
+  }
+  void DrawTextWindows() {
+    for (SdlTextWindow* window : textWindows_) window->DrawIfChanged();
+  }
   void Handle(const SDL_Event& e) {
-    if (surface_ == nullptr) return;
+    if (gamepads_.HandleDeviceEvent(e) || ToTextWindow(e) || surface_ == nullptr) return;
     if (e.type == raiseEvent_) {
       surface_->Raise();
     } else {
@@ -73,6 +101,8 @@ class SdlEventSource final : public EventSource {
   Uint32 wakeEvent_;
   Uint32 raiseEvent_;
   SdlWindowSurface* surface_ = nullptr;
+  std::vector<SdlTextWindow*> textWindows_;
+  SdlGamepads gamepads_;
 };
 
 // Boxes are drawn in the game window with the display font, so they read the same on every
@@ -171,9 +201,11 @@ std::string SdlBackend::LibraryVersions() const {
   const SDL_version* mixer = Mix_Linked_Version();
   const unsigned format = avformat_version();
   const unsigned codec = avcodec_version();
+  // The version, without the system it was built for.
+  const std::string cdio = cdio_version_string;
   return "SDL " + dotted(sdl.major, sdl.minor, sdl.patch) + "\nSDL_mixer " + dotted(mixer->major, mixer->minor, mixer->patch) +
          "\nlibavformat " + dotted(format >> 16, (format >> 8) & 0xFF, format & 0xFF) + ", libavcodec " +
-         dotted(codec >> 16, (codec >> 8) & 0xFF, codec & 0xFF) + "\nlibcdio " + cdio_version_string;
+         dotted(codec >> 16, (codec >> 8) & 0xFF, codec & 0xFF) + "\nlibcdio " + cdio.substr(0, cdio.find(' '));
 }
 
 std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {
@@ -182,6 +214,14 @@ std::unique_ptr<WindowSurface> SdlBackend::CreateWindowSurface() {
   auto surface = std::make_unique<SdlWindowSurface>([impl](SdlWindowSurface* gone) { impl->events.ForgetSurface(gone); });
   impl->events.SetSurface(surface.get());
   return surface;
+}
+
+std::unique_ptr<TextWindow> SdlBackend::CreateTextWindow(std::string_view sjisTitle, int x, int y, int width, int height) {
+  Impl* impl = impl_.get();
+  auto window = std::make_unique<SdlTextWindow>(sjisTitle, x, y, width, height,
+                                                [impl](SdlTextWindow* gone) { impl->events.ForgetTextWindow(gone); });
+  impl->events.AddTextWindow(window.get());
+  return window;
 }
 
 }  // namespace platform

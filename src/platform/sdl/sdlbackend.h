@@ -17,6 +17,7 @@ class SdlBackend final : public Backend {
   bool ChangeDisplayMode(std::uint32_t modeWord) override;
   void BringToFront() override;
   std::unique_ptr<WindowSurface> CreateWindowSurface() override;
+  std::unique_ptr<TextWindow> CreateTextWindow(std::string_view sjisTitle, int x, int y, int width, int height) override;
   std::unique_ptr<MediaDevices> CreateMediaDevices(const MediaSettings& settings) override;
   std::unique_ptr<MoviePlayer> CreateMoviePlayer(WindowSurface& surface) override;
   std::string LibraryVersions() const override;

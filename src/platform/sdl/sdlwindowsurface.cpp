@@ -28,11 +28,27 @@ constexpr LPARAM kKeyUp = LPARAM{1} << 31;
 
 }  // namespace
 
-Letterbox Letterbox::For(int outputWidth, int outputHeight) {
+Uint32 EventWindowId(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_TEXTEDITING: return event.edit.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
+  }
+}
+
+Letterbox Letterbox::For(int outputWidth, int outputHeight, ScalingMode mode) {
   Letterbox box;
   if (outputWidth <= 0 || outputHeight <= 0) return box;
   const int whole = std::min(outputWidth / WindowSurface::kWidth, outputHeight / WindowSurface::kHeight);
-  if (whole >= 1) {
+  const bool wholeSteps = mode == ScalingMode::Integer ? whole >= 1 : mode == ScalingMode::Auto && whole >= 2;
+  if (wholeSteps) {
     box.w = WindowSurface::kWidth * whole;
     box.h = WindowSurface::kHeight * whole;
   } else {
@@ -40,7 +56,8 @@ Letterbox Letterbox::For(int outputWidth, int outputHeight) {
                                   static_cast<double>(outputHeight) / WindowSurface::kHeight);
     box.w = std::max(1, static_cast<int>(std::lround(WindowSurface::kWidth * scale)));
     box.h = std::max(1, static_cast<int>(std::lround(WindowSurface::kHeight * scale)));
-    box.integerScale = false;
+    // A fit that comes out at a whole multiple (a 640x480 window) is drawn as one.
+    box.integerScale = box.w % WindowSurface::kWidth == 0 && box.h == box.w / WindowSurface::kWidth * WindowSurface::kHeight;
   }
   box.x = (outputWidth - box.w) / 2;
   box.y = (outputHeight - box.h) / 2;
@@ -115,8 +132,8 @@ void SdlWindowSurface::Render() {
   SDL_RenderSetViewport(renderer_, nullptr);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Letterbox box = Letterbox::For(w, h);
-  // Whole multiples stay sharp; a window too small for 1x is smoothed instead of losing rows.
+  const Letterbox box = BoxFor(w, h);
+  // Whole multiples stay sharp; other sizes are smoothed instead of doubling some rows.
   // A movie is scaled from its own size, so it is always smoothed.
   SDL_SetTextureScaleMode(shown, box.integerScale && shown == texture_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -169,7 +186,7 @@ PixelView SdlWindowSurface::Shown() {
 void SdlWindowSurface::KeepVideoInPixels() {
   const WindowFrame frame = ReadBack();
   if (frame.pixels.empty()) return;
-  const Letterbox box = Letterbox::For(frame.width, frame.height);
+  const Letterbox box = BoxFor(frame.width, frame.height);
   const int stride = PixelStride(kWidth);
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(stride) * kHeight);
   for (int y = 0; y < kHeight; ++y) {
@@ -207,7 +224,7 @@ std::pair<int, int> SdlWindowSurface::PictureAt(int windowX, int windowY) const 
   if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
   const int x = w > 0 ? static_cast<int>(std::int64_t{windowX} * outputW / w) : windowX;
   const int y = h > 0 ? static_cast<int>(std::int64_t{windowY} * outputH / h) : windowY;
-  return Letterbox::For(outputW, outputH).ToPicture(x, y);
+  return BoxFor(outputW, outputH).ToPicture(x, y);
 }
 
 // ---- the window ----
@@ -276,11 +293,19 @@ bool SdlWindowSurface::SetFullScreen(bool fullScreen) {
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
-  if (texture_ != nullptr) {
-    Render();
-    SDL_RenderPresent(renderer_);
-  }
+  Redraw();
   return true;
+}
+
+void SdlWindowSurface::SetScaling(ScalingMode mode) {
+  scaling_ = mode;
+  Redraw();
+}
+
+void SdlWindowSurface::Redraw() {
+  if (texture_ == nullptr) return;
+  Render();
+  SDL_RenderPresent(renderer_);
 }
 
 bool SdlWindowSurface::IsFullScreen() const {
@@ -333,6 +358,21 @@ bool SdlWindowSurface::IsKeyDown(int virtualKey) const {
 
 std::pair<int, int> SdlWindowSurface::CursorPos() const { return cursor_; }
 
+void SdlWindowSurface::SetCursorPos(int x, int y) {
+  cursor_ = {x, y};
+  if (window_ == nullptr || renderer_ == nullptr) return;
+  int w = 0, h = 0, outputW = 0, outputH = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  if (outputW <= 0 || outputH <= 0) return;
+  // The middle of the picture pixel, so the warp's own motion maps back onto it.
+  const Letterbox box = BoxFor(outputW, outputH);
+  const double outX = box.x + (x + 0.5) * box.w / kWidth;
+  const double outY = box.y + (y + 0.5) * box.h / kHeight;
+  warpedTo_ = cursor_;
+  SDL_WarpMouseInWindow(window_, static_cast<int>(outX * w / outputW), static_cast<int>(outY * h / outputH));
+}
+
 // ---- input ----
 
 void SdlWindowSurface::Post(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
@@ -351,6 +391,11 @@ WPARAM SdlWindowSurface::MouseKeys() const {
 
 void SdlWindowSurface::PostMouse(std::uint32_t msg, int windowX, int windowY) {
   cursor_ = PictureAt(windowX, windowY);
+  if (msg == WM_MOUSEMOVE && warpedTo_) {
+    const bool echo = cursor_ == *warpedTo_;
+    warpedTo_.reset();
+    if (echo) return;
+  }
   Post(msg, MouseKeys(), MakeLParam(cursor_.first, cursor_.second));
 }
 
@@ -360,6 +405,12 @@ void SdlWindowSurface::SetActive(bool active) {
   // Keys let go while another program had the focus never report their release here.
   if (!active) ReleaseAllKeys();
   Post(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+void SdlWindowSurface::ProgramFocus(bool gained) {
+  // The focus going from one of the program's windows to another is no change of the program's.
+  if (!gained && SDL_GetKeyboardFocus() != nullptr) return;
+  SetActive(gained);
 }
 
 void SdlWindowSurface::ReleaseAllKeys() {
@@ -393,6 +444,27 @@ void SdlWindowSurface::KeyEvent(const SDL_KeyboardEvent& key, bool down) {
   }
 }
 
+void SdlWindowSurface::PostButton(std::uint32_t mask, std::uint32_t downMsg, std::uint32_t upMsg, bool down) {
+  buttons_ = down ? (buttons_ | mask) : (buttons_ & ~mask);
+  Post(down ? downMsg : upMsg, MouseKeys(), MakeLParam(cursor_.first, cursor_.second));
+}
+
+void SdlWindowSurface::PadButtonEvent(const SDL_ControllerButtonEvent& button, bool down) {
+  // The pad's buttons click where the pointer is, as the mouse's would.
+  const PadAction action = PadActionOf(button.button);
+  switch (action.kind) {
+    case PadAction::kLeftButton: PostButton(SDL_BUTTON_LMASK, WM_LBUTTONDOWN, WM_LBUTTONUP, down); break;
+    case PadAction::kRightButton: PostButton(SDL_BUTTON_RMASK, WM_RBUTTONDOWN, WM_RBUTTONUP, down); break;
+    case PadAction::kKey:
+      Post(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(action.value), down ? 1 : (1 | kKeyWasDown | kKeyUp));
+      break;
+    case PadAction::kStep:
+      if (down) Post(WM_POINTER_STEP, static_cast<WPARAM>(action.value), 0);
+      break;
+    case PadAction::kNone: break;
+  }
+}
+
 void SdlWindowSurface::TextEvent(const char* utf8) {
   // Control and Alt combinations make their characters (or none) from the key itself.
   if (IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU)) return;
@@ -423,6 +495,11 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
   while (!answer) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 1000) == 0) continue;
+    // The program's other windows keep their events.
+    if (const Uint32 id = EventWindowId(e); id != 0 && window_ != nullptr && id != SDL_GetWindowID(window_)) {
+      if (otherEvent) otherEvent(e);
+      continue;
+    }
     const auto mouse = [&](std::uint32_t msg, int x, int y) {
       const auto [px, py] = PictureAt(x, y);
       answer = dialog.Handle(msg, 0, MakeLParam(px, py));
@@ -433,6 +510,11 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) mouse(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, e.button.x, e.button.y);
         break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (const int vk = DialogKeyOf(e.cbutton.button); vk != 0) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION: break;
       case SDL_KEYDOWN:
         if (const int vk = VirtualKeyOf(e.key.keysym); vk != 0) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
         break;
@@ -490,6 +572,15 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       KeyEvent(event.key, event.type == SDL_KEYDOWN);
       return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      PadButtonEvent(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    case SDL_CONTROLLERAXISMOTION:
+      if (const std::optional<PointerStep> step = stick_.Move(event.caxis.axis, event.caxis.value)) {
+        Post(WM_POINTER_STEP, *step, 0);
+      }
+      return true;
     case SDL_TEXTINPUT:
       TextEvent(event.text.text);
       return true;
@@ -506,16 +597,14 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
       }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Not when the focus went to another window of the program.
+          if (SDL_Window* focus = SDL_GetKeyboardFocus(); focus == nullptr || focus == window_) SetActive(false);
+          break;
         case SDL_WINDOWEVENT_CLOSE: Post(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_MOVED: Post(WM_MOVE, 0, MakeLParam(event.window.data1, event.window.data2)); break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (texture_ != nullptr) {
-            Render();
-            SDL_RenderPresent(renderer_);
-          }
-          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw(); break;
         default: break;
       }
       return true;

@@ -14,21 +14,23 @@
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/movie/moviedecoder.h"
+#include "platform/sdl/sdlgamepad.h"
 #include "platform/textrenderer.h"
 #include "platform/windowsurface.h"
 
 namespace platform {
 
-// Where the 640x480 picture sits in an output of w x h: the largest whole multiple that fits,
-// centred with black bars, or scaled down to fit when even 1x does not.
+// Where the 640x480 picture sits in an output of w x h, centred with black bars: the largest
+// whole multiple that fits (Integer, and Auto from 2x up), or the largest size of its aspect (Fit,
+// Auto below 2x, and Integer when even 1x does not fit).
 struct Letterbox {
   int x = 0;
   int y = 0;
   int w = WindowSurface::kWidth;
   int h = WindowSurface::kHeight;
-  bool integerScale = true;
+  bool integerScale = true;  // a whole multiple, drawn sharp; otherwise smoothed
 
-  static Letterbox For(int outputWidth, int outputHeight);
+  static Letterbox For(int outputWidth, int outputHeight, ScalingMode mode);
   // The picture position under an output position (may fall outside 0..639 / 0..479 in the bars).
   std::pair<int, int> ToPicture(int outputX, int outputY) const;
 };
@@ -40,6 +42,9 @@ struct WindowFrame {
   std::vector<std::uint32_t> pixels;
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+
+// The window an input or window event is for; 0 for events of no window.
+Uint32 EventWindowId(const SDL_Event& event);
 
 class SdlWindowSurface final : public WindowSurface {
  public:
@@ -58,6 +63,7 @@ class SdlWindowSurface final : public WindowSurface {
   void Show(bool visible) override;
   bool SetFullScreen(bool fullScreen) override;
   bool IsFullScreen() const override;
+  void SetScaling(ScalingMode mode) override;
   std::pair<int, int> Position() const override;
   void Move(int x, int y) override;
   std::pair<int, int> DesktopSize() const override;
@@ -65,11 +71,16 @@ class SdlWindowSurface final : public WindowSurface {
   void ShowCursor(bool visible) override;
   bool IsKeyDown(int virtualKey) const override;
   std::pair<int, int> CursorPos() const override;
+  void SetCursorPos(int x, int y) override;
   bool IsActive() const override { return active_; }
 
   // UI thread, from the backend's event source: turns one SDL event into messages posted to the
   // input target. Returns false for events that are not this window's concern.
   bool HandleEvent(const SDL_Event& event);
+
+  // Another window of the program gained or lost the focus: the program stays active while any
+  // of its windows has it.
+  void ProgramFocus(bool gained);
 
   // Restores and raises the window (a second copy of the program was started).
   void Raise();
@@ -90,6 +101,9 @@ class SdlWindowSurface final : public WindowSurface {
   // The window's pixels take what the movie showed last (the final frame of a run during a movie).
   void KeepVideoInPixels();
   void Render();
+  // Where the picture sits in the renderer's output of w x h.
+  Letterbox BoxFor(int outputWidth, int outputHeight) const { return Letterbox::For(outputWidth, outputHeight, scaling_); }
+  void Redraw();
   void ShowFrame(const PixelView& picture);
   // The picture position under a window position (mouse events come in window points).
   std::pair<int, int> PictureAt(int windowX, int windowY) const;
@@ -99,6 +113,8 @@ class SdlWindowSurface final : public WindowSurface {
   WPARAM MouseKeys() const;
   void PostMouse(std::uint32_t msg, int windowX, int windowY);
   void KeyEvent(const SDL_KeyboardEvent& key, bool down);
+  void PadButtonEvent(const SDL_ControllerButtonEvent& button, bool down);
+  void PostButton(std::uint32_t mask, std::uint32_t downMsg, std::uint32_t upMsg, bool down);
   void TextEvent(const char* utf8);
   void SetActive(bool active);
   void ReleaseAllKeys();
@@ -118,6 +134,9 @@ class SdlWindowSurface final : public WindowSurface {
   std::optional<std::pair<int, int>> placement_;
   bool active_ = false;
   std::pair<int, int> cursor_{0, 0};
+  // Where the pointer was put: the motion the warp causes is no move of the player's.
+  std::optional<std::pair<int, int>> warpedTo_;
+  StickSteps stick_;
   std::bitset<SDL_NUM_SCANCODES> pressed_;
   std::array<std::uint8_t, 256> keyCount_{};  // keys held per virtual key (left and right Control...)
   std::uint32_t buttons_ = 0;                  // SDL_BUTTON masks held

@@ -51,30 +51,19 @@ void Dim(const PixelBuffer& p) {
   }
 }
 
-// Lines of at most `width` pixels, broken between characters.
+// Lines of at most `width` pixels; CR LF, CR and LF end a line.
 std::vector<std::string> WrapLines(std::string_view text, int width) {
   const std::size_t columns = static_cast<std::size_t>(width / TextRenderer::kHalfWidth);
   std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(std::move(line));
-      line.clear();
-      ++i;
-      continue;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    for (std::string& row : cp932::WrapRows(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), columns)) {
+      lines.push_back(std::move(row));
     }
-    const std::size_t length = cp932::IsLeadByte(c) && i + 1 < text.size() ? 2 : 1;
-    if (line.size() + length > columns) {
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    line.append(text.substr(i, length));
-    i += length;
+    if (end == std::string_view::npos) return lines;
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
-  lines.push_back(std::move(line));
-  return lines;
 }
 
 int Width(std::string_view sjis) { return static_cast<int>(sjis.size()) * TextRenderer::kHalfWidth; }
