@@ -226,22 +226,27 @@ ORVEX_AVX2 void KeyedRow24Avx2(SpriteRows r, const KeyPattern& pattern) {
   _mm256_zeroupper();
 }
 
-// Blend4 for two groups of four pixels, one per 128-bit lane, packed to 12 bytes a lane.
-ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
+// The colours of Blend4 for two groups of four pixels, one per 128-bit lane, as BGRx, worked in
+// 16-bit words without unpacking: the even bytes (blue, red) and the odd ones (green, alpha) of
+// picture and destination paired in place, both under the one pair of weights of their pixel.
+ORVEX_AVX2 inline __m256i BlendColours8(__m256i s, __m256i dx) {
   const __m256i bias = _mm256_set1_epi8(-128);
-  const __m256i complement = _mm256_set1_epi16(static_cast<short>(0xFF00));  // 255 - a in the odd bytes
-  const __m256i sb = _mm256_xor_si256(s, bias), db = _mm256_xor_si256(dx, bias);
-  const __m256i wLo = _mm256_xor_si256(_mm256_shuffle_epi8(s, _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3, 3,
-                                                                                3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7)),
-                                       complement);
-  const __m256i wHi = _mm256_xor_si256(_mm256_shuffle_epi8(s, _mm256_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15,
-                                                                                15, 11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15,
-                                                                                15, 15)),
-                                       complement);
+  const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF00));  // also 255 - a in the odd bytes
+  const __m256i even = _mm256_xor_si256(_mm256_blendv_epi8(s, _mm256_slli_epi16(dx, 8), high), bias);
+  const __m256i odd = _mm256_xor_si256(_mm256_blendv_epi8(_mm256_srli_epi16(s, 8), dx, high), bias);
+  const __m256i weights = _mm256_xor_si256(
+      _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11,
+                                              11, 15, 15, 15, 15)),
+      high);
   const __m256i offset = _mm256_set1_epi16(255 * 128);
-  const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(wLo, _mm256_unpacklo_epi8(sb, db)), offset), 8);
-  const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(wHi, _mm256_unpackhi_epi8(sb, db)), offset), 8);
-  const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dx, _mm256_cmpeq_epi32(s, keys));
+  const __m256i lowBytes = _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(weights, even), offset), 8);
+  const __m256i highBytes = _mm256_and_si256(_mm256_add_epi16(_mm256_maddubs_epi16(weights, odd), offset), high);
+  return _mm256_or_si256(lowBytes, highBytes);
+}
+
+// Blend4 itself for two groups, packed to 12 bytes a lane.
+ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
+  const __m256i out = _mm256_blendv_epi8(BlendColours8(s, dx), dx, _mm256_cmpeq_epi32(s, keys));
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
                                         -1, -1, -1, -1);
   return _mm256_shuffle_epi8(out, pack);
@@ -317,6 +322,12 @@ ORVEX_AVX2 int AlphaBlocks32(SpriteRows r, std::uint32_t key) {
     if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(k0, k1), _mm256_and_si256(k2, k3)), ones)) continue;
     const __m256i dx0 = _mm256_shuffle_epi8(DestinationGroups(d, 0, 12), spread), dx1 = _mm256_shuffle_epi8(DestinationGroups(d, 24, 36), spread);
     const __m256i dx2 = _mm256_shuffle_epi8(DestinationGroups(d, 48, 60), spread), dx3 = _mm256_shuffle_epi8(DestinationGroups(d, 72, 80), spreadLast);
+    // Most blended blocks hold no key pixel, which saves keeping them.
+    if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(k0, k1), _mm256_or_si256(k2, k3)), ones)) {
+      StorePacked96(d, _mm256_shuffle_epi8(BlendColours8(s0, dx0), pack), _mm256_shuffle_epi8(BlendColours8(s1, dx1), pack),
+                    _mm256_shuffle_epi8(BlendColours8(s2, dx2), pack), _mm256_shuffle_epi8(BlendColours8(s3, dx3), pack));
+      continue;
+    }
     StorePacked96(d, Blend8(s0, dx0, keys), Blend8(s1, dx1, keys), Blend8(s2, dx2, keys), Blend8(s3, dx3, keys));
   }
   return i;
