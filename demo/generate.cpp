@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   // Each another story's catalogue file and comment, beside the scripts orvex-pack writes there.
   std::error_code ec;
   for (const fs::directory_entry& story : fs::directory_iterator(src / "another", ec)) {
+    if (!story.is_directory()) continue;
     const fs::path folder = fs::path("another") / story.path().filename();
     fs::create_directories(out / folder / "scenario");
     for (const char* name : {"Another.cfg", "comment.txt"}) {
