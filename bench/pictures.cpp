@@ -137,9 +137,11 @@ void BM_WipeStep(benchmark::State& state) {
   // After the first run the copies move equal bytes, which costs the same.
   const bool simd = UseSimdEffects(AuthorSettings());
   const EffectParams params{&window, &p.destination, &p.source, &backend.clock(), simd};
-  // The two-step stripe halves its rows on the program's blend path.
-  for (const BlendPath& path : BlendPaths()) {
-    if (path.kernels->halves == BestBlendKernels().halves) state.SetLabel(std::string(path.name) + " (the program's path)");
+  // The two-step stripe halves its rows on the program's blend path; the other wipes copy pixels.
+  if constexpr (effect == EffectWipeStripe2Step) {
+    for (const BlendPath& path : BlendPaths()) {
+      if (path.kernels->halves == BestBlendKernels().halves) state.SetLabel(std::string(path.name) + " (the program's path)");
+    }
   }
   Paired(state, steps, MemcpyFrame, [&] { effect(params); });
 }

@@ -42,6 +42,9 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
       }
     }
     setenv("SDL_VIDEODRIVER", GetParam().c_str(), 1);
+    // The window alone: with the controllers open, the leak checker's end-of-run pass failed now
+    // and then in the tests that run a window manager.
+    setenv("ORVEX_GAMEPADS", "0", 1);
     backend_ = std::make_unique<SdlBackend>();
     surface_ = backend_->CreateWindowSurface();
     sdl_ = static_cast<SdlWindowSurface*>(surface_.get());
@@ -55,6 +58,7 @@ class SdlWindowTest : public ::testing::TestWithParam<std::string> {
     target_.reset();
     surface_.reset();
     backend_.reset();
+    unsetenv("ORVEX_GAMEPADS");
   }
 
   // Lets the window system catch up: pumps the loop for a moment, then forgets what came.

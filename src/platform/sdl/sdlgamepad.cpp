@@ -55,7 +55,9 @@ std::optional<PointerStep> StickSteps::Move(Uint8 axis, Sint16 value) {
 }
 
 SdlGamepads::SdlGamepads() {
-  // A system without game controller support still plays with the mouse and the keys.
+  // ORVEX_GAMEPADS=0 leaves the controllers alone (one that drifts would move the pointer); a
+  // system without game controller support still plays with the mouse and the keys.
+  if (!SDL_GetHintBoolean("ORVEX_GAMEPADS", SDL_TRUE)) return;
   started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!started_) SDL_LogWarn(SDL_LOG_CATEGORY_INPUT, "no gamepads: %s", SDL_GetError());
 }
