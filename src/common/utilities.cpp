@@ -183,11 +183,11 @@ int SplitTokens(std::string_view s, std::string_view delimiters, std::vector<std
   return static_cast<int>(list.size());
 }
 
-int SplitTokenViews(std::string_view s, const ByteSet& delimiters, std::string_view* tokens, int max) {
+int SplitTokenSpans(std::string_view s, const ByteSet& delimiters, TokenSpan* tokens, int max) {
   int count = 0;
   if (s.empty() || max <= 0) return 0;
   ForEachToken(s, delimiters, [&](std::string_view token) {
-    tokens[count++] = token;
+    tokens[count++] = {token.data(), token.size()};
     return count < max;
   });
   return count;

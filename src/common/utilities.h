@@ -60,8 +60,15 @@ class ByteSet {
  private:
   std::uint64_t bits_[4] = {};
 };
-// The same split into views of `s`: at most `max` of them go to `tokens`; their count.
-int SplitTokenViews(std::string_view s, const ByteSet& delimiters, std::string_view* tokens, int max);
+// Where a token stands in the text it was split from. Trivial, so an array of them is not
+// cleared before it is filled.
+struct TokenSpan {
+  const char* data;
+  std::size_t size;
+};
+// The same split, the tokens left where they stand in `s`: at most `max` go to `tokens`; their
+// count.
+int SplitTokenSpans(std::string_view s, const ByteSet& delimiters, TokenSpan* tokens, int max);
 std::string FormatNow(const char* format);
 // The height of `text` drawn on one line in `font` (measured, not drawn); with `rect`, the
 // measured size is stored as its right and bottom.

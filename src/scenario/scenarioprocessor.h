@@ -1,7 +1,6 @@
 // The processor window: owns every other window and runs the story one posted step at a time.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/enginecontext.h"
+#include "common/utilities.h"
 #include "platform/filesystem.h"
 #include "platform/window.h"
 #include "scenario/displayoperations.h"
@@ -23,7 +23,6 @@
 #include "scenario/scriptcursor.h"
 #include "scenario/tempfiles.h"
 
-class ByteSet;
 class CDisplayOperations;
 class CGameFlow;
 class CReadRecord;
@@ -196,11 +195,13 @@ class CScenarioProcessor : public platform::Window {
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     // An index past the last token reads as an empty token.
-    std::string_view operator[](std::size_t i) const { return i < count_ ? items_[i] : std::string_view(); }
+    std::string_view operator[](std::size_t i) const {
+      return i < count_ ? std::string_view(items_[i].data, items_[i].size) : std::string_view();
+    }
     void Split(std::string_view text, const ByteSet& separators);
 
    private:
-    std::array<std::string_view, kMaxTokens> items_{};
+    TokenSpan items_[kMaxTokens];  // the first count_ hold the tokens
     std::size_t count_ = 0;
   };
   struct CommandEntry {

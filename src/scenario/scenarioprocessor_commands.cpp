@@ -290,7 +290,7 @@ int CScenarioProcessor::CmdGoto(const Tokens& t, CmdErr& err) {
 }
 
 void CScenarioProcessor::Tokens::Split(std::string_view text, const ByteSet& separators) {
-  count_ = static_cast<std::size_t>(SplitTokenViews(text, separators, items_.data(), kMaxTokens));
+  count_ = static_cast<std::size_t>(SplitTokenSpans(text, separators, items_, kMaxTokens));
 }
 
 std::pair<std::string, std::string> CScenarioProcessor::SplitFileTarget(std::string_view target) {
