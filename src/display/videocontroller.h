@@ -327,6 +327,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   bool SkipsThisBlock() const;
   void SetSkipMode(bool on, const char* why);
   void SetAutoMode(bool on);
+  // The mark of the auto and skip modes over the window while either is on (never in its pixels),
+  // and none otherwise.
+  void ShowModeMark();
   // Starts the auto mode's pause when the story waits for a click.
   void StartAutoPause();
   void OnAutoTimer();

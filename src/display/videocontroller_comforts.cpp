@@ -1,7 +1,9 @@
 // CVideoController's comforts for today's players, on inputs the original never used: the text
-// history (wheel, PageUp), the skip mode (F3) and the auto mode (F2). None draws or changes
-// anything until its input comes.
+// history (wheel, PageUp), the skip mode (F3) and the auto mode (F2) with their mark. None draws
+// or changes anything until its input comes.
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "common/log.h"
 #include "display/videocontroller.h"
@@ -22,12 +24,42 @@ constexpr platform::ColorRef kTextColour = 0xFFFFFF;
 constexpr platform::ColorRef kChoiceColour = platform::Rgb(255, 224, 128);
 constexpr platform::ColorRef kShadowColour = 0x000000;
 constexpr int kShadowOffset = 2;
+// The modes' mark: a plate in the top-right corner that halves the scene under it, as the message
+// window does, with the mode's name in the display font.
+constexpr int kMarkMargin = 8;
+constexpr int kMarkPadding = 4;
+constexpr unsigned kMarkPlateAlpha = 128;
 // The auto mode's pause at 100 %: a second, and the time to read each character.
 constexpr std::uint32_t kAutoPauseBaseMs = 1000;
 constexpr std::uint32_t kAutoPausePerCharacterMs = 80;
 
 std::size_t CharacterBytes(std::string_view s, std::size_t i) {
   return platform::cp932::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The shadowed text on a plate of width x height, as an overlay at (x, y): drawn once on black and
+// once on white, the difference of the two is what shows through, and the black one the colour.
+platform::Overlay MarkOverlay(platform::TextRenderer& font, std::string_view text, int x, int y, int width, int height) {
+  const int stride = platform::PixelStride(width);
+  std::vector<std::uint8_t> onBlack(static_cast<std::size_t>(stride) * height, 0x00);
+  std::vector<std::uint8_t> onWhite(onBlack.size(), 0xFF);
+  for (std::vector<std::uint8_t>* picture : {&onBlack, &onWhite}) {
+    font.DrawTextShadowed({picture->data(), width, height, stride}, kMarkPadding, kMarkPadding, text, kTextColour,
+                          kShadowColour, kShadowOffset);
+  }
+  platform::Overlay mark{x, y, width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+  for (int row = 0; row < height; ++row) {
+    const std::size_t from = static_cast<std::size_t>(height - 1 - row) * stride;
+    std::uint8_t* to = mark.bgra.data() + static_cast<std::size_t>(row) * width * 4;
+    for (int col = 0; col < width; ++col, to += 4) {
+      const std::size_t i = from + static_cast<std::size_t>(col) * 3;
+      const unsigned text = 255u - std::min<unsigned>(255u, static_cast<unsigned>(std::max(0, onWhite[i + 1] - onBlack[i + 1])));
+      for (int c = 0; c < 3; ++c) to[c] = onBlack[i + static_cast<std::size_t>(c)];
+      // The plate under the text: black at half strength.
+      to[3] = static_cast<std::uint8_t>(text + (kMarkPlateAlpha * (255u - text) + 127u) / 255u);
+    }
+  }
+  return mark;
 }
 
 }  // namespace
@@ -100,6 +132,7 @@ void CVideoController::OpenHistory() {
   DimRect(&historyBackdrop_, CRect{0, 0, historyBackdrop_.width() - 1, historyBackdrop_.height() - 1}, 2);
   historyOpen_ = true;
   KillTimer(kAutoTimerId);
+  ShowModeMark();
   ShowHistory();
 }
 
@@ -110,6 +143,7 @@ void CVideoController::CloseHistory() {
                  {historyUnder_.data(), platform::WindowSurface::kWidth, platform::WindowSurface::kHeight,
                   platform::PixelStride(platform::WindowSurface::kWidth)},
                  0, 0);
+  ShowModeMark();
   surface_->Present();
   historyUnder_.clear();
   historyLines_.clear();
@@ -211,6 +245,7 @@ bool CVideoController::SkipsThisBlock() const {
 void CVideoController::SetSkipMode(bool on, const char* why) {
   if (on == skipMode_) return;
   skipMode_ = on;
+  ShowModeMark();
   if (on) {
     Log("skip mode: on (%s)\n", context_.comforts.Skip == SkipMode::All ? "all text" : "read text");
     if (VC_Phase == VC_PHASE_WAIT_CLICK && SkipsThisBlock()) Advance();
@@ -219,9 +254,22 @@ void CVideoController::SetSkipMode(bool on, const char* why) {
   }
 }
 
+void CVideoController::ShowModeMark() {
+  platform::Overlay mark;
+  // The history has its own scroll mark in that corner.
+  if ((autoMode_ || skipMode_) && !historyOpen_ && font_) {
+    const std::string_view text = autoMode_ && skipMode_ ? "AUTO SKIP" : autoMode_ ? "AUTO" : "SKIP";
+    const int width = TextWidth(text) + 2 * kMarkPadding + kShadowOffset;
+    const int height = lineHeight_ + 2 * kMarkPadding;
+    mark = MarkOverlay(*font_, text, platform::WindowSurface::kWidth - kMarkMargin - width, kMarkMargin, width, height);
+  }
+  surface_->SetOverlay(std::move(mark));
+}
+
 void CVideoController::SetAutoMode(bool on) {
   if (on == autoMode_) return;
   autoMode_ = on;
+  ShowModeMark();
   Log("auto mode: %s\n", on ? "on" : "off");
   if (on && VC_Phase == VC_PHASE_WAIT_CLICK) {
     StartAutoPause();

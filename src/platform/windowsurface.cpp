@@ -9,7 +9,7 @@ namespace platform {
 WindowSurface::WindowSurface() : pixels_(static_cast<std::size_t>(PixelStride(kWidth)) * kHeight, 0) {}
 
 WindowSurface::~WindowSurface() {
-  if (finalFrame_) finalFrame_(Pixels());
+  if (finalFrame_) finalFrame_(WithOverlay());
 }
 
 void WindowSurface::Blit(int dx, int dy, int w, int h, const PixelView& src, int sx, int sy) {
@@ -46,6 +46,31 @@ void WindowSurface::InvertRect(int x, int y, int w, int h) {
     std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(kHeight - 1 - row) * stride + x0 * 3;
     for (int i = 0; i < (x1 - x0) * 3; ++i) p[i] = static_cast<std::uint8_t>(~p[i]);
   }
+}
+
+void WindowSurface::SetOverlay(Overlay overlay) {
+  if (overlay.empty() && overlay_.empty()) return;
+  // A picture short of its bytes is none.
+  if (!overlay.empty() && overlay.bgra.size() < static_cast<std::size_t>(overlay.width) * overlay.height * 4) overlay = {};
+  overlay_ = std::move(overlay);
+  OverlayChanged();
+}
+
+PixelView WindowSurface::WithOverlay() {
+  if (overlay_.empty()) return Pixels();
+  withOverlay_ = pixels_;
+  const int x0 = std::max(0, overlay_.x), y0 = std::max(0, overlay_.y);
+  const int x1 = std::min(kWidth, overlay_.x + overlay_.width), y1 = std::min(kHeight, overlay_.y + overlay_.height);
+  const int stride = PixelStride(kWidth);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* from = overlay_.bgra.data() + (static_cast<std::size_t>(y - overlay_.y) * overlay_.width + (x0 - overlay_.x)) * 4;
+    std::uint8_t* to = withOverlay_.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride + x0 * 3;
+    for (int x = x0; x < x1; ++x, from += 4, to += 3) {
+      const unsigned keep = 255u - from[3];
+      for (int c = 0; c < 3; ++c) to[c] = static_cast<std::uint8_t>(std::min(255u, from[c] + (to[c] * keep + 127u) / 255u));
+    }
+  }
+  return {withOverlay_.data(), kWidth, kHeight, stride};
 }
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 // Pixels use the engine's picture layout (24-bit BGR, rows bottom-up, each padded to 4 bytes), so
 // the display copies rectangles of its pictures here without conversion. Both backends keep the
 // pixels in memory (tests read them back, --screenshot writes them); the SDL backend also shows
-// them in its window, scaled to whatever size the player gives it.
+// them in its window, scaled to whatever size the player gives it. A small overlay may stand over
+// the pixels where they are shown without ever being drawn into them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,18 @@ struct PixelView {
 };
 
 constexpr int PixelStride(int width) { return (width * 3 + 3) & ~3; }
+
+// A small picture shown over the window's pixels: 4 bytes a pixel (blue, green, red, alpha) with
+// the colour already multiplied by its alpha, rows top-down. Empty when there is none.
+struct Overlay {
+  int x = 0;  // top-left corner on the window
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgra;
+
+  bool empty() const { return width <= 0 || height <= 0; }
+};
 
 // How the picture is scaled into a window larger than it: whole multiples only (sharp, with
 // bars), as large as the aspect allows (smoothed), or whole multiples from twice the size up and
@@ -50,8 +63,12 @@ class WindowSurface {
   void InvertRect(int x, int y, int w, int h);
   // The window's pixels as last drawn.
   PixelView Pixels() const { return {pixels_.data(), kWidth, kHeight, PixelStride(kWidth)}; }
-  // What the window shows now: its pixels, or the movie picture a backend shows in their place.
-  virtual PixelView Shown() { return Pixels(); }
+  // What the window shows now: its pixels with the overlay over them, or the movie picture a
+  // backend shows in their place.
+  virtual PixelView Shown() { return WithOverlay(); }
+  // Puts an overlay over the pixels as they are shown, in place of the one before; an empty one
+  // takes it away, and the window shows its pixels as they stand. The pixels never change.
+  void SetOverlay(Overlay overlay);
   // Makes what has been drawn visible (the SDL backend uploads and presents it).
   virtual void Present() {}
   // Counts Present calls; tests use it to see each frame of a transition.
@@ -89,11 +106,17 @@ class WindowSurface {
 
  protected:
   void CountPresent() { ++presents_; }
+  // The pixels with the overlay laid over them (the pixels themselves while there is none).
+  PixelView WithOverlay();
+  // The overlay has changed: a backend that shows the picture shows it again.
+  virtual void OverlayChanged() {}
   Window* target_ = nullptr;
   ScalingMode scaling_ = ScalingMode::Auto;
 
  private:
   std::vector<std::uint8_t> pixels_;
+  Overlay overlay_;
+  std::vector<std::uint8_t> withOverlay_;
   std::uint64_t presents_ = 0;
   std::function<void(const PixelView&)> finalFrame_;
 };

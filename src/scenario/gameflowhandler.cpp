@@ -90,8 +90,10 @@ void CGameFlowHandler::OnStoryRequest(std::uintptr_t code) {
   } else if (code >= REQ_SAVE_SLOT_1 && code <= REQ_SAVE_SLOT_11) {
     selectedSaveSlot_ = static_cast<int>(code - (REQ_SAVE_SLOT_1 - 1));
   } else if (code == REQ_SAVE_CONFIRM) {
-    // Whatever the save's result (a failure is told), the menu closes and the story returns.
+    // Whatever the save's result (a failure is told), the menu closes and the story returns. The
+    // read record goes to disk with the game, so a run cut short later keeps what was read.
     userData_.SaveSlot(selectedSaveSlot_);
+    processor_.SaveReadRecord();
     screens_.ClearButtons();
     screens_.CloseSaveScreen();
   }

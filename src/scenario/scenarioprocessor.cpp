@@ -46,7 +46,7 @@ void CScenarioProcessor::DestroyWindow() {
   if (!created_) return;
   created_ = false;
   if (userData_) userData_->SaveSystemData();
-  if (readRecord_) readRecord_->Save();
+  SaveReadRecord();
   if (SP_Phase == SP_PHASE_OPENING_MOVIE) {
     StopMovie();
   } else {
@@ -102,6 +102,10 @@ void CScenarioProcessor::EndGame() {
   tempFiles_.DeleteTempFiles();
   if (soundManager_) soundManager_->StopMusic();
   if (userData_) userData_->SaveSystemData();
+  SaveReadRecord();
+}
+
+void CScenarioProcessor::SaveReadRecord() {
   if (readRecord_) readRecord_->Save();
 }
 

@@ -81,9 +81,11 @@ class CScenarioProcessor : public platform::Window {
   void SetUserData(CUserDataOperations* userData) { userData_ = userData; }
   void SetGameFlow(CGameFlow* gameFlow) { gameFlow_ = gameFlow; }
   // Where the blocks the player has seen are kept; each block is marked as it starts, and the
-  // display is told whether it was seen before. Saved with the system data. None: every block
-  // counts as unread.
+  // display is told whether it was seen before. Saved with the system data and with each saved
+  // game. None: every block counts as unread.
   void SetReadRecord(CReadRecord* record) { readRecord_ = record; }
+  // Writes the read record's file when it is behind the record.
+  void SaveReadRecord();
 
   // A script that loops without any wait (S: &GOTO(S)) never gives a virtual clock a chance to
   // move. With a bound, reading stops after that many reader steps (steps and the jumps inside
@@ -138,7 +140,7 @@ class CScenarioProcessor : public platform::Window {
   static std::string SabunPictureName(std::string_view current, std::string_view variant);
   // The speaker a name line ("#1", "#03", "#Guard", "#0Guard") stands for.
   std::string ResolveSpeakerName(std::string_view nameLine);
-  // Closes the story: script, temporary files, music, system data.
+  // Closes the story: script, temporary files, music, system data, read record.
   void EndGame();
 
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;

@@ -1,5 +1,6 @@
 // The player's comforts on the display window: the text history, the auto mode, the skip mode's
 // hold on a block.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -261,4 +262,81 @@ TEST_F(ComfortsTest, SkipModeHurriesReadBlocksOnlyUnlessItSkipsAll) {
     if (vc.GetVCPhase() == VC_PHASE_WAIT_CLICK) Input(platform::WM_LBUTTONUP, 300, 400);
     if (vc.skipMode()) Key(kF3);
   }
+}
+
+TEST_F(ComfortsTest, TheModesMarkStandsOverTheWindowWhileAModeIsOnAndGoesLeavingItAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<int> onKeys;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"auto, ended by a click", {kF2}, [this] { Input(platform::WM_LBUTTONUP, 300, 400); }},
+      {"skip, ended by F3", {kF3}, [this] { Key(kF3); }},
+      {"both, ended one after the other", {kF3, kF2}, [this] { Key(kF2); Key(kF3); }},
+  };
+  // Where the window shows something other than its pixels: columns and rows, inclusive.
+  struct Area {
+    int left = 640, top = 480, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+  };
+  const auto marked = [this] {
+    Area a;
+    const platform::PixelView pixels = surface().Pixels();
+    const platform::PixelView shown = surface().Shown();
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (display_test::PixelAt(pixels, x, y) == display_test::PixelAt(shown, x, y)) continue;
+        a = {std::min(a.left, x), std::min(a.top, y), std::max(a.right, x), std::max(a.bottom, y)};
+      }
+    }
+    return a;
+  };
+  ShowPage(Repeat(kA, 5));
+  const std::vector<std::uint8_t> pixels = Shown();
+  const std::vector<std::uint8_t> screen = Screen();
+  ASSERT_TRUE(marked().empty());
+  int bothWidth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int key : c.onKeys) Key(key);
+    ASSERT_TRUE(vc.autoMode() || vc.skipMode());
+    // A small mark in the top-right corner, over the window only: its pixels, and the screen
+    // picture that saves and captures are made from, stay as they were.
+    const Area a = marked();
+    ASSERT_FALSE(a.empty());
+    EXPECT_GT(a.left, 500);
+    EXPECT_LT(a.bottom, 50);
+    EXPECT_GE(a.right, 620);
+    if (c.onKeys.size() == 2) bothWidth = a.right - a.left;
+    EXPECT_EQ(Shown(), pixels);
+    EXPECT_EQ(Screen(), screen);
+    c.end();
+    EXPECT_FALSE(vc.autoMode() || vc.skipMode());
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(Shown(), pixels);
+    EXPECT_EQ(vc.GetVCPhase(), VC_PHASE_WAIT_CLICK);
+  }
+  // Both modes are named at once.
+  EXPECT_GT(bothWidth, 100);
+
+  // The history covers the mark while it is open, and gives it back as it closes.
+  Key(kF3);
+  const std::vector<std::uint8_t> withMark = [this] {
+    const platform::PixelView v = surface().Shown();
+    return std::vector<std::uint8_t>(v.bits, v.bits + static_cast<std::size_t>(v.stride) * v.height);
+  }();
+  Key(platform::VK_PRIOR);
+  ASSERT_TRUE(vc.historyOpen());
+  EXPECT_TRUE(marked().empty());
+  Key(platform::VK_ESCAPE);
+  EXPECT_FALSE(marked().empty());
+  EXPECT_TRUE(std::equal(withMark.begin(), withMark.end(), surface().Shown().bits));
+
+  // Unread text ends the skip mode, and its mark with it.
+  vc.SetTextRead(false);
+  Input(platform::WM_LBUTTONUP, 300, 400);
+  vc.StartText(Repeat(kI, 5), "", 0, 0);
+  EXPECT_FALSE(vc.skipMode());
+  EXPECT_TRUE(marked().empty());
 }

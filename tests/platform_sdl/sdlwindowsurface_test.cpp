@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -195,6 +196,37 @@ TEST_P(SdlWindowTest, OpensAt640x480AndPresentShowsThePixels) {
   for (int y = 0; y < 480; y += 7) {
     for (int x = 0; x < 640; x += 5) ASSERT_EQ(frame.At(x, y), PatternAt(x, y)) << x << "," << y;
   }
+}
+
+// An overlay is shown over the pixels at once and goes leaving the window as it was; the pixels,
+// which the engine reads back, never hold it.
+TEST_P(SdlWindowTest, AnOverlayStandsOverThePixelsWithoutEnteringThem) {
+  PresentPattern();
+  const std::vector<std::uint8_t> pixels(surface_->Pixels().bits, surface_->Pixels().bits + PixelStride(640) * 480);
+  // Two pixels at (600, 10): opaque white, and black at half strength.
+  surface_->SetOverlay({600, 10, 2, 1, {255, 255, 255, 255, 0, 0, 0, 128}});
+  const auto half = [](std::uint32_t p) {
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) out |= (((p >> shift & 0xFF) * 127 + 127) / 255) << shift;
+    return out;
+  };
+  const WindowFrame marked = sdl_->ReadBack();
+  ASSERT_EQ(marked.width, 640);
+  EXPECT_EQ(marked.At(600, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(marked.At(601, 10), half(PatternAt(601, 10)));
+  EXPECT_EQ(marked.At(602, 10), PatternAt(602, 10));
+  EXPECT_EQ(marked.At(600, 11), PatternAt(600, 11));
+  EXPECT_EQ(surface_->presentCount(), 1u);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), surface_->Pixels().bits));
+  EXPECT_FALSE(std::equal(pixels.begin(), pixels.end(), surface_->Shown().bits));
+
+  surface_->SetOverlay({});
+  const WindowFrame plain = sdl_->ReadBack();
+  for (int y = 0; y < 480; y += 3) {
+    for (int x = 0; x < 640; x += 3) ASSERT_EQ(plain.At(x, y), PatternAt(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(plain.At(601, 10), PatternAt(601, 10));
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), surface_->Shown().bits));
 }
 
 // A window of twice the size shows every picture pixel as a sharp 2x2 block, and clicks anywhere

@@ -5,6 +5,7 @@
 #include "processortest.h"
 #include "savedata/scenerecord.h"
 #include "scenario/gameflowhandler.h"
+#include "scenario/readrecord.h"
 #include "scenario/screenoperations.h"
 #include "support/titlegame.h"
 
@@ -132,6 +133,35 @@ TEST_F(GameFlowTest, TheSaveScreenNotesTheSlotAndTheConfirmationSavesAndCloses) 
   // A save that fails still closes the menu.
   userData_.saveResult = -2;
   EXPECT_EQ(Request(SP_PHASE_SCENARIO, 0x241), (Calls{"SaveSlot(3)", "ClearButtons", "CloseSaveScreen"}));
+}
+
+TEST_F(GameFlowTest, ASavedGameAndTheWayBackToTheTitlePutTheReadRecordOnDisk) {
+  struct Row {
+    const char* what;
+    std::vector<std::uintptr_t> codes;
+    int saveResult;
+  };
+  const Row rows[] = {
+      {"a saved game", {0x223, 0x241}, 0},
+      {"a save that failed", {0x223, 0x241}, -2},
+      {"the menu's way to the title", {0x4003}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing_support::TempFolder data;
+    const std::string file = data.engine() + "read.dat";
+    CReadRecord record;
+    record.Open(file);
+    sp().SetReadRecord(&record);
+    record.Add(42);
+    userData_.saveResult = row.saveResult;
+    for (const std::uintptr_t code : row.codes) Request(SP_PHASE_SCENARIO, code);
+    sp().SetReadRecord(nullptr);
+    EXPECT_FALSE(record.changed());
+    CReadRecord next;
+    next.Open(file);
+    EXPECT_TRUE(next.Contains(42));
+  }
 }
 
 TEST_F(GameFlowTest, EndGameWipesToBlackAndAsksTheProgramToClose) {

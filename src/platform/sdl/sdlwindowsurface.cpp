@@ -146,7 +146,12 @@ void SdlWindowSurface::Present() {
   CountPresent();
   videoShowing_ = false;
   videoPicture_ = {};
-  ShowFrame(Pixels());
+  ShowFrame(WithOverlay());
+}
+
+void SdlWindowSurface::OverlayChanged() {
+  // Over a movie the overlay waits for the pixels to be shown again.
+  if (!videoShowing_) ShowFrame(WithOverlay());
 }
 
 void SdlWindowSurface::ShowFrame(const PixelView& picture) {
@@ -175,7 +180,7 @@ bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
 
 PixelView SdlWindowSurface::Shown() {
   if (videoShowing_) KeepVideoInPixels();
-  return Pixels();
+  return WithOverlay();
 }
 
 void SdlWindowSurface::KeepVideoInPixels() {
@@ -480,7 +485,7 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
   SDL_ShowCursor(SDL_ENABLE);
   std::vector<std::uint8_t> frame;
   const auto draw = [&] {
-    const PixelView picture = Pixels();
+    const PixelView picture = WithOverlay();
     frame.assign(picture.bits, picture.bits + static_cast<std::size_t>(picture.stride) * picture.height);
     dialog.Draw({frame.data(), picture.width, picture.height, picture.stride}, font);
     ShowFrame({frame.data(), picture.width, picture.height, picture.stride});
@@ -534,7 +539,7 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
   // Keys and buttons let go while the dialog had them never reach the game.
   ReleaseAllKeys();
   SDL_ShowCursor(cursorShown);
-  ShowFrame(Pixels());
+  ShowFrame(WithOverlay());
   return answer;
 }
 

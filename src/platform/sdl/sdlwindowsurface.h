@@ -96,6 +96,7 @@ class SdlWindowSurface final : public WindowSurface {
   WindowFrame ReadBack();
 
  private:
+  void OverlayChanged() override;
   void Upload(const PixelView& picture);
   // The window's pixels take what the movie showed last (the final frame of a run during a movie).
   void KeepVideoInPixels();
