@@ -52,27 +52,28 @@ bool CVideoController::WrapsBefore(int penX, const CRect& area, std::string_view
   return penX >= area.right && !(penX < kMessageRect.right && HangsInMargin(ch));
 }
 
-int CVideoController::CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep) {
-  const std::string shown = ShownText(text, speaker, noBrackets);
-  const CRect area = TextAreaFor(speaker.size(), charStep);
-  int lines = 0;
+std::size_t CVideoController::LineEnd(std::string_view shown, std::size_t start, const CRect& area, int charStep) {
   int penX = area.left;
   std::size_t lastBytes = 0;
-  for (std::size_t i = 0; i < shown.size();) {
-    const std::size_t bytes = platform::cp932::IsLeadByte(static_cast<unsigned char>(shown[i])) && i + 1 < shown.size() ? 2 : 1;
-    const std::string_view ch(shown.data() + i, bytes);
-    if (lines == 0) {
-      lines = 1;
-    } else {
+  std::size_t i = start;
+  while (i < shown.size()) {
+    const std::size_t bytes = platform::cp932::CharacterLength(shown, i);
+    if (i > start) {
+      // The pen steps over the character before it, as the reveal does.
       penX += static_cast<int>(lastBytes) * charStep;
-      if (WrapsBefore(penX, area, ch)) {
-        penX = area.left;
-        ++lines;
-      }
+      if (WrapsBefore(penX, area, shown.substr(i, bytes))) break;
     }
     lastBytes = bytes;
     i += bytes;
   }
+  return i;
+}
+
+int CVideoController::CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep) {
+  const std::string shown = ShownText(text, speaker, noBrackets);
+  const CRect area = TextAreaFor(speaker.size(), charStep);
+  int lines = 0;
+  for (std::size_t start = 0; start < shown.size(); start = LineEnd(shown, start, area, charStep)) ++lines;
   return lines;
 }
 
@@ -139,7 +140,7 @@ void CVideoController::RevealTick() {
     StopReveal();
     return;
   }
-  const std::size_t bytes = platform::cp932::IsLeadByte(static_cast<unsigned char>(remaining_[0])) && remaining_.size() >= 2 ? 2 : 1;
+  const std::size_t bytes = platform::cp932::CharacterLength(remaining_);
   const std::string ch = remaining_.substr(0, bytes);
   remaining_.erase(0, bytes);
 

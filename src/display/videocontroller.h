@@ -178,6 +178,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   static bool WrapsBefore(int penX, const CRect& area, std::string_view ch);
   // The lines a block takes when revealed (StartText's text, pen steps of `charStep`).
   static int CountTextLines(std::string_view text, std::string_view speaker, int noBrackets, int charStep);
+  // Where the line that starts at byte `start` of a shown text ends as the pen wraps in `area`:
+  // the byte the next line starts with.
+  static std::size_t LineEnd(std::string_view shown, std::size_t start, const CRect& area, int charStep);
 
   // ---- comforts (videocontroller_comforts.cpp) ----
   // Text of the history: an entry is a block as the message window showed it (speaker and

@@ -33,10 +33,6 @@ constexpr unsigned kMarkPlateAlpha = 128;
 constexpr std::uint32_t kAutoPauseBaseMs = 1000;
 constexpr std::uint32_t kAutoPausePerCharacterMs = 80;
 
-std::size_t CharacterBytes(std::string_view s, std::size_t i) {
-  return platform::cp932::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 // The shadowed text on a plate of width x height, as an overlay at (x, y): drawn once on black and
 // once on white, the difference of the two is what shows through, and the black one the colour.
 platform::Overlay MarkOverlay(platform::TextRenderer& font, std::string_view text, int x, int y, int width, int height) {
@@ -70,25 +66,13 @@ std::vector<CVideoController::HistoryText> CVideoController::HistoryLines(const 
   for (const HistoryText& e : entries) {
     if (!lines.empty()) lines.push_back({});
     const std::string text = e.choice ? std::string(kChoiceMark) + e.text : e.text;
-    HistoryText line{{}, e.choice};
-    int penX = kHistoryRect.left;
-    std::size_t lastBytes = 0;
-    for (std::size_t i = 0; i < text.size();) {
-      const std::size_t bytes = CharacterBytes(text, i);
-      const std::string_view ch(text.data() + i, bytes);
-      if (!line.text.empty()) {
-        penX += static_cast<int>(lastBytes) * charStep;
-        if (WrapsBefore(penX, kHistoryRect, ch)) {
-          lines.push_back(std::move(line));
-          line = {{}, e.choice};
-          penX = kHistoryRect.left;
-        }
-      }
-      line.text += ch;
-      lastBytes = bytes;
-      i += bytes;
-    }
-    lines.push_back(std::move(line));
+    // An entry takes one line at least, an empty one too.
+    std::size_t start = 0;
+    do {
+      const std::size_t end = LineEnd(text, start, kHistoryRect, charStep);
+      lines.push_back({text.substr(start, end - start), e.choice});
+      start = end;
+    } while (start < text.size());
   }
   return lines;
 }
@@ -104,7 +88,7 @@ void CVideoController::OnBlockStarted() {
   std::string shown = speaker_.empty() ? std::string() : speaker_ + (noBrackets_ ? "" : std::string(kOpenQuote));
   shown += remaining_;
   blockCharacters_ = 0;
-  for (std::size_t i = 0; i < remaining_.size(); i += CharacterBytes(remaining_, i)) ++blockCharacters_;
+  for (std::size_t i = 0; i < remaining_.size(); i += platform::cp932::CharacterLength(remaining_, i)) ++blockCharacters_;
   RememberInHistory(std::move(shown), false);
   if (skipMode_ && !SkipsThisBlock()) SetSkipMode(false, "unread text");
 }

@@ -108,7 +108,7 @@ std::vector<std::string> WrapRows(std::string_view line, std::size_t columns) {
   std::vector<std::string> rows;
   std::string row;
   for (std::size_t i = 0; i < line.size();) {
-    const std::size_t length = IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+    const std::size_t length = CharacterLength(line, i);
     if (row.size() + length > columns) {
       const std::size_t blank = row.rfind(' ');
       if (inWord(line[i]) && !row.empty() && inWord(row.back()) && blank != std::string::npos && blank > 0) {

@@ -10,6 +10,10 @@ namespace platform::cp932 {
 
 // 0x81..0x9F and 0xE0..0xFC start a double-byte character.
 constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// Bytes of the character at byte `i` of `s`: two for a lead byte with its trail byte, else one.
+constexpr std::size_t CharacterLength(std::string_view s, std::size_t i = 0) {
+  return i + 1 < s.size() && IsLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
+}
 
 // UTF-8 of Shift-JIS text; bytes that are no character become U+FFFD.
 std::string ToUtf8(std::string_view sjis);

@@ -12,11 +12,6 @@ namespace {
 // Lead bytes stop at 0xFC, so (lead - 0x80) * 256 + trail stays below this.
 constexpr std::size_t kDoubleByteSlots = (0xFD - 0x80) * 256;
 
-// Length of the character at the start of s: two bytes after a lead byte, else one.
-std::size_t CharacterLength(std::string_view s) {
-  return s.size() >= 2 && cp932::IsLeadByte(static_cast<unsigned char>(s[0])) ? 2 : 1;
-}
-
 inline std::uint8_t Blend(std::uint8_t under, std::uint8_t over, unsigned alpha) {
   return static_cast<std::uint8_t>((under * (255 - alpha) + over * alpha + 127) / 255);
 }
@@ -28,14 +23,14 @@ const Glyph& TextRenderer::GlyphOf(std::string_view sjisCharacter) {
   if (sjisCharacter.empty()) return kNone;
   const auto lead = static_cast<unsigned char>(sjisCharacter[0]);
   std::unique_ptr<Glyph>* slot;
-  if (CharacterLength(sjisCharacter) == 2) {
+  if (cp932::CharacterLength(sjisCharacter) == 2) {
     if (doubleByte_.empty()) doubleByte_.resize(kDoubleByteSlots);
     slot = &doubleByte_[(lead - 0x80u) * 256u + static_cast<unsigned char>(sjisCharacter[1])];
   } else {
     if (singleByte_.empty()) singleByte_.resize(256);
     slot = &singleByte_[lead];
   }
-  if (!*slot) *slot = std::make_unique<Glyph>(Rasterise(sjisCharacter.substr(0, CharacterLength(sjisCharacter))));
+  if (!*slot) *slot = std::make_unique<Glyph>(Rasterise(sjisCharacter.substr(0, cp932::CharacterLength(sjisCharacter))));
   return **slot;
 }
 
@@ -80,7 +75,7 @@ void TextRenderer::DrawGlyph(const PixelBuffer& dst, int x, int y, const Glyph& 
 int TextRenderer::DrawText(const PixelBuffer& dst, int x, int y, std::string_view sjis, ColorRef color,
                            const TextRect* clip) {
   while (!sjis.empty()) {
-    const std::size_t length = CharacterLength(sjis);
+    const std::size_t length = cp932::CharacterLength(sjis);
     DrawGlyph(dst, x, y, GlyphOf(sjis), color, clip);
     x += static_cast<int>(length) * metrics_.tmAveCharWidth;
     sjis.remove_prefix(length);
@@ -98,7 +93,7 @@ int TextRenderer::DrawTextShadowed(const PixelBuffer& dst, int x, int y, std::st
   std::vector<Placed> placed;
   placed.reserve(sjis.size());
   while (!sjis.empty()) {
-    const std::size_t length = CharacterLength(sjis);
+    const std::size_t length = cp932::CharacterLength(sjis);
     placed.push_back({&GlyphOf(sjis), x});
     x += static_cast<int>(length) * metrics_.tmAveCharWidth;
     sjis.remove_prefix(length);
