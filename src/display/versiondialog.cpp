@@ -26,7 +26,7 @@ std::string IsoDate(std::string_view date) {
   const std::size_t month = kMonths.find(date.substr(0, 3));
   if (date.size() != 11 || month == std::string_view::npos) return std::string(date);
   const int day = std::atoi(std::string(date.substr(4, 2)).c_str());
-  char iso[16];
+  char iso[32];
   std::snprintf(iso, sizeof iso, "%s-%02zu-%02d", std::string(date.substr(7, 4)).c_str(), month / 3 + 1, day);
   return iso;
 }

@@ -278,7 +278,9 @@ TEST_P(OpeningMovieTest, TheWindowsOwnCloseAsksAndItsDestructionStopsTheMovie) {
   queue().Post(&display(), platform::WM_CLOSE);
   ASSERT_TRUE(RunUntil([&] { return queue().QuitPosted(); }));
   EXPECT_EQ(game->backend.recordedBoxes().shown().size(), 2u);
-  if (GetParam() == 1) EXPECT_FALSE(MoviePlays());
+  if (GetParam() == 1) {
+    EXPECT_FALSE(MoviePlays());
+  }
   EXPECT_LT(MoviePictures(), 40);
 }
 

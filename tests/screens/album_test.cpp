@@ -173,7 +173,7 @@ TEST_F(AlbumTest, AThumbnailIsTheNearestNeighbourScaleOfItsPicture) {
 TEST_F(AlbumTest, ClicksBesideTheThumbnailsSelectNothingAndOneOnAPictureShowsIt) {
   SeePictures("COSU", 12);
   OpenHeroine(2);
-  for (const auto [x, y] : std::vector<std::pair<int, int>>{
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {150, 100}, {9, 100}, {50, 176}, {50, 74}, {50, 440}, {50, 476}, {639, 100}, {5, 5}}) {
     Click(x, y);
     EXPECT_TRUE(TakeRequests(processor).empty()) << x << "," << y;
