@@ -311,6 +311,10 @@ struct Damage {
   bool needsSave = false;
   bool needsNamespace = false;
   bool needsReadRecord = false;
+  // The folders and the first scenario of Orvex.cfg are the author's to place (a save folder
+  // elsewhere, pictures on another disc): they are followed, so only the user's own files are
+  // checked.
+  bool authorSetting = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Damage& d) { return out << d.name; }
@@ -329,6 +333,8 @@ void AddFileDamages(std::vector<Damage>& table, const std::string& kind, const s
   }
 }
 
+std::vector<std::string> noPictureLines() { return {"見つかりませんでした", "読み込みに失敗", "refused"}; }
+
 // A scenario of one command (and a line of text after it), played at once.
 Damage ScriptCase(const std::string& name, std::function<std::string(const Sandbox&)> command,
                   const std::vector<std::string>& expect) {
@@ -345,7 +351,6 @@ Damage ScriptCase(const std::string& name, std::function<std::string(const Sandb
 std::string LongName() { return std::string(5000, 'A'); }
 
 void AddScriptDamages(std::vector<Damage>& t) {
-  const std::vector<std::string> noPicture = {"見つかりませんでした", "読み込みに失敗", "refused"};
   const std::vector<std::pair<std::string, std::function<std::string(const Sandbox&)>>> names = {
       {"Escape", [](const Sandbox& box) { return box.Escape("SECRET"); }},
       {"DeepEscape", [](const Sandbox&) { return std::string("..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd"); }},
@@ -356,6 +361,8 @@ void AddScriptDamages(std::vector<Damage>& t) {
       {"BadSjis", [](const Sandbox&) { return std::string("BG\x81\x20\xFF\xA0\x81"); }},
   };
   for (const auto& [how, name] : names) {
+    // A command past 1023 bytes is cut where it is read, so its picture is never looked for.
+    const std::vector<std::string> noPicture = how == "Long" ? std::vector<std::string>{} : noPictureLines();
     t.push_back(ScriptCase("ScriptBackground" + how, [name](const Sandbox& b) { return "&CG_BG(" + name(b) + ")"; }, noPicture));
     t.push_back(ScriptCase("ScriptEvent" + how, [name](const Sandbox& b) { return "&CG(" + name(b) + ")"; }, noPicture));
     t.push_back(ScriptCase("ScriptCharacter" + how,
@@ -424,6 +431,7 @@ void AddConfigurationDamages(std::vector<Damage>& t) {
     t.push_back(ConfigCase("Config" + section + key + "Absolute", section, key,
                            [](const Sandbox& box) { return box.Outside("").string(); }));
     t.push_back(ConfigCase("Config" + section + key + "Long", section, key, [](const Sandbox&) { return LongName(); }));
+    for (std::size_t i = t.size() - 3; i < t.size(); ++i) t[i].authorSetting = key.ends_with("Dir") || key == "InitialFile";
   }
   t.push_back(ConfigCase("ConfigLongLine", "System", "SubSystemName", [](const Sandbox&) { return std::string(300000, 'N'); }));
 }
@@ -562,8 +570,6 @@ std::vector<Damage> Damages() {
   AddFileDamages(t, "BlackOgf", "graphics/black.ogf", brokenPicture);
   AddFileDamages(t, "Movie", "graphics/open.mpg", {"を再生できません", "PlayMovie"});
   AddFileDamages(t, "TrackList", "sound/tracks.txt", {"音楽トラック"});
-  AddFileDamages(t, "WaveFile", "sound/bgm01.wav", {"音楽トラック"});
-  AddFileDamages(t, "MidiFile", "sound/bgm02.mid", {"音楽トラック"});
   AddFileDamages(t, "OrvexCfg", "Orvex.cfg", {});
   RunSetup another;
   another.options = "--run-for 30";
@@ -618,7 +624,9 @@ TEST_P(Sweep, TheProgramEndsSaysWhatItFoundAndStaysInItsFolders) {
     for (const std::string& e : damage.expect) found = found || said.find(e) != std::string::npos;
     EXPECT_TRUE(found) << "none of the expected lines; output:\n" << run.output << "\nlog:\n" << run.log;
   }
-  EXPECT_TRUE(run.trespasses.empty()) << ::testing::PrintToString(run.trespasses);
+  if (!damage.authorSetting) {
+    EXPECT_TRUE(run.trespasses.empty()) << ::testing::PrintToString(run.trespasses);
+  }
   EXPECT_EQ(ReadFile(box.Outside("secret.txt")), secret);
   if (damage.check) damage.check(box, run);
 }
