@@ -360,7 +360,10 @@ void AddScriptDamages(std::vector<Damage>& t) {
       {"Nul", [](const Sandbox&) { return std::string("BG_SC\0HOOL", 10); }},
       {"BadSjis", [](const Sandbox&) { return std::string("BG\x81\x20\xFF\xA0\x81"); }},
   };
-  for (const auto& [how, name] : names) {
+  // Structured bindings are copied out: older compilers do not capture them.
+  for (const auto& entry : names) {
+    const std::string how = entry.first;
+    const auto name = entry.second;
     // A command past 1023 bytes is cut where it is read, so its picture is never looked for.
     const std::vector<std::string> noPicture = how == "Long" ? std::vector<std::string>{} : noPictureLines();
     t.push_back(ScriptCase("ScriptBackground" + how, [name](const Sandbox& b) { return "&CG_BG(" + name(b) + ")"; }, noPicture));
@@ -416,7 +419,8 @@ void AddConfigurationDamages(std::vector<Damage>& t) {
   const std::vector<std::pair<std::string, std::string>> values = {
       {"Huge", "99999999999999999999"}, {"Negative", "-2147483649"}, {"Min", "-2147483648"}, {"Word", "abc"}};
   for (const auto& [section, key] : numbers) {
-    for (const auto& [how, value] : values) {
+    for (const auto& [how, text] : values) {
+      const std::string value = text;
       t.push_back(ConfigCase("Config" + key + how, section, key, [value](const Sandbox&) { return value; }));
     }
   }
@@ -466,8 +470,9 @@ std::string BmpClaiming(std::int32_t width, std::int32_t height, std::uint16_t b
 
 void AddPictureClaims(std::vector<Damage>& t) {
   const std::vector<std::string> refused = {"画像ファイルの読み込みに失敗"};
-  for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+  for (const auto& claim : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
            {65535, 65535}, {16384, 16384}, {0x7FFFFFFF, 1}, {1, 0x7FFFFFFF}, {0, 480}}) {
+    const std::uint32_t w = claim.first, h = claim.second;
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     t.push_back({"ClaimedSizeOgf" + size, [w, h](Sandbox& box) {
                    box.Write("graphics/bg/bg_school.ogf", WithClaimedSize(box.Read("graphics/bg/bg_school.ogf"), w, h));
@@ -476,8 +481,11 @@ void AddPictureClaims(std::vector<Damage>& t) {
                    box.Write("graphics/bg/bg_river.png", WithClaimedSize(box.Read("graphics/bg/bg_river.png"), w, h));
                  }, refused});
   }
-  for (const auto& [w, h, bits] : std::vector<std::tuple<std::int32_t, std::int32_t, std::uint16_t>>{
+  for (const auto& claim : std::vector<std::tuple<std::int32_t, std::int32_t, std::uint16_t>>{
            {65535, 65535, 24}, {-65535, -65535, 32}, {640, 480, 8}, {640, -2147483647 - 1, 24}, {640, 480, 0}}) {
+    const auto [w0, h0, bits0] = claim;
+    const std::int32_t w = w0, h = h0;
+    const std::uint16_t bits = bits0;
     const auto number = [](std::int64_t v) { return (v < 0 ? "minus" : "") + std::to_string(v < 0 ? -v : v); };
     const std::string name = "ClaimedSizeBmp" + number(w) + "x" + number(h) + "_" + std::to_string(bits);
     t.push_back({name, [w, h, bits](Sandbox& box) {
