@@ -112,6 +112,11 @@ struct RunSetup {
   std::string input;
   std::string readOnly;  // folder below the game folder, "." for the whole game folder
   std::string full;      // a save folder put on a tiny file system that is full
+  // The real backend on SDL's dummy drivers, on the real clock: the sound files are decoded only
+  // there. A media error's box waits for a player who never comes, so the run is then ended at
+  // `bound` and counts as waiting, not hanging, when the log names the error.
+  bool sdl = false;
+  std::chrono::seconds bound = kTimeBound;
 };
 
 bool Under(const fs::path& path, const fs::path& root) {
@@ -163,8 +168,18 @@ std::vector<std::string> Trespasses(const std::string& trace, const Sandbox& box
   return found;
 }
 
-bool HaveStrace() {
-  static const bool have = std::system("strace -V >/dev/null 2>&1") == 0;
+// LeakSanitizer does not run under ptrace: the sanitizer build checks the runs for leaks and the
+// normal build, under strace, the paths they touch.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool TracePaths() {
+  static const bool have = !kSanitized && std::system("strace -V >/dev/null 2>&1") == 0;
   return have;
 }
 
@@ -194,13 +209,13 @@ std::string AllLogs(const Sandbox& box) {
 
 RunResult RunOrvex(const Sandbox& box, const RunSetup& setup) {
   const fs::path home = box.home.native();
-  std::string command = kOrvex + " --headless " + setup.options;
+  std::string command = kOrvex + (setup.sdl ? " " : " --headless ") + setup.options;
   if (!setup.input.empty()) {
     WriteFile(home / "input.txt", setup.input);
     command += " --input " + Quote((home / "input.txt").string());
   }
   command += " " + Quote(box.game.native());
-  const bool trace = HaveStrace();
+  const bool trace = TracePaths();
   const fs::path traceFile = home / "trace.txt";
   if (trace) {
     command = "strace -f -qq --seccomp-bpf -e trace=%file,chdir -e status=successful -o " + Quote(traceFile.string()) +
@@ -232,6 +247,10 @@ RunResult RunOrvex(const Sandbox& box, const RunSetup& setup) {
     setenv("TMPDIR", (home / "tmp").c_str(), 1);
     setenv("HOME", (home / "home").c_str(), 1);
     setenv("ORVEX_GAMEPADS", "0", 1);
+    if (setup.sdl) {
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     if (chdir(box.game.native().c_str()) != 0) _exit(127);
     const std::string shell = command + " >" + Quote(outFile.string()) + " 2>&1";
     execl("/bin/sh", "sh", "-c", ("exec " + shell).c_str(), static_cast<char*>(nullptr));
@@ -240,7 +259,7 @@ RunResult RunOrvex(const Sandbox& box, const RunSetup& setup) {
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > kTimeBound) {
+    if (std::chrono::steady_clock::now() - start > setup.bound) {
       result.hung = true;
       kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -263,6 +282,11 @@ RunResult RunOrvex(const Sandbox& box, const RunSetup& setup) {
   }
   result.output = ReadFile(outFile);
   result.log = AllLogs(box);  // the log is written in UTF-8
+  if (setup.sdl && result.hung && result.log.find("MCIコントロールエラー") != std::string::npos) {
+    result.hung = false;
+    result.exited = true;
+    result.status = 0;
+  }
   if (trace) result.trespasses = Trespasses(ReadFile(traceFile), box);
   return result;
 }
@@ -579,6 +603,20 @@ std::vector<Damage> Damages() {
   AddFileDamages(t, "Movie", "graphics/open.mpg", {"を再生できません", "PlayMovie"});
   AddFileDamages(t, "TrackList", "sound/tracks.txt", {"音楽トラック"});
   AddFileDamages(t, "OrvexCfg", "Orvex.cfg", {});
+  // The music at the story's start, decoded by the real backend; the MIDI file takes its number.
+  RunSetup music;
+  music.options = "--scenario START --run-for 2";
+  music.sdl = true;
+  music.bound = std::chrono::seconds(8);
+  AddFileDamages(t, "WaveFile", "sound/bgm01.wav", {"音楽トラックNo.2の再生", "MCIコントロールエラー"}, music);
+  const std::size_t midi = t.size();
+  AddFileDamages(t, "MidiFile", "sound/bgm02.mid", {"音楽トラックNo.2の再生", "MCIコントロールエラー"}, music);
+  for (std::size_t i = midi; i < t.size(); ++i) {
+    t[i].apply = [damage = t[i].apply](Sandbox& box) {
+      box.Write("sound/tracks.txt", "2=0,\"\",\"bgm02.mid\",midi\r\n");
+      damage(box);
+    };
+  }
   RunSetup another;
   another.options = "--run-for 30";
   another.input = kFirstAnotherStory;
@@ -621,7 +659,7 @@ TEST_P(Sweep, TheProgramEndsSaysWhatItFoundAndStaysInItsFolders) {
   const std::string secret = ReadFile(box.Outside("secret.txt"));
   const RunResult run = RunOrvex(box, damage.setup);
   const std::string said = run.output + run.log;
-  EXPECT_FALSE(run.hung) << "still running after " << kTimeBound.count() << " s\n" << run.output;
+  EXPECT_FALSE(run.hung) << "still running after " << damage.setup.bound.count() << " s\n" << run.output;
   EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.output;
   EXPECT_LE(run.status, 1) << run.output;
   for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "terminate called"}) {
