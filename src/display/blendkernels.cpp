@@ -211,7 +211,17 @@ const BlendKernels* Avx2BlendKernels() { return nullptr; }
 const BlendKernels* Avx512BlendKernels() { return nullptr; }
 #endif
 
+std::vector<BlendPath> BlendPaths() {
+  std::vector<BlendPath> paths{{"plain", &PlainBlendKernels()}};
+#if ORVEX_X86
+  paths.push_back({"SSE2", &Sse2BlendKernels()});
+#endif
+  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back({"AVX2", avx2});
+  if (const BlendKernels* avx512 = Avx512BlendKernels()) paths.push_back({"AVX-512", avx512});
+  return paths;
+}
+
 const BlendKernels& BestBlendKernels() {
-  static const BlendKernels& best = Avx512BlendKernels() ? *Avx512BlendKernels() : Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
+  static const BlendKernels& best = *BlendPaths().back().kernels;
   return best;
 }
