@@ -1,6 +1,7 @@
 // Speed of the picture code on 640x480x24 pictures, each figure as a ratio to a baseline of the
 // same run: blend frames and wipe steps against a memcpy of the frame, OGF loading against
-// libpng's own decode, and whole effects on the real clock against their schedules.
+// libpng's own decode, and whole effects on the real clock against their schedules. A figure
+// that runs the blend kernels is measured on every path this processor has, the program's marked.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
