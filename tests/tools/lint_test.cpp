@@ -56,6 +56,11 @@ const Case kCases[] = {
     {"hidden-text", "S:\nhello there\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"hidden-text", "S:\nこんにちは hello\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"second-command", "S:\n&FI&FO\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nいち\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nいち\n \nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},  // blanks on the line
+    {"no-click-wait", "S:\nいち\n&FI\n\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nどうする？\n&JUMP(はい,S)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nおしまい\n\n\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"empty-label", "S:\n:\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"comment-label", "S:\n; note: a comment\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"missing-file", "S:\n&GOTOTEXT(NOFILE)\n", "", "scenario/start.txt", 2, Severity::Error},
@@ -98,6 +103,19 @@ TEST(Lint, ACleanScriptHasNoFindings) {
   EXPECT_EQ(report.statistics.labels, 2);
   EXPECT_EQ(report.statistics.endings.size(), 1u);
   EXPECT_EQ(report.statistics.speakers.at("葵").first, 7);  // 「こんにちは」, brackets counted
+}
+
+// A page is left for the click by an empty line after its text; a wait or a jump between two
+// texts is the author's own pacing.
+TEST(Lint, NoClickWaitOnlyWhereATextGoesUnread) {
+  for (const char* script : {"S:\nいち\n\nに\n\n;\n", "S:\nいち\n&WAIT(5)\nに\n\n;\n", "S:\nいち\n\n&JUMP(はい,S)\n",
+                             "S:\nいち\n&GOTO(B)\nB:\nに\n\n;\n", "S:\nいち\n\n&GOTOTEXT(START)\n"}) {
+    SCOPED_TRACE(script);
+    ScriptGame game;
+    game.Script("scenario/start.txt", script);
+    const gamecheck::LintReport report = LintOf(game);
+    EXPECT_TRUE(report.diagnostics.empty()) << All(report);
+  }
 }
 
 TEST(Lint, LinesAreThoseOfTheSourceWhereMacrosExpandAndInContainersAndOtherFiles) {

@@ -326,9 +326,17 @@ class Linter {
     labelLines_.clear();
     costumes_.clear();
     eventPicture_.clear();
+    // Another file is opened by a choice or a jump: what came before is not known here.
+    blankLines_ = 0;
+    unreadText_ = 0;
   }
 
   void EndFile(int lastLine) {
+    if (unreadText_ != 0) {
+      AddHere(unreadText_, Severity::Warning, "no-click-wait",
+              "the file ends with no click wait after this text: the game goes back to the title at once (a comment "
+              "after an empty line waits for the click)");
+    }
     // What the end of the file cuts off is dropped, as the reader drops it.
     if (state_ == State::Command && !command_.empty()) {
       AddHere(lastLine, Severity::Warning, "unfinished-command", "the file ends inside this command: it is never run");
@@ -357,6 +365,10 @@ class Linter {
         again = false;
         switch (state_) {
           case State::Line:
+            if (c != '\n') {
+              if (blankLines_ >= 2) unreadText_ = 0;
+              blankLines_ = 0;
+            }
             if (c == ';') {
               WarnWord(number);
               state_ = State::Comment;
@@ -484,6 +496,7 @@ class Linter {
 
   // A line end read between things: a text block is complete, or the line held none.
   void EndLine(int number) {
+    ++blankLines_;
     if (text_.empty()) {
       WarnWord(number);
     } else {
@@ -492,6 +505,8 @@ class Linter {
                 Format("single-byte characters '%s' in a text line are not shown", Utf8(TrimBothCopy(word_)).c_str()));
       }
       CheckText(text_, textLine_);
+      ShownWithoutWait("the text of line " + std::to_string(textLine_));
+      unreadText_ = textLine_;
     }
     // A block shown ends the reader's step, and the next step starts with nothing collected.
     text_.clear();
@@ -597,6 +612,9 @@ class Linter {
     }
     const std::vector<std::string>& t = ex.tokens;
     const std::string& command = t[0];
+    if (command == "&JUMP" || command == "&JUMPTEXT") ShownWithoutWait("the choices");
+    // A wait shows the text for its time; after a jump the reading goes on elsewhere.
+    if (command == "&WAIT" || command == "&GOTO" || command == "&IF" || command == "&GOTOTEXT") unreadText_ = 0;
     auto param = [&](std::size_t i) -> const std::string& {
       static const std::string kNone;
       return i < t.size() ? t[i] : kNone;
@@ -669,6 +687,17 @@ class Linter {
         AddHere(line, Severity::Error, "parameter-count", "&SOUND_CTRL(LOOP, ...) needs ON or OFF");
       }
     }
+  }
+
+  // A text block or a choice list takes the message window while the last text shown still waits
+  // for no click: the player never gets to read it.
+  void ShownWithoutWait(const std::string& what) {
+    if (unreadText_ == 0) return;
+    AddHere(unreadText_, Severity::Warning, "no-click-wait",
+            Format("no click wait after this text: %s replaces it at once (an empty line after it, with nothing on it, "
+                   "waits for the click)",
+                   what.c_str()));
+    unreadText_ = 0;
   }
 
   void FileChange(const std::string& target, int line) {
@@ -813,6 +842,10 @@ class Linter {
   int depth_ = 0;
   int textLine_ = 0;
   int commandLine_ = 0;
+  // The reader's page-break rule: line ends read between things since the last other byte, and
+  // the line of a text block shown with no click wait after it yet (0: none).
+  int blankLines_ = 0;
+  int unreadText_ = 0;
   bool wordIsLabel_ = false;
   std::vector<LabelRef> labelRefs_;
   std::unordered_set<int> labelLines_;  // lines where the reader reads a label
