@@ -624,6 +624,8 @@ class Linter {
     } else if (command == "&CG") {
       const std::string resolved = CheckPicture(t[1], CVideoController::PICTURE_EVENT, line);
       eventPicture_ = FileNamePart(resolved);
+      // Any other second word shows the picture as without one.
+      if (t.size() > 2) CheckWord(t[2], {"OL"}, "&CG", line);
     } else if (command == "&SABUN") {
       if (eventPicture_.empty()) {
         AddHere(line, Severity::Error, "sabun-without-cg", "&SABUN before any &CG in this file: the engine refuses it");
@@ -655,6 +657,7 @@ class Linter {
                 "&IF is written &IF(PARAMATER, name, = or < or >, number, THEN, GOTO, label): the engine refuses this one");
         return;
       }
+      CheckNumber(t[4], "&IF", line);
       ParameterUse& use = report_.parameters[t[2]];
       use.tested.insert(ScriptNumber(t[4]));
       firstTest_.try_emplace(t[2], shown_, line);
@@ -666,6 +669,7 @@ class Linter {
                 "&PARAMATER needs name=number, name+number or name-number: the engine refuses this one");
         return;
       }
+      CheckNumber((t[1] + param(2) + param(3)).substr(change.name.size() + 1), "&PARAMATER", line);
       ParameterUse& use = report_.parameters[TrimUpperCopy(change.name)];
       use.set = true;
       const std::int64_t delta = change.op == '+' ? change.operand : change.op == '-' ? -std::int64_t{change.operand} : 0;
@@ -674,19 +678,63 @@ class Linter {
     } else if (command == "&ENDING") {
       report_.statistics.endings.insert(Utf8(TrimUpperCopy(t[1])));
     } else if (command == "&SOUND") {
-      if (t[1] != "STOP") CheckMusic(ScriptNumber(t[1]), line);
+      if (t[1] != "STOP" && CheckNumber(t[1], "&SOUND", line)) {
+        const std::int32_t number = ScriptNumber(t[1]);
+        if (number < 0 || number > 99) {
+          AddHere(line, Severity::Warning, "bad-parameter",
+                  Format("&SOUND plays music numbers 0 to 99: %d is passed over and nothing plays", number));
+        }
+        CheckMusic(number, line);
+      }
+    } else if (command == "&TEXTSPEED") {
+      if (t[1] != "NORMAL" && CheckNumber(t[1], "&TEXTSPEED", line)) {
+        const std::int32_t ms = ScriptNumber(t[1]);
+        if (ms < 1 || ms > 1000) {
+          AddHere(line, Severity::Warning, "bad-parameter",
+                  Format("&TEXTSPEED takes NORMAL or 1 to 1000 ms a character: %d is passed over", ms));
+        }
+      }
     } else if (command == "&WAIT" || command == "&TEXTMODE") {
       // Their count rule is their own (a debug setting turns them off altogether).
       if (t.size() < 2) {
         AddHere(line, Severity::Error, "parameter-count", Format("%s needs at least 1 parameter(s)", command.c_str()));
       } else if (command == "&TEXTMODE" && t[1] != "SLOW" && t[1] != "NORMAL") {
         AddHere(line, Severity::Error, "malformed-command", "&TEXTMODE takes SLOW or NORMAL");
+      } else if (command == "&WAIT") {
+        CheckNumber(t[1], "&WAIT", line);
       }
     } else if (command == "&SOUND_CTRL") {
       if (t[1] == "LOOP" && t.size() < 3) {
         AddHere(line, Severity::Error, "parameter-count", "&SOUND_CTRL(LOOP, ...) needs ON or OFF");
+      } else if (t[1] == "LOOP") {
+        CheckWord(t[2], {"ON", "OFF"}, "&SOUND_CTRL(LOOP, ...)", line);
+      } else {
+        CheckWord(t[1], {"LOOP"}, "&SOUND_CTRL", line);
       }
     }
+  }
+
+  // A parameter the interpreter reads as a number: anything but a sign and digits reads as 0 or
+  // stops at the first other byte. Whether it is one.
+  bool CheckNumber(const std::string& token, const char* command, int line) {
+    const std::size_t digits = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+    const bool number = token.size() > digits && token.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (!number) {
+      AddHere(line, Severity::Warning, "bad-parameter",
+              Format("%s reads '%s' as the number %d", command, Utf8(token).c_str(), ScriptNumber(token)));
+    }
+    return number;
+  }
+
+  // A parameter the interpreter compares with a few words: any other word changes nothing.
+  void CheckWord(const std::string& token, std::initializer_list<const char*> words, const char* command, int line) {
+    std::string list;
+    for (const char* w : words) {
+      if (token == w) return;
+      list += list.empty() ? w : std::string(" or ") + w;
+    }
+    AddHere(line, Severity::Warning, "bad-parameter",
+            Format("%s takes %s here: '%s' is passed over", command, list.c_str(), Utf8(token).c_str()));
   }
 
   // A text block or a choice list takes the message window while the last text shown still waits
@@ -771,7 +819,7 @@ class Linter {
     const MusicTrack* track = FindMusicTrack(tracks_, number);
     if (!track) {
       AddHere(line, Severity::Warning, "missing-music",
-              Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number));
+              Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number + 1));
       return;
     }
     const AuthorSettings& author = game_.settings().author;
