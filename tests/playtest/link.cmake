@@ -2,7 +2,7 @@
 # tests/playtest/game, with the demo game's system pictures and music; played by orvex itself.
 set(PLAYTEST_DIR ${CMAKE_BINARY_DIR}/playtest-game)
 add_executable(orvex-playtest-generate ${dir}/generator/generate.cpp ${CMAKE_SOURCE_DIR}/demo/canvas.cpp
-               ${CMAKE_SOURCE_DIR}/demo/music.cpp)
+               ${CMAKE_SOURCE_DIR}/demo/gamefiles.cpp ${CMAKE_SOURCE_DIR}/demo/music.cpp)
 target_include_directories(orvex-playtest-generate PRIVATE ${CMAKE_SOURCE_DIR}/demo)
 target_link_libraries(orvex-playtest-generate PRIVATE orvex_engine orvex_platform_null)
 file(GLOB_RECURSE PLAYTEST_SOURCES CONFIGURE_DEPENDS ${dir}/game/*)

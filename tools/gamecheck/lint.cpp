@@ -678,22 +678,11 @@ class Linter {
     } else if (command == "&ENDING") {
       report_.statistics.endings.insert(Utf8(TrimUpperCopy(t[1])));
     } else if (command == "&SOUND") {
-      if (t[1] != "STOP" && CheckNumber(t[1], "&SOUND", line)) {
-        const std::int32_t number = ScriptNumber(t[1]);
-        if (number < 0 || number > 99) {
-          AddHere(line, Severity::Warning, "bad-parameter",
-                  Format("&SOUND plays music numbers 0 to 99: %d is passed over and nothing plays", number));
-        }
-        CheckMusic(number, line);
+      if (t[1] != "STOP" && CheckNumber(t[1], "&SOUND", line, 0, 99, "plays music numbers 0 to 99")) {
+        CheckMusic(ScriptNumber(t[1]), line);
       }
     } else if (command == "&TEXTSPEED") {
-      if (t[1] != "NORMAL" && CheckNumber(t[1], "&TEXTSPEED", line)) {
-        const std::int32_t ms = ScriptNumber(t[1]);
-        if (ms < 1 || ms > 1000) {
-          AddHere(line, Severity::Warning, "bad-parameter",
-                  Format("&TEXTSPEED takes NORMAL or 1 to 1000 ms a character: %d is passed over", ms));
-        }
-      }
+      if (t[1] != "NORMAL") CheckNumber(t[1], "&TEXTSPEED", line, 1, 1000, "takes NORMAL or 1 to 1000 ms a character");
     } else if (command == "&WAIT" || command == "&TEXTMODE") {
       // Their count rule is their own (a debug setting turns them off altogether).
       if (t.size() < 2) {
@@ -715,15 +704,21 @@ class Linter {
   }
 
   // A parameter the interpreter reads as a number: anything but a sign and digits reads as 0 or
-  // stops at the first other byte. Whether it is one.
-  bool CheckNumber(const std::string& token, const char* command, int line) {
+  // stops at the first other byte; a number outside lowest..highest (where `range` says what
+  // the command takes) is passed over. Whether it is a number the command uses.
+  bool CheckNumber(const std::string& token, const char* command, int line, std::int32_t lowest = INT32_MIN,
+                   std::int32_t highest = INT32_MAX, const char* range = "") {
     const std::size_t digits = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
-    const bool number = token.size() > digits && token.find_first_not_of("0123456789", digits) == std::string::npos;
-    if (!number) {
-      AddHere(line, Severity::Warning, "bad-parameter",
-              Format("%s reads '%s' as the number %d", command, Utf8(token).c_str(), ScriptNumber(token)));
+    const std::int32_t value = ScriptNumber(token);
+    if (token.size() <= digits || token.find_first_not_of("0123456789", digits) != std::string::npos) {
+      AddHere(line, Severity::Warning, "bad-parameter", Format("%s reads '%s' as the number %d", command, Utf8(token).c_str(), value));
+      return false;
     }
-    return number;
+    if (value < lowest || value > highest) {
+      AddHere(line, Severity::Warning, "bad-parameter", Format("%s %s: %d is passed over", command, range, value));
+      return false;
+    }
+    return true;
   }
 
   // A parameter the interpreter compares with a few words: any other word changes nothing.

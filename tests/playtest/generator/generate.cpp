@@ -7,15 +7,13 @@
 // demo game's (DEMO_DIR), and so is its music.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "canvas.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
+#include "gamefiles.h"
 #include "music.h"
-#include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "scenario/scenariofiles.h"
 
@@ -88,24 +86,11 @@ bool WritePicture(const fs::path& out, const Picture& p, const Canvas& canvas) {
   return false;
 }
 
-bool WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
 // A UTF-8 source as the Shift-JIS bytes the engine reads: packed into a container when `to`
 // names a .OLS file, else as plain text.
 bool WriteText(const fs::path& from, const fs::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::optional<std::string> sjis = platform::cp932::FromUtf8(utf8);
-  if (!in.good() && !in.eof()) return false;
-  if (!sjis) {
-    std::fprintf(stderr, "orvex-playtest-generate: %s holds characters Shift-JIS lacks\n", from.c_str());
-    return false;
-  }
+  const std::optional<std::string> sjis = ReadAsShiftJis(from, "orvex-playtest-generate");
+  if (!sjis) return false;
   if (to.extension() != ".OLS") return WriteBytes(to, *sjis);
   platform::FilePtr text(std::tmpfile());
   platform::FilePtr container(std::fopen(to.c_str(), "wb"));
