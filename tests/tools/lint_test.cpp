@@ -67,6 +67,11 @@ const Case kCases[] = {
     {"bad-parameter", "S:\n&CG(EV01_A,FADE)\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"bad-parameter", "S:\n&SOUND_CTRL(LOOP,YES)\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"bad-parameter", "S:\n&SOUND_CTRL(STOP)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"unset-name", "S:\n#5\nいち\n\n;\n", "", "scenario/start.txt", 3, Severity::Warning},
+    {"unset-name", "S:\n#05\nいち\n\n;\n", "", "scenario/start.txt", 3, Severity::Warning},
+    {"text-too-long", "S:\n#長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い\nいちにさんしごろく\n\n;\n", "",
+     "scenario/start.txt", 3, Severity::Warning},  // the name leaves the text no room
+    {"missing-name", "S:\n#1\nいち」\n\nに」\n\n;\n", "", "scenario/start.txt", 5, Severity::Warning},
     {"no-click-wait", "S:\nいち\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"no-click-wait", "S:\nいち\n \nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},  // blanks on the line
     {"no-click-wait", "S:\nいち\n&FI\n\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},

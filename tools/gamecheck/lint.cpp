@@ -523,6 +523,19 @@ class Linter {
       speakerKnown_ = true;
     }
     const std::string& speaker = lastSpeaker_;
+    const std::string name = TrimBothCopy(nameLine_);
+    if (speaker.empty() && name.size() >= 2 && name != "#0") {
+      AddHere(line, Severity::Warning, "unset-name",
+              Format("the name line '%s' shows no name: that Name is not set in the configuration", Utf8(name).c_str()));
+    }
+    // A spoken line carries its own closing bracket and leaves the opening one to the window; with
+    // no name line before it (a name line holds for one page only) it shows as narration.
+    if (nameLine_.empty() && text.size() >= 2 && text.compare(text.size() - 2, 2, "\x81\x76") == 0 &&
+        text.find("\x81\x75") == std::string::npos) {
+      AddHere(line, Severity::Warning, "missing-name",
+              "this spoken line (it ends in its closing bracket) has no name line before it on its page: it shows as "
+              "narration");
+    }
     const int noBrackets = nameLine_.size() >= 2 && nameLine_.compare(0, 2, "#0") == 0 ? 1 : 0;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
       if (!IsCharacter(text[i], text[i + 1])) {
@@ -534,8 +547,10 @@ class Linter {
     // A full line holds at least its width in cells less one (a double-byte character may wrap
     // a cell early), so a block within that many lines' worth needs no layout.
     const CRect area = CVideoController::TextAreaFor(speaker.size(), kCharStep);
-    const std::size_t perLine = static_cast<std::size_t>((area.right - area.left) / kCharStep - 1);
-    const int lines = text.size() + 2 <= kPageLines * perLine ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
+    // A name too long for the window leaves no room at all: every character takes a line.
+    const int perLine = (area.right - area.left) / kCharStep - 1;
+    const bool fits = perLine > 0 && text.size() + 2 <= static_cast<std::size_t>(kPageLines * perLine);
+    const int lines = fits ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
     if (lines > kPageLines) {
       AddHere(line, Severity::Warning, "text-too-long",
               Format("this text takes %d lines; the message window shows %d", lines, kPageLines));
