@@ -215,7 +215,7 @@ TEST(PlaytestGame, TheAnotherStoryIsChosenFromTheTitleAndPlayed) {
   EXPECT_EQ(out.find("\"AMRI03\""), std::string::npos) << out;
 }
 
-// The linter finds exactly the game's three deliberate slips; the explorer every ending and no
+// The linter finds exactly the game's four deliberate slips; the explorer every ending and no
 // dead end.
 TEST(PlaytestGame, TheToolsSeeTheWholeGame) {
   std::string out;
@@ -223,7 +223,8 @@ TEST(PlaytestGame, TheToolsSeeTheWholeGame) {
   EXPECT_NE(out.find("scenario/OPENING.OLS:43: warning: single-byte characters 'abcｱｲｳ'"), std::string::npos) << out;
   EXPECT_NE(out.find("scenario/OPENING.OLS:75: error: &JUMP: label 'NO_SUCH_LABEL'"), std::string::npos) << out;
   EXPECT_NE(out.find("scenario/school.txt:27: warning: &CG takes OL here: 'FADE' is passed over"), std::string::npos) << out;
-  EXPECT_NE(out.find("1 error(s), 2 warning(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find("scenario/ending.txt:10: warning: event picture 'BREL02' is 320x240"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 error(s), 3 warning(s)"), std::string::npos) << out;
   EXPECT_NE(out.find("5 scenario files"), std::string::npos) << out;
   EXPECT_EQ(RunCommand(kBin + "orvex-explore " + std::string(ORVEX_PLAYTEST_DIR), &out), 0);
   for (const char* found : {"NORMAL_END [main]", "TRUE_END [main]", "ANOTHER_YUKI [yuki]", "Labels no path reaches:\n  none",

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "display/dib.h"
+#include "display/imagefiles.h"
 #include "gamecheck/lint.h"
 #include "tools/toolgame.h"
 
@@ -121,6 +123,30 @@ TEST(Lint, ACleanScriptHasNoFindings) {
   EXPECT_EQ(report.statistics.labels, 2);
   EXPECT_EQ(report.statistics.endings.size(), 1u);
   EXPECT_EQ(report.statistics.speakers.at("葵").first, 7);  // 「こんにちは」, brackets counted
+}
+
+// Event pictures are shown as 640x480 24-bit screens: one of another depth shows black, one of
+// another size is cut or padded; 8-bit ones convert through their colours.
+TEST(Lint, EventPicturesTheEngineShowsBlackOrCut) {
+  ScriptGame game;
+  struct Picture {
+    const char* name;
+    int width, height, bits;
+    int line;  // of its finding, 0 for none
+  };
+  const Picture pictures[] = {{"EV32", 640, 480, 32, 2}, {"EVSMALL", 320, 240, 24, 3}, {"EVPAL", 640, 480, 8, 0},
+                              {"EVWIDE", 800, 480, 24, 5}};
+  for (const Picture& p : pictures) {
+    CDib dib;
+    ASSERT_EQ(dib.Create(p.width, p.height, p.bits), 0);
+    ASSERT_EQ(WritePictureFile(dib, game.folder.engine() + "graphics\\event\\" + p.name + ".png", PictureFileFormat::Png), 0);
+  }
+  game.Script("scenario/start.txt", "S:\n&CG(EV32)\n&CG(EVSMALL)\n&CG(EVPAL)\n&CG(EVWIDE)\n&CG(EV32)\n");
+  const gamecheck::LintReport report = LintOf(game);
+  for (const Picture& p : pictures) {
+    if (p.line != 0) EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+  }
+  EXPECT_EQ(report.Count(Severity::Warning), 3) << All(report);  // once a picture
 }
 
 // Music the track list lacks plays from the CD, one track on: music 7 is CD track 8.

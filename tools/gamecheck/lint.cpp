@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "common/utilities.h"
+#include "display/dib.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -638,6 +639,7 @@ class Linter {
       CheckPicture(t[1], CVideoController::PICTURE_BACKGROUND, line);
     } else if (command == "&CG") {
       const std::string resolved = CheckPicture(t[1], CVideoController::PICTURE_EVENT, line);
+      CheckEventPictureShape(resolved, line);
       eventPicture_ = FileNamePart(resolved);
       // Any other second word shows the picture as without one.
       if (t.size() > 2) CheckWord(t[2], {"OL"}, "&CG", line);
@@ -647,6 +649,7 @@ class Linter {
       } else {
         eventPicture_ = CScenarioProcessor::SabunPictureName(eventPicture_, param(1));
         CheckPicture(eventPicture_, CVideoController::PICTURE_EVENT, line, false);
+        CheckEventPictureShape(eventPicture_, line);
       }
     } else if (command == "&LD" || command == "&LD_2") {
       CheckLayerPicture(t[1], line);
@@ -791,6 +794,24 @@ class Linter {
     return resolved;
   }
 
+  // An event picture is shown as a 640x480 24-bit screen: another size is cut or padded with
+  // black from its top-left, and a depth other than 24 or 8 bits converts to black. Told at the
+  // picture's first use; a picture that does not load is the engine's own log line.
+  void CheckEventPictureShape(const std::string& name, int line) {
+    if (!eventShapeChecked_.insert(name).second || !PictureFound(name, CVideoController::PICTURE_EVENT)) return;
+    CDib picture;
+    if (picture.Load(CVideoController::GameFilePath(pictures_.FindPictureFile(name, CVideoController::PICTURE_EVENT))) != 0) return;
+    if (picture.bitsPerPixel() != 24 && picture.bitsPerPixel() != 8) {
+      AddHere(line, Severity::Warning, "event-picture",
+              Format("event picture '%s' has %d bits per pixel: the engine shows it black (save it with 24 or 8)",
+                     Utf8(name).c_str(), picture.bitsPerPixel()));
+    } else if (picture.width() != 640 || picture.height() != 480) {
+      AddHere(line, Severity::Warning, "event-picture",
+              Format("event picture '%s' is %dx%d: the engine shows its top-left 640x480, black where it has none",
+                     Utf8(name).c_str(), picture.width(), picture.height()));
+    }
+  }
+
   void CheckLayerPicture(const std::string& name, int line) {
     const std::string resolved = macros_.ResolveAlias(name);
     if (resolved != name) usedAliases_.insert(name);
@@ -878,6 +899,7 @@ class Linter {
   std::vector<MusicTrack> tracks_;
   bool trackListLoaded_ = false;
   std::array<std::unordered_map<std::string, bool>, 4> pictureCache_;  // one per PictureKind
+  std::unordered_set<std::string> eventShapeChecked_;
   std::vector<bool> pairKnown_ = std::vector<bool>(0x10000), pairValid_ = std::vector<bool>(0x10000);
   std::unordered_map<std::string, std::pair<std::int64_t, int>> speakerCounts_;
   std::string lastNameLine_, lastSpeaker_;
