@@ -192,6 +192,18 @@ TEST(PlaytestGame, TwoCharactersStandLeftAndRight) {
   }
 }
 
+// Control held (an input script's keydown, as a player's) runs the text and turns every page by
+// itself up to the first choice, which waits for its pick.
+TEST(PlaytestGame, ControlHeldRunsTheStoryToItsFirstChoice) {
+  const Game game(false);
+  game.folder.Write("input.txt", "500 keydown control\n");
+  std::string out;
+  ASSERT_EQ(game.Play("--scenario OPENING --input " + game.folder.native() + "/input.txt --run-for 60", &out), 0) << out;
+  const std::vector<std::string> log = game.Log();
+  EXPECT_EQ(LinesStartingWith(log, "Command:&JUMP(すぐに屋上へ行く").size(), 1u);
+  EXPECT_TRUE(LinesStartingWith(log, "ユーザー選択通知受信").empty());
+}
+
 // The another story: listed under its character on the catalogue screens, played with its own
 // background, its macro file and the main game's characters; its event picture stays out of the
 // album, its ending is recorded.
