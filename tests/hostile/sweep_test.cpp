@@ -21,6 +21,8 @@
 #include <zlib.h>
 
 #include "platform/cp932.h"
+#include "scenario/scenariofiles.h"
+#include "scenario/zstream.h"
 #include "support/testgame.h"
 
 namespace {
@@ -418,6 +420,20 @@ void AddScriptDamages(std::vector<Damage>& t) {
     return std::string("&SOUND(99999999999)\r\n&WAIT(99999999999)\r\n&TEXTSPEED(-99999999999)\r\n&PARAMATER(P=2147483647)\r\n"
                        "&PARAMATER(P+2147483647)\r\n&PARAMATER(P*-2147483648)\r\n&IF(PARAMATER,P,>,99999999999,THEN,GOTO,S)");
   }, {}));
+  // A script far larger than any game's, packed small (a zip bomb) or plain: read up to a bound.
+  Damage bomb{"ScriptContainerBomb", [](Sandbox& box) {
+                std::string packed;
+                CZStream().CompressBytes(std::string(200u << 20, 'a'), packed);
+                box.Write("scenario/START.OLS", std::string(kContainerMagic) + packed);
+              }, {"のオープンに失敗しました"}};
+  bomb.setup.options = "--autoplay --scenario START";
+  t.push_back(bomb);
+  Damage huge{"ScriptPlainHuge", [](Sandbox& box) {
+                box.Write("scenario/HOSTILE.txt", "");
+                fs::resize_file(box.Game("scenario/HOSTILE.txt"), 1ull << 30);
+              }, {"の読み書きに失敗しました"}};
+  huge.setup.options = "--autoplay --scenario HOSTILE";
+  t.push_back(huge);
   t.push_back(ScriptCase("ScriptSelfLoop", [](const Sandbox&) { return std::string("L:\r\n&GOTO(L)"); }, {"steps without any wait"}));
 }
 
