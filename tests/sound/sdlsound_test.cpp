@@ -335,13 +335,15 @@ class NoticeWindow final : public platform::Window {
 };
 
 TEST_F(SdlSoundTest, OneNoticePerPlayFromTheAudioThread) {
-  folder.Write("snd/tone.wav", Wave(Tone(0.1, 440)));
+  // Ten seconds keep even the disk writer busy for a good part of a second: a play from the start
+  // is still running when the test stops it, however late the test gets there.
+  folder.Write("snd/tone.wav", Wave(Tone(10.0, 440)));
   NoticeWindow window(backend.queue());
   platform::MediaDevices devices(platform::CreateSdlMediaDriver({}));
   std::uint16_t id = 0;
   ASSERT_EQ(devices.Open({platform::MediaType::Wave, folder.engine() + "snd\\tone.wav"}, &id), 0u);
   ASSERT_EQ(devices.Play(id, 0, std::nullopt, &window), 0u);
-  ASSERT_EQ(devices.Play(id, 0, std::nullopt, &window), 0u);
+  ASSERT_EQ(devices.Play(id, 9900, std::nullopt, &window), 0u);  // its last tenth of a second: it ends
   ASSERT_TRUE(PumpUntil([&] { return window.codes.size() >= 2; }));
   ASSERT_EQ(devices.Play(id, 0, std::nullopt, &window), 0u);
   ASSERT_EQ(devices.Stop(id), 0u);
