@@ -125,19 +125,79 @@ ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
   return Select(_mm_cmpeq_epi32(s, keys), dx, _mm_packus_epi16(lo, hi));
 }
 
-// Sixteen pixels at a time: 48 destination bytes are read and written as three whole vectors, so
-// no load ever overlaps the store before it.
-ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
-  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+// A constant the compiler must keep in a register: folded into memory operands instead, the
+// loads of a 16-pixel step would outnumber those the processor issues in its cycles.
+inline __m128i InRegister(__m128i v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
+// Sixteen pixels, four groups of BGRx, written as 48 contiguous bytes: each group packed to 12
+// bytes and stored as 16, the next store covering the 4 spare ones; the last group is joined to
+// the end of the third so that no store reaches past the block. Two patterns in all, so they stay
+// in registers in the loops around it.
+struct Pack48 {
+  __m128i low = InRegister(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  __m128i high = InRegister(_mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14));
+
+  ORVEX_SSSE3 void Store(std::uint8_t* d, __m128i p0, __m128i p1, __m128i p2, __m128i p3) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(p0, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm_shuffle_epi8(p1, low));
+    StoreSecondHalf(d, p2, p3);
+  }
+  // The first two groups alone, bytes 0-23 and nothing past them.
+  ORVEX_SSSE3 void StoreFirstHalf(std::uint8_t* d, __m128i p0, __m128i p1) const {
+    const __m128i c1 = _mm_shuffle_epi8(p1, low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_shuffle_epi8(p0, low), _mm_slli_si128(c1, 12)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm_srli_si128(c1, 4));
+  }
+  // The last two groups alone, bytes 24-47.
+  ORVEX_SSSE3 void StoreSecondHalf(std::uint8_t* d, __m128i p2, __m128i p3) const {
+    const __m128i c2 = _mm_shuffle_epi8(p2, low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 24), c2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(c2, 8), _mm_shuffle_epi8(p3, high)));
+  }
+};
+
+// A block of sixteen pixels with some neither opaque nor the key, worked as two halves of eight:
+// at an edge often only one of them needs the blend. Kept out of line: its constants would
+// otherwise hold registers the opaque and key blocks need, and spill them.
+ORVEX_SSSE3 __attribute__((noinline)) void BlendBlock16Ssse3(const __m128i* s, std::uint8_t* d, __m128i keys) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m128i pack01 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4);
-  const __m128i pack11 = _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i pack12 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9);
-  const __m128i pack22 = _mm_setr_epi8(10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i pack23 = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i one = _mm_set1_epi8(1);
+  const Pack48 pack;
+  const auto* dv = reinterpret_cast<const __m128i*>(d);
+  // All 48 destination bytes are read before any is written.
+  const __m128i d0 = _mm_loadu_si128(dv), d1 = _mm_loadu_si128(dv + 1), d2 = _mm_loadu_si128(dv + 2);
+  const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1), s2 = _mm_loadu_si128(s + 2), s3 = _mm_loadu_si128(s + 3);
+  // Which rule a half follows: 0 the blend, 1 opaque, 2 key pixels only.
+  const auto rule = [&](__m128i a, __m128i b) ORVEX_SSSE3 {
+    const __m128i ka = _mm_cmpeq_epi32(a, keys), kb = _mm_cmpeq_epi32(b, keys);
+    if (_mm_movemask_epi8(_mm_and_si128(ka, kb)) == 0xFFFF) return 2;
+    const __m128i solid = _mm_and_si128(_mm_and_si128(a, b), alpha);
+    return _mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(solid, alpha), _mm_cmpeq_epi32(ka, ka)), _mm_or_si128(ka, kb))) == 0 ? 1 : 0;
+  };
+  const int first = rule(s0, s1), second = rule(s2, s3);
+  if (first != 2) {
+    const __m128i p0 = first == 1 ? _mm_subs_epu8(s0, one) : Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
+    const __m128i p1 = first == 1 ? _mm_subs_epu8(s1, one) : Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
+    pack.StoreFirstHalf(d, p0, p1);
+  }
+  if (second != 2) {
+    const __m128i p2 = second == 1 ? _mm_subs_epu8(s2, one) : Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
+    const __m128i p3 = second == 1 ? _mm_subs_epu8(s3, one) : Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
+    pack.StoreSecondHalf(d, p2, p3);
+  }
+}
+
+// Sixteen pixels at a time: opaque pixels only (no destination read), key pixels only, or the
+// blend.
+ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
+  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i alpha = InRegister(_mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  const __m128i one = InRegister(_mm_set1_epi8(1));
+  const Pack48 pack;
   // A key of any other alpha cannot be among pixels that are all opaque: their block needs no
   // key test.
   const bool opaqueKey = key >> 24 == 0xFF;
@@ -145,31 +205,22 @@ ORVEX_SSSE3 void AlphaRowSsse3(SpriteRows r, std::uint32_t key) {
   for (; i + 16 <= r.count; i += 16) {
     const auto* s = reinterpret_cast<const __m128i*>(r.picture + 4 * i);
     const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1), s2 = _mm_loadu_si128(s + 2), s3 = _mm_loadu_si128(s + 3);
-    auto* d = reinterpret_cast<__m128i*>(r.destination + 3 * i);
-    const __m128i solid = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+    std::uint8_t* d = r.destination + 3 * i;
     const auto keyed = [&]() ORVEX_SSSE3 {
       return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
                           _mm_or_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
     };
-    __m128i p0, p1, p2, p3;
+    const __m128i solid = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(solid, alpha), alpha)) == 0xFFFF &&
         (!opaqueKey || _mm_movemask_epi8(keyed()) == 0)) {
       // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
-      p0 = _mm_subs_epu8(s0, one), p1 = _mm_subs_epu8(s1, one), p2 = _mm_subs_epu8(s2, one), p3 = _mm_subs_epu8(s3, one);
-    } else {
-      const __m128i allKeys = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
-                                            _mm_and_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
-      if (_mm_movemask_epi8(allKeys) == 0xFFFF) continue;
-      const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1), d2 = _mm_loadu_si128(d + 2);
-      p0 = Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
-      p1 = Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
-      p2 = Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
-      p3 = Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
+      pack.Store(d, _mm_subs_epu8(s0, one), _mm_subs_epu8(s1, one), _mm_subs_epu8(s2, one), _mm_subs_epu8(s3, one));
+      continue;
     }
-    // Each output vector takes the colour bytes of two groups straight to their places.
-    _mm_storeu_si128(d, _mm_or_si128(_mm_shuffle_epi8(p0, pack), _mm_shuffle_epi8(p1, pack01)));
-    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_shuffle_epi8(p1, pack11), _mm_shuffle_epi8(p2, pack12)));
-    _mm_storeu_si128(d + 2, _mm_or_si128(_mm_shuffle_epi8(p2, pack22), _mm_shuffle_epi8(p3, pack23)));
+    const __m128i allKeys = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(s0, keys), _mm_cmpeq_epi32(s1, keys)),
+                                          _mm_and_si128(_mm_cmpeq_epi32(s2, keys), _mm_cmpeq_epi32(s3, keys)));
+    if (_mm_movemask_epi8(allKeys) == 0xFFFF) continue;
+    BlendBlock16Ssse3(s, d, keys);
   }
   AlphaRowPlain(r, key, i);
 }
@@ -252,16 +303,13 @@ ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
   return _mm256_shuffle_epi8(out, pack);
 }
 
-// Writes sixteen pixels packed 12 bytes to a lane (four groups of four) as 48 bytes: each half
-// made 24 contiguous bytes and stored as 16 and 8, so no store reaches past the block (a wider
-// one would hold up the next block's destination loads).
-ORVEX_AVX2 inline void StorePacked(std::uint8_t* d, __m256i p01, __m256i p23) {
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-  const __m256i a = _mm256_permutevar8x32_epi32(p01, lanes), b = _mm256_permutevar8x32_epi32(p23, lanes);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(a));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(a, 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 24), _mm256_castsi256_si128(b));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 40), _mm256_extracti128_si256(b, 1));
+// Sixteen pixels packed 12 bytes to a lane (four groups of four) written as 48 contiguous bytes,
+// a whole store and a half one, so no store reaches past the block.
+ORVEX_AVX2 inline void StorePacked48(std::uint8_t* d, __m256i p01, __m256i p23) {
+  const __m256i r0 = _mm256_permutevar8x32_epi32(p01, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0));
+  const __m256i r1 = _mm256_permutevar8x32_epi32(p23, _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blend_epi32(r0, r1, 0xC0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(p23, _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 0))));
 }
 
 // Thirty-two pixels packed 12 bytes to a lane (four vectors of two groups of four) written as 96
@@ -278,17 +326,16 @@ ORVEX_AVX2 inline void StorePacked96(std::uint8_t* d, __m256i p0, __m256i p1, __
   _mm256_storeu_si256(out + 2, _mm256_blend_epi32(r2, r3, 0xFC));
 }
 
+
 // The 16 destination bytes at `low` and at `high`, one to a lane.
 ORVEX_AVX2 inline __m256i DestinationGroups(const std::uint8_t* d, int low, int high) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + low))),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + high)), 1);
 }
 
-// Thirty-two pixels a step, tested on whole vectors: opaque pixels only (no destination read),
-// key pixels only, or the blend; the 96 destination bytes are read as 16-byte groups of four
-// pixels, the last one ending at the block's end.
-ORVEX_AVX2 int AlphaBlocks32(SpriteRows r, std::uint32_t key) {
-  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+// Sixteen pixels (two vectors, four pixels to a lane) by the same rule: key pixels only, opaque
+// pixels only, or the blend.
+ORVEX_AVX2 inline void AlphaBlock16(const std::uint8_t* picture, std::uint8_t* d, __m256i keys, bool opaqueKey) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i ones = _mm256_set1_epi32(-1);
   const __m256i one = _mm256_set1_epi8(1);
@@ -298,6 +345,36 @@ ORVEX_AVX2 int AlphaBlocks32(SpriteRows r, std::uint32_t key) {
                                           9, 10, 11, -1);
   const __m256i spreadLast = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11,
                                               12, -1, 13, 14, 15, -1);
+  const auto* s = reinterpret_cast<const __m256i*>(picture);
+  const __m256i s01 = _mm256_loadu_si256(s), s23 = _mm256_loadu_si256(s + 1);
+  const __m256i k01 = _mm256_cmpeq_epi32(s01, keys), k23 = _mm256_cmpeq_epi32(s23, keys);
+  const __m256i anyKey = _mm256_or_si256(k01, k23);
+  if (_mm256_testc_si256(_mm256_and_si256(s01, s23), alpha) && (!opaqueKey || _mm256_testz_si256(anyKey, anyKey))) {
+    // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
+    StorePacked48(d, _mm256_shuffle_epi8(_mm256_subs_epu8(s01, one), pack), _mm256_shuffle_epi8(_mm256_subs_epu8(s23, one), pack));
+    return;
+  }
+  if (_mm256_testc_si256(_mm256_and_si256(k01, k23), ones)) return;
+  const __m256i dx01 = _mm256_shuffle_epi8(DestinationGroups(d, 0, 12), spread);
+  const __m256i dx23 = _mm256_shuffle_epi8(DestinationGroups(d, 24, 32), spreadLast);
+  // Most blended blocks hold no key pixel, which saves keeping them.
+  if (_mm256_testz_si256(anyKey, anyKey)) {
+    StorePacked48(d, _mm256_shuffle_epi8(BlendColours8(s01, dx01), pack), _mm256_shuffle_epi8(BlendColours8(s23, dx23), pack));
+    return;
+  }
+  StorePacked48(d, Blend8(s01, dx01, keys), Blend8(s23, dx23, keys));
+}
+
+// Thirty-two pixels a step, tested on whole vectors: opaque pixels only (no destination read),
+// key pixels only, or the blend; the 96 destination bytes are read as 16-byte groups of four
+// pixels, the last one ending at the block's end.
+ORVEX_AVX2 void AlphaRowAvx2(SpriteRows r, std::uint32_t key) {
+  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                        -1, -1, -1, -1);
   // A key of any other alpha cannot be among pixels that are all opaque, so their block needs
   // no key test.
   const bool opaqueKey = key >> 24 == 0xFF;
@@ -317,60 +394,22 @@ ORVEX_AVX2 int AlphaBlocks32(SpriteRows r, std::uint32_t key) {
                     _mm256_shuffle_epi8(_mm256_subs_epu8(s2, one), pack), _mm256_shuffle_epi8(_mm256_subs_epu8(s3, one), pack));
       continue;
     }
-    const __m256i k0 = _mm256_cmpeq_epi32(s0, keys), k1 = _mm256_cmpeq_epi32(s1, keys), k2 = _mm256_cmpeq_epi32(s2, keys),
-                  k3 = _mm256_cmpeq_epi32(s3, keys);
-    if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(k0, k1), _mm256_and_si256(k2, k3)), ones)) continue;
-    const __m256i dx0 = _mm256_shuffle_epi8(DestinationGroups(d, 0, 12), spread), dx1 = _mm256_shuffle_epi8(DestinationGroups(d, 24, 36), spread);
-    const __m256i dx2 = _mm256_shuffle_epi8(DestinationGroups(d, 48, 60), spread), dx3 = _mm256_shuffle_epi8(DestinationGroups(d, 72, 80), spreadLast);
-    // Most blended blocks hold no key pixel, which saves keeping them.
-    if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(k0, k1), _mm256_or_si256(k2, k3)), ones)) {
-      StorePacked96(d, _mm256_shuffle_epi8(BlendColours8(s0, dx0), pack), _mm256_shuffle_epi8(BlendColours8(s1, dx1), pack),
-                    _mm256_shuffle_epi8(BlendColours8(s2, dx2), pack), _mm256_shuffle_epi8(BlendColours8(s3, dx3), pack));
+    if (_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(s0, keys), _mm256_cmpeq_epi32(s1, keys)),
+                                            _mm256_and_si256(_mm256_cmpeq_epi32(s2, keys), _mm256_cmpeq_epi32(s3, keys))),
+                           ones))
       continue;
-    }
-    StorePacked96(d, Blend8(s0, dx0, keys), Blend8(s1, dx1, keys), Blend8(s2, dx2, keys), Blend8(s3, dx3, keys));
+    // A mixed block is worked as two halves: at an edge often only one of them needs the blend.
+    AlphaBlock16(r.picture + 4 * i, d, keys, opaqueKey);
+    AlphaBlock16(r.picture + 4 * i + 64, d + 48, keys, opaqueKey);
   }
-  return i;
-}
-
-ORVEX_AVX2 void AlphaRowAvx2(SpriteRows r, std::uint32_t key) {
-  const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i one = _mm256_set1_epi8(1);
-  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
-                                        -1, -1, -1, -1);
-  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1,
-                                          9, 10, 11, -1);
-  // Dwords 0-2 and 3-5 of a half's 24 bytes go to its two lanes.
-  const __m256i spreadLanes = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-  // Sixteen pixels at a time after the whole blocks.
-  int i = AlphaBlocks32(r, key);
-  for (; i + 16 <= r.count; i += 16) {
-    const auto* s = reinterpret_cast<const __m256i*>(r.picture + 4 * i);
-    const __m256i s01 = _mm256_loadu_si256(s), s23 = _mm256_loadu_si256(s + 1);
-    const __m256i k01 = _mm256_cmpeq_epi32(s01, keys), k23 = _mm256_cmpeq_epi32(s23, keys);
-    if (_mm256_movemask_epi8(_mm256_and_si256(k01, k23)) == -1) continue;
-    std::uint8_t* d = r.destination + 3 * i;
-    // Every alpha byte is 255 when the alpha bytes of both halves ANDed together are.
-    const __m256i solid = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(s01, s23), alpha), alpha);
-    if (_mm256_movemask_epi8(_mm256_or_si256(k01, k23)) == 0 && _mm256_movemask_epi8(solid) == -1) {
-      // Alpha 255 everywhere: (s * 255) >> 8 is s - 1 held at 0, and the destination is not read.
-      const __m256i p01 = _mm256_shuffle_epi8(_mm256_subs_epu8(s01, one), pack);
-      const __m256i p23 = _mm256_shuffle_epi8(_mm256_subs_epu8(s23, one), pack);
-      StorePacked(d, p01, p23);
-      continue;
-    }
-    // Each half's 24 destination bytes, four pixels to a lane.
-    const auto* dv = reinterpret_cast<const __m128i*>(d);
-    const __m256i d01 = _mm256_set_m128i(_mm_loadl_epi64(dv + 1), _mm_loadu_si128(dv));
-    const __m256i d23 = _mm256_set_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 40)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 24)));
-    const __m256i dx01 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(d01, spreadLanes), spread);
-    const __m256i dx23 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(d23, spreadLanes), spread);
-    StorePacked(d, Blend8(s01, dx01, keys), Blend8(s23, dx23, keys));
+  if (i + 16 <= r.count) {
+    AlphaBlock16(r.picture + 4 * i, r.destination + 3 * i, keys, opaqueKey);
+    i += 16;
   }
   _mm256_zeroupper();
   AlphaRowPlain(r, key, i);
 }
+
 
 #define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw,bmi2")))
 
@@ -607,11 +646,12 @@ void DrawSprite(CDib& destination, const CDib& picture, int centreX, SpritePath 
   std::uint32_t key32;
   std::memcpy(&key32, key, 4);
   const KeyPattern pattern(key);
-  // Rows are stored bottom-up: each row down lies one stride lower (unsigned, so the step past
-  // the last row wraps harmlessly).
-  std::size_t pictureOffset = picture.PixelOffset(c0, r0);
-  std::size_t destinationOffset = destination.PixelOffset(static_cast<int>(left + c0), top + r0);
-  for (int row = r0; row < r1; ++row, pictureOffset -= picture.stride(), destinationOffset -= destination.stride()) {
+  // Rows are stored bottom-up; they are drawn from the lowest address up, the order the
+  // processor's prefetchers follow best (each row is drawn on its own, so the order changes
+  // nothing else).
+  std::size_t pictureOffset = picture.PixelOffset(c0, r1 - 1);
+  std::size_t destinationOffset = destination.PixelOffset(static_cast<int>(left + c0), top + r1 - 1);
+  for (int row = r0; row < r1; ++row, pictureOffset += picture.stride(), destinationOffset += destination.stride()) {
     const SpriteRows r{base + pictureOffset, destination.pixels() + destinationOffset, c1 - c0};
     if (bytes == 3) {
       KeyedRow24(r, pattern, path);

@@ -55,6 +55,29 @@ CDib Patterned(int width, int height, int bits, std::uint32_t seed) {
   return pic;
 }
 
+// A picture of runs of one kind each, 1 to 80 pixels long, as inside and around a figure: opaque,
+// the key, and (at 32 bits) partly transparent pixels, so that whole blocks and halves of blocks
+// of every kind meet at every offset.
+CDib Runs(int width, int height, int bits, std::uint32_t seed) {
+  CDib pic;
+  pic.Create(width, height, bits);
+  const int bytes = bits / 8;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 0; y < height; ++y) {
+    int left = 0;
+    unsigned kind = 0;
+    for (int x = 0; x < width; ++x, --left) {
+      if (left <= 0) left = 1 + static_cast<int>(next() >> 8) % 80, kind = (next() >> 12) % (bytes == 4 ? 3u : 2u);
+      std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
+      const bool key = (x == 0 && y == 0) || kind == 1;
+      const std::uint32_t v = next();
+      for (int i = 0; i < bytes; ++i) p[i] = key ? (i == 1 ? 0xFF : 0x00) : static_cast<std::uint8_t>(v >> (8 * i));
+      if (bytes == 4 && !key) p[3] = kind == 0 ? 0xFF : static_cast<std::uint8_t>(p[3] % 255);
+    }
+  }
+  return pic;
+}
+
 }  // namespace
 
 TEST(SpriteTest, ColourKeyIsTheTopLeftPixel) {
@@ -129,14 +152,18 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
           }
         }
       }
-      CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
-        return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
-      });
-      CDib actual = expected;
-      ReferenceSprite(expected, pic, c.centreX);
-      DrawSprite(actual, pic, c.centreX, path);
-      EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
-          << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << static_cast<int>(path);
+      const CDib pictures[] = {pic, Runs(c.width, c.height, c.bits, seed)};
+      for (const CDib& drawn : pictures) {
+        CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
+          return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
+        });
+        CDib actual = expected;
+        ReferenceSprite(expected, drawn, c.centreX);
+        DrawSprite(actual, drawn, c.centreX, path);
+        EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
+            << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << static_cast<int>(path)
+            << (&drawn == pictures ? "" : " (runs)");
+      }
     }
   }
 }
