@@ -112,8 +112,8 @@ ORVEX_SSSE3 void KeyedRow24Ssse3(SpriteRows r, const KeyPattern& pattern) {
 // Four pixels: picture BGRA and destination spread to BGRx, blended to BGRx by one multiply-add
 // per colour byte pair: with picture and destination bytes made signed (x - 128) and the weights
 // a and 255 - a unsigned, the sum is T - 255 * 128 for T = s * a + d * (255 - a), which stays
-// within -32640..32385 and so never saturates. Key pixels keep the destination.
-ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
+// within -32640..32385 and so never saturates.
+ORVEX_SSSE3 inline __m128i BlendColours4(__m128i s, __m128i dx) {
   const __m128i bias = _mm_set1_epi8(-128);
   const __m128i complement = _mm_set1_epi16(static_cast<short>(0xFF00));  // 255 - a in the odd bytes
   const __m128i sb = _mm_xor_si128(s, bias), db = _mm_xor_si128(dx, bias);
@@ -122,7 +122,7 @@ ORVEX_SSSE3 inline __m128i Blend4(__m128i s, __m128i dx, __m128i keys) {
   const __m128i offset = _mm_set1_epi16(255 * 128);
   const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(wLo, _mm_unpacklo_epi8(sb, db)), offset), 8);
   const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(wHi, _mm_unpackhi_epi8(sb, db)), offset), 8);
-  return Select(_mm_cmpeq_epi32(s, keys), dx, _mm_packus_epi16(lo, hi));
+  return _mm_packus_epi16(lo, hi);
 }
 
 // A constant the compiler must keep in a register: folded into memory operands instead, the
@@ -159,9 +159,10 @@ struct Pack48 {
   }
 };
 
-// A block of sixteen pixels with some neither opaque nor the key, worked as two halves of eight:
-// at an edge often only one of them needs the blend. Kept out of line: its constants would
-// otherwise hold registers the opaque and key blocks need, and spill them.
+// A block of sixteen pixels with some neither opaque nor the key, worked as two halves of eight,
+// each by the rule it needs: at an edge often only one of them needs the blend, and most blended
+// halves hold no key pixel to keep. Kept out of line: its constants would otherwise hold
+// registers the opaque and key blocks need, and spill them.
 ORVEX_SSSE3 __attribute__((noinline)) void BlendBlock16Ssse3(const __m128i* s, std::uint8_t* d, __m128i keys) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -171,24 +172,24 @@ ORVEX_SSSE3 __attribute__((noinline)) void BlendBlock16Ssse3(const __m128i* s, s
   // All 48 destination bytes are read before any is written.
   const __m128i d0 = _mm_loadu_si128(dv), d1 = _mm_loadu_si128(dv + 1), d2 = _mm_loadu_si128(dv + 2);
   const __m128i s0 = _mm_loadu_si128(s), s1 = _mm_loadu_si128(s + 1), s2 = _mm_loadu_si128(s + 2), s3 = _mm_loadu_si128(s + 3);
-  // Which rule a half follows: 0 the blend, 1 opaque, 2 key pixels only.
-  const auto rule = [&](__m128i a, __m128i b) ORVEX_SSSE3 {
+  // Two groups of four: false when they are key pixels only and keep the destination, else their
+  // drawn pixels in p and q.
+  const auto half = [&](__m128i a, __m128i b, __m128i da, __m128i db, __m128i& p, __m128i& q) ORVEX_SSSE3 {
     const __m128i ka = _mm_cmpeq_epi32(a, keys), kb = _mm_cmpeq_epi32(b, keys);
-    if (_mm_movemask_epi8(_mm_and_si128(ka, kb)) == 0xFFFF) return 2;
-    const __m128i solid = _mm_and_si128(_mm_and_si128(a, b), alpha);
-    return _mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(solid, alpha), _mm_cmpeq_epi32(ka, ka)), _mm_or_si128(ka, kb))) == 0 ? 1 : 0;
+    if (_mm_movemask_epi8(_mm_and_si128(ka, kb)) == 0xFFFF) return false;
+    const bool keyed = _mm_movemask_epi8(_mm_or_si128(ka, kb)) != 0;
+    if (!keyed && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(a, b), alpha), alpha)) == 0xFFFF) {
+      p = _mm_subs_epu8(a, one), q = _mm_subs_epu8(b, one);
+      return true;
+    }
+    const __m128i dxa = _mm_shuffle_epi8(da, spread), dxb = _mm_shuffle_epi8(db, spread);
+    p = BlendColours4(a, dxa), q = BlendColours4(b, dxb);
+    if (keyed) p = Select(ka, dxa, p), q = Select(kb, dxb, q);
+    return true;
   };
-  const int first = rule(s0, s1), second = rule(s2, s3);
-  if (first != 2) {
-    const __m128i p0 = first == 1 ? _mm_subs_epu8(s0, one) : Blend4(s0, _mm_shuffle_epi8(d0, spread), keys);
-    const __m128i p1 = first == 1 ? _mm_subs_epu8(s1, one) : Blend4(s1, _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), spread), keys);
-    pack.StoreFirstHalf(d, p0, p1);
-  }
-  if (second != 2) {
-    const __m128i p2 = second == 1 ? _mm_subs_epu8(s2, one) : Blend4(s2, _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), spread), keys);
-    const __m128i p3 = second == 1 ? _mm_subs_epu8(s3, one) : Blend4(s3, _mm_shuffle_epi8(_mm_srli_si128(d2, 4), spread), keys);
-    pack.StoreSecondHalf(d, p2, p3);
-  }
+  __m128i p0, p1, p2, p3;
+  if (half(s0, s1, d0, _mm_alignr_epi8(d1, d0, 12), p0, p1)) pack.StoreFirstHalf(d, p0, p1);
+  if (half(s2, s3, _mm_alignr_epi8(d2, d1, 8), _mm_srli_si128(d2, 4), p2, p3)) pack.StoreSecondHalf(d, p2, p3);
 }
 
 // Sixteen pixels at a time: opaque pixels only (no destination read), key pixels only, or the
@@ -277,7 +278,7 @@ ORVEX_AVX2 void KeyedRow24Avx2(SpriteRows r, const KeyPattern& pattern) {
   _mm256_zeroupper();
 }
 
-// The colours of Blend4 for two groups of four pixels, one per 128-bit lane, as BGRx, worked in
+// BlendColours4 for two groups of four pixels, one per 128-bit lane, as BGRx, worked in
 // 16-bit words without unpacking: the even bytes (blue, red) and the odd ones (green, alpha) of
 // picture and destination paired in place, both under the one pair of weights of their pixel.
 ORVEX_AVX2 inline __m256i BlendColours8(__m256i s, __m256i dx) {
@@ -295,7 +296,7 @@ ORVEX_AVX2 inline __m256i BlendColours8(__m256i s, __m256i dx) {
   return _mm256_or_si256(lowBytes, highBytes);
 }
 
-// Blend4 itself for two groups, packed to 12 bytes a lane.
+// BlendColours8 with key pixels keeping the destination, packed to 12 bytes a lane.
 ORVEX_AVX2 inline __m256i Blend8(__m256i s, __m256i dx, __m256i keys) {
   const __m256i out = _mm256_blendv_epi8(BlendColours8(s, dx), dx, _mm256_cmpeq_epi32(s, keys));
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
@@ -477,7 +478,7 @@ ORVEX_AVX512 void KeyedRow24Avx512(SpriteRows r, const KeyPattern& pattern) {
 }
 
 // (s * a + d * (255 - a)) >> 8 in each byte of sixteen BGRA pixels over BGRx ones, by the
-// multiply-add of Blend4. (Broadcasts and permutes here are the masked forms: GCC warns that the
+// multiply-add of BlendColours4. (Broadcasts and permutes here are the masked forms: GCC warns that the
 // plain ones read an undefined vector.)
 ORVEX_AVX512 inline __m512i BlendBytes16(__m512i s, __m512i dx) {
   const __m512i bias = _mm512_set1_epi8(-128);
