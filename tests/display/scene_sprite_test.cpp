@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/blendkernels.h"
 #include "display/scene.h"
 #include "displaytest.h"
 
@@ -78,6 +79,14 @@ CDib Runs(int width, int height, int bits, std::uint32_t seed) {
   return pic;
 }
 
+// The kernels of every path this processor runs, the plain ones first.
+std::vector<const BlendKernels*> Paths() {
+  std::vector<const BlendKernels*> paths = {&PlainBlendKernels(), &Sse2BlendKernels()};
+  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back(avx2);
+  if (const BlendKernels* avx512 = Avx512BlendKernels()) paths.push_back(avx512);
+  return paths;
+}
+
 }  // namespace
 
 TEST(SpriteTest, ColourKeyIsTheTopLeftPixel) {
@@ -85,7 +94,7 @@ TEST(SpriteTest, ColourKeyIsTheTopLeftPixel) {
   const CDib pic = display_test::MakePicture(8, 8, [](int x, int y) {
     return x < 4 ? Px{0, 255, 0} : Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7};
   });
-  DrawSprite(dst, pic, 32);
+  CSprite(pic).Draw(dst, 32);
   // Left at 32 - 4 = 28, standing on the bottom edge: rows 40..47.
   EXPECT_EQ(display_test::PixelAt(dst, 28, 40), (Px{9, 9, 9}));
   EXPECT_EQ(display_test::PixelAt(dst, 32, 40), (Px{4, 0, 7}));
@@ -108,7 +117,7 @@ TEST(SpriteTest, AlphaBlendsOverTheDestination) {
   // Make the key some other pixel value, used nowhere else.
   const std::uint8_t key[4] = {1, 2, 3, 4};
   std::memcpy(pic.pixels() + pic.PixelOffset(0, 0), key, 4);
-  DrawSprite(dst, pic, 8);
+  CSprite(pic).Draw(dst, 8);
   auto blend = [](int s) { return static_cast<std::uint8_t>((s * 128 + 255 * 127) >> 8); };
   EXPECT_EQ(display_test::PixelAt(dst, 7, 13), (Px{blend(10), blend(100), blend(200)}));
   EXPECT_EQ(display_test::PixelAt(dst, 6, 12), (Px{255, 255, 255}));  // the key pixel
@@ -119,7 +128,7 @@ TEST(SpriteTest, WideCharacterAtTheLeftPositionIsClipped) {
   const CDib pic = display_test::MakePicture(400, 10, [](int x, int y) {
     return x == 0 && y == 0 ? Px{0, 255, 0} : Px{static_cast<std::uint8_t>(x & 0xFF), static_cast<std::uint8_t>(x >> 8), 1};
   });
-  DrawSprite(dst, pic, 160);
+  CSprite(pic).Draw(dst, 160);
   EXPECT_EQ(display_test::PixelAt(dst, 0, 479), (Px{40, 0, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 359, 479), (Px{399 & 0xFF, 1, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 360, 479), (Px{0, 0, 0}));
@@ -139,7 +148,7 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
                         {1, 9, 24, 0},       {1, 9, 32, 639},     {20, 40, 24, 300},  {21, 40, 24, 301},
                         {22, 40, 32, 302},   {42, 40, 24, 303},   {43, 40, 32, 304},  {63, 40, 24, 305},
                         {65, 40, 32, 306},   {15, 40, 32, 7}};
-  for (const SpritePath path : AvailableSpritePaths()) {
+  for (std::size_t path = 0; path < Paths().size(); ++path) {
     std::uint32_t seed = 7;
     for (const Case& c : cases) {
       CDib pic = Patterned(c.width, c.height, c.bits, seed++);
@@ -159,9 +168,9 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
         });
         CDib actual = expected;
         ReferenceSprite(expected, drawn, c.centreX);
-        DrawSprite(actual, drawn, c.centreX, path);
+        CSprite(drawn).Draw(actual, c.centreX, *Paths()[path]);
         EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
-            << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << static_cast<int>(path)
+            << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << path
             << (&drawn == pictures ? "" : " (runs)");
       }
     }
@@ -175,7 +184,7 @@ TEST(SpriteTest, PalettePicturesAreDrawnThroughTheirColours) {
   pic.colorTable()[1] = {50, 60, 70, 0};
   for (int x = 0; x < 4; ++x) pic.pixels()[pic.PixelOffset(x, 0)] = x < 2 ? 0 : 1;
   CDib dst = display_test::Solid(8, 8, 1, 1, 1);
-  DrawSprite(dst, pic, 4);
+  CSprite(pic).Draw(dst, 4);
   EXPECT_EQ(display_test::PixelAt(dst, 2, 6), (Px{1, 1, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 4, 6), (Px{50, 60, 70}));
 }
@@ -196,9 +205,9 @@ TEST(SpriteTest, EveryPathBlendsEveryAlphaExactly) {
   });
   CDib expected = background;
   ReferenceSprite(expected, pic, 300);
-  for (const SpritePath path : AvailableSpritePaths()) {
+  for (std::size_t path = 0; path < Paths().size(); ++path) {
     CDib actual = background;
-    DrawSprite(actual, pic, 300, path);
-    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << static_cast<int>(path);
+    CSprite(pic).Draw(actual, 300, *Paths()[path]);
+    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << path;
   }
 }
