@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "common/log.h"
 #include "display/blendkernels.h"
 
 CSprite::CSprite(const CDib& picture) {
@@ -23,12 +25,18 @@ CSprite::CSprite(const CDib& picture) {
   const int bytes = bpp / 8;
   std::uint8_t key[4] = {};
   std::memcpy(key, picture.pixels() + picture.PixelOffset(0, 0), static_cast<std::size_t>(bytes));
-  rows_.reserve(static_cast<std::size_t>(height_) + 1);
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* row = picture.pixels() + picture.PixelOffset(0, y);
-    bytes == 3 ? AddRow<3>(row, key) : AddRow<4>(row, key);
+  // A blended pixel takes 12 bytes: a huge picture may not find them.
+  try {
+    rows_.reserve(static_cast<std::size_t>(height_) + 1);
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* row = picture.pixels() + picture.PixelOffset(0, y);
+      bytes == 3 ? AddRow<3>(row, key) : AddRow<4>(row, key);
+    }
+    rows_.push_back(static_cast<std::uint32_t>(runs_.size()));
+  } catch (const std::bad_alloc&) {
+    Log("Character picture %s: no memory to draw it\n", picture.GetFileName().c_str());
+    *this = CSprite();
   }
-  rows_.push_back(static_cast<std::uint32_t>(runs_.size()));
 }
 
 template <int kBytes>

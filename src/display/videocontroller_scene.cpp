@@ -262,7 +262,10 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
     }
     const std::string path = FindPictureFile(name, PICTURE_CHARACTER);
     CDib loaded;
-    if (LoadPicture(loaded, path) == 0) c.picture = CSprite(loaded), c.picturePath = path;
+    if (LoadPicture(loaded, path) == 0) {
+      c.picture = CSprite(loaded);
+      c.picturePath = path;
+    }
   }
   speaker_ = std::move(record.speakerName);
   textTag_ = record.textTag;
