@@ -66,19 +66,6 @@ CDib Sprite(int bits, int edge = 5) {
   return pic;
 }
 
-// The blend kernels of every path this processor has, by the argument's index.
-struct SpritePath {
-  const char* name;
-  const BlendKernels* kernels;
-};
-std::vector<SpritePath> SpritePaths() {
-  // SSE2 is also the path of processors with SSSE3 but no AVX2.
-  std::vector<SpritePath> paths = {{"plain", &PlainBlendKernels()}, {"SSE2", &Sse2BlendKernels()}};
-  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back({"AVX2", avx2});
-  if (const BlendKernels* avx512 = Avx512BlendKernels()) paths.push_back({"AVX-512", avx512});
-  return paths;
-}
-
 // The picture's rows copied onto the scene at x = left; with a constant rowBytes the compiler
 // inlines the copy.
 inline void CopyRows(CDib& scene, const CDib& picture, int left, std::size_t rowBytes) {
@@ -100,12 +87,13 @@ bench::Times TimeDraws(Draw draw) {
 
 template <int bits, int edge>
 void BM_SpriteAgainstMemcpy(benchmark::State& state) {
-  const std::vector<SpritePath> paths = SpritePaths();
+  // SSE2 is also the path of processors with SSSE3 but no AVX2.
+  const std::vector<BlendPath> paths = BlendPaths();
   if (static_cast<std::size_t>(state.range(0)) >= paths.size()) {
     state.SkipWithError("this processor has no such path");
     return;
   }
-  const SpritePath& path = paths[static_cast<std::size_t>(state.range(0))];
+  const BlendPath& path = paths[static_cast<std::size_t>(state.range(0))];
   // The label says which path the figure used and whether the program picks it here.
   state.SetLabel(std::string(path.name) + (path.kernels->over == BestBlendKernels().over ? " (the program's path)" : ""));
   const CDib picture = Sprite(bits, edge);

@@ -79,14 +79,6 @@ CDib Runs(int width, int height, int bits, std::uint32_t seed) {
   return pic;
 }
 
-// The kernels of every path this processor runs, the plain ones first.
-std::vector<const BlendKernels*> Paths() {
-  std::vector<const BlendKernels*> paths = {&PlainBlendKernels(), &Sse2BlendKernels()};
-  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back(avx2);
-  if (const BlendKernels* avx512 = Avx512BlendKernels()) paths.push_back(avx512);
-  return paths;
-}
-
 }  // namespace
 
 TEST(SpriteTest, ColourKeyIsTheTopLeftPixel) {
@@ -148,7 +140,7 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
                         {1, 9, 24, 0},       {1, 9, 32, 639},     {20, 40, 24, 300},  {21, 40, 24, 301},
                         {22, 40, 32, 302},   {42, 40, 24, 303},   {43, 40, 32, 304},  {63, 40, 24, 305},
                         {65, 40, 32, 306},   {15, 40, 32, 7}};
-  for (std::size_t path = 0; path < Paths().size(); ++path) {
+  for (const BlendPath& path : BlendPaths()) {
     std::uint32_t seed = 7;
     for (const Case& c : cases) {
       CDib pic = Patterned(c.width, c.height, c.bits, seed++);
@@ -168,9 +160,9 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
         });
         CDib actual = expected;
         ReferenceSprite(expected, drawn, c.centreX);
-        CSprite(drawn).Draw(actual, c.centreX, *Paths()[path]);
+        CSprite(drawn).Draw(actual, c.centreX, *path.kernels);
         EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
-            << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << path
+            << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << path.name
             << (&drawn == pictures ? "" : " (runs)");
       }
     }
@@ -205,9 +197,9 @@ TEST(SpriteTest, EveryPathBlendsEveryAlphaExactly) {
   });
   CDib expected = background;
   ReferenceSprite(expected, pic, 300);
-  for (std::size_t path = 0; path < Paths().size(); ++path) {
+  for (const BlendPath& path : BlendPaths()) {
     CDib actual = background;
-    CSprite(pic).Draw(actual, 300, *Paths()[path]);
-    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << path;
+    CSprite(pic).Draw(actual, 300, *path.kernels);
+    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << path.name;
   }
 }
