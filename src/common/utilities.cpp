@@ -94,6 +94,23 @@ std::string TempDirectory() {
 
 bool FileExists(std::string_view path) { return platform::PathExists(path); }
 
+bool StaysInside(std::string_view relative) {
+  if (relative.find(':') != std::string_view::npos) return false;
+  if (!relative.empty() && (relative[0] == '\\' || relative[0] == '/')) return false;
+  std::size_t i = 0;
+  while (i <= relative.size()) {
+    std::size_t j = i;
+    while (j < relative.size() && relative[j] != '\\' && relative[j] != '/') {
+      // A trail byte may be 0x5C without separating, as the file system reads it.
+      if (platform::cp932::IsLeadByte(static_cast<unsigned char>(relative[j])) && j + 1 < relative.size()) ++j;
+      ++j;
+    }
+    if (TrimBothCopy(relative.substr(i, j - i)) == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
 // ---- strings ----
 
 void TrimBoth(std::string& s) {

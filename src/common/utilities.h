@@ -26,6 +26,8 @@ std::string FileTitle(std::string_view path);
 std::string StripExtension(std::string_view path);
 std::string ExtensionPart(std::string_view name);
 bool IsFullPath(std::string_view s);
+// A relative name that stays below the folder it is joined to: no drive, no root, no ".." step.
+bool StaysInside(std::string_view relative);
 // The game folder, which stands in for the program's own folder; ends in a backslash.
 std::string ModuleDirectory();
 void SetModuleDirectory(std::string_view folder);

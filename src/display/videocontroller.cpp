@@ -114,8 +114,10 @@ void CVideoController::FitWindowToScreen(CRect& rect, int desktopWidth, int desk
   if (desktopWidth <= rect.Width() || desktopHeight <= rect.Height()) return;
   const int w = rect.Width();
   const int h = rect.Height();
-  const int x = context_.player.WindowPosX;
-  const int y = context_.player.WindowPosY;
+  // A position from a damaged configuration may be any number; beyond the screen it is pushed back
+  // to the same place, so it is brought near first and the sums cannot overflow.
+  const int x = std::clamp(context_.player.WindowPosX, -desktopWidth, desktopWidth);
+  const int y = std::clamp(context_.player.WindowPosY, -desktopHeight, desktopHeight);
   rect = {rect.left + x, rect.top + y, rect.right + x, rect.bottom + y};
   if (rect.left < 0) rect = {0, rect.top, w, rect.bottom};
   if (rect.top < 0) rect = {rect.left, 0, rect.right, h};

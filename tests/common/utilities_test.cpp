@@ -31,6 +31,16 @@ TEST(Paths, PartsOfAPath) {
   EXPECT_FALSE(EndsWithBackslash(""));
 }
 
+// Names from scripts and saves are joined to a folder of the game; these are the ones that stay in it.
+TEST(Paths, StaysInside) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},           {"BG01", true},          {"EV\\EV01.OGF", true},   {"A/..B/C..", true},
+      {"\x95\\..", true},  // the backslash is the trail byte of a character, so ".." is no step
+      {"..", false},        {"..\\etc\\passwd", false}, {"EV\\..\\..\\X", false}, {"EV/ .. /X", false},
+      {"\\etc\\passwd", false}, {"/etc/passwd", false},  {"C:\\Windows", false},  {"EV01:stream", false}};
+  for (const auto& [name, stays] : cases) EXPECT_EQ(StaysInside(name), stays) << name;
+}
+
 TEST(Paths, IsFullPath) {
   EXPECT_TRUE(IsFullPath("C:\\x"));
   EXPECT_TRUE(IsFullPath("\\\\srv"));

@@ -192,6 +192,18 @@ TEST(PlaytestGame, TwoCharactersStandLeftAndRight) {
   }
 }
 
+// Control held (an input script's keydown, as a player's) runs the text and turns every page by
+// itself up to the first choice, which waits for its pick.
+TEST(PlaytestGame, ControlHeldRunsTheStoryToItsFirstChoice) {
+  const Game game(false);
+  game.folder.Write("input.txt", "500 keydown control\n");
+  std::string out;
+  ASSERT_EQ(game.Play("--scenario OPENING --input " + game.folder.native() + "/input.txt --run-for 60", &out), 0) << out;
+  const std::vector<std::string> log = game.Log();
+  EXPECT_EQ(LinesStartingWith(log, "Command:&JUMP(すぐに屋上へ行く").size(), 1u);
+  EXPECT_TRUE(LinesStartingWith(log, "ユーザー選択通知受信").empty());
+}
+
 // The another story: listed under its character on the catalogue screens, played with its own
 // background, its macro file and the main game's characters; its event picture stays out of the
 // album, its ending is recorded.
@@ -215,7 +227,7 @@ TEST(PlaytestGame, TheAnotherStoryIsChosenFromTheTitleAndPlayed) {
   EXPECT_EQ(out.find("\"AMRI03\""), std::string::npos) << out;
 }
 
-// The linter finds exactly the game's three deliberate slips; the explorer every ending and no
+// The linter finds exactly the game's four deliberate slips; the explorer every ending and no
 // dead end.
 TEST(PlaytestGame, TheToolsSeeTheWholeGame) {
   std::string out;
@@ -223,7 +235,8 @@ TEST(PlaytestGame, TheToolsSeeTheWholeGame) {
   EXPECT_NE(out.find("scenario/OPENING.OLS:43: warning: single-byte characters 'abcｱｲｳ'"), std::string::npos) << out;
   EXPECT_NE(out.find("scenario/OPENING.OLS:75: error: &JUMP: label 'NO_SUCH_LABEL'"), std::string::npos) << out;
   EXPECT_NE(out.find("scenario/school.txt:27: warning: &CG takes OL here: 'FADE' is passed over"), std::string::npos) << out;
-  EXPECT_NE(out.find("1 error(s), 2 warning(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find("scenario/ending.txt:10: warning: event picture 'BREL02' is 320x240"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 error(s), 3 warning(s)"), std::string::npos) << out;
   EXPECT_NE(out.find("5 scenario files"), std::string::npos) << out;
   EXPECT_EQ(RunCommand(kBin + "orvex-explore " + std::string(ORVEX_PLAYTEST_DIR), &out), 0);
   for (const char* found : {"NORMAL_END [main]", "TRUE_END [main]", "ANOTHER_YUKI [yuki]", "Labels no path reaches:\n  none",

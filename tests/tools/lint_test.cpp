@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "display/dib.h"
+#include "display/imagefiles.h"
 #include "gamecheck/lint.h"
 #include "tools/toolgame.h"
 
@@ -67,6 +69,11 @@ const Case kCases[] = {
     {"bad-parameter", "S:\n&CG(EV01_A,FADE)\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"bad-parameter", "S:\n&SOUND_CTRL(LOOP,YES)\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"bad-parameter", "S:\n&SOUND_CTRL(STOP)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"unset-name", "S:\n#5\nいち\n\n;\n", "", "scenario/start.txt", 3, Severity::Warning},
+    {"unset-name", "S:\n#05\nいち\n\n;\n", "", "scenario/start.txt", 3, Severity::Warning},
+    {"text-too-long", "S:\n#長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い\nいちにさんしごろく\n\n;\n", "",
+     "scenario/start.txt", 3, Severity::Warning},  // the name leaves the text no room
+    {"missing-name", "S:\n#1\nいち」\n\nに」\n\n;\n", "", "scenario/start.txt", 5, Severity::Warning},
     {"no-click-wait", "S:\nいち\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"no-click-wait", "S:\nいち\n \nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},  // blanks on the line
     {"no-click-wait", "S:\nいち\n&FI\n\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
@@ -116,6 +123,30 @@ TEST(Lint, ACleanScriptHasNoFindings) {
   EXPECT_EQ(report.statistics.labels, 2);
   EXPECT_EQ(report.statistics.endings.size(), 1u);
   EXPECT_EQ(report.statistics.speakers.at("葵").first, 7);  // 「こんにちは」, brackets counted
+}
+
+// Event pictures are shown as 640x480 24-bit screens: one of another depth shows black, one of
+// another size is cut or padded; 8-bit ones convert through their colours.
+TEST(Lint, EventPicturesTheEngineShowsBlackOrCut) {
+  ScriptGame game;
+  struct Picture {
+    const char* name;
+    int width, height, bits;
+    int line;  // of its finding, 0 for none
+  };
+  const Picture pictures[] = {{"EV32", 640, 480, 32, 2}, {"EVSMALL", 320, 240, 24, 3}, {"EVPAL", 640, 480, 8, 0},
+                              {"EVWIDE", 800, 480, 24, 5}};
+  for (const Picture& p : pictures) {
+    CDib dib;
+    ASSERT_EQ(dib.Create(p.width, p.height, p.bits), 0);
+    ASSERT_EQ(WritePictureFile(dib, game.folder.engine() + "graphics\\event\\" + p.name + ".png", PictureFileFormat::Png), 0);
+  }
+  game.Script("scenario/start.txt", "S:\n&CG(EV32)\n&CG(EVSMALL)\n&CG(EVPAL)\n&CG(EVWIDE)\n&CG(EV32)\n");
+  const gamecheck::LintReport report = LintOf(game);
+  for (const Picture& p : pictures) {
+    if (p.line != 0) EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+  }
+  EXPECT_EQ(report.Count(Severity::Warning), 3) << All(report);  // once a picture
 }
 
 // Music the track list lacks plays from the CD, one track on: music 7 is CD track 8.

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "common/utilities.h"
+#include "display/dib.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -523,6 +524,19 @@ class Linter {
       speakerKnown_ = true;
     }
     const std::string& speaker = lastSpeaker_;
+    const std::string name = TrimBothCopy(nameLine_);
+    if (speaker.empty() && name.size() >= 2 && name != "#0") {
+      AddHere(line, Severity::Warning, "unset-name",
+              Format("the name line '%s' shows no name: that Name is not set in the configuration", Utf8(name).c_str()));
+    }
+    // A spoken line carries its own closing bracket and leaves the opening one to the window; with
+    // no name line before it (a name line holds for one page only) it shows as narration.
+    if (nameLine_.empty() && text.size() >= 2 && text.compare(text.size() - 2, 2, "\x81\x76") == 0 &&
+        text.find("\x81\x75") == std::string::npos) {
+      AddHere(line, Severity::Warning, "missing-name",
+              "this spoken line (it ends in its closing bracket) has no name line before it on its page: it shows as "
+              "narration");
+    }
     const int noBrackets = nameLine_.size() >= 2 && nameLine_.compare(0, 2, "#0") == 0 ? 1 : 0;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
       if (!IsCharacter(text[i], text[i + 1])) {
@@ -534,8 +548,10 @@ class Linter {
     // A full line holds at least its width in cells less one (a double-byte character may wrap
     // a cell early), so a block within that many lines' worth needs no layout.
     const CRect area = CVideoController::TextAreaFor(speaker.size(), kCharStep);
-    const std::size_t perLine = static_cast<std::size_t>((area.right - area.left) / kCharStep - 1);
-    const int lines = text.size() + 2 <= kPageLines * perLine ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
+    // A name too long for the window leaves no room at all: every character takes a line.
+    const int perLine = (area.right - area.left) / kCharStep - 1;
+    const bool fits = perLine > 0 && text.size() + 2 <= static_cast<std::size_t>(kPageLines * perLine);
+    const int lines = fits ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
     if (lines > kPageLines) {
       AddHere(line, Severity::Warning, "text-too-long",
               Format("this text takes %d lines; the message window shows %d", lines, kPageLines));
@@ -623,6 +639,7 @@ class Linter {
       CheckPicture(t[1], CVideoController::PICTURE_BACKGROUND, line);
     } else if (command == "&CG") {
       const std::string resolved = CheckPicture(t[1], CVideoController::PICTURE_EVENT, line);
+      CheckEventPictureShape(resolved, line);
       eventPicture_ = FileNamePart(resolved);
       // Any other second word shows the picture as without one.
       if (t.size() > 2) CheckWord(t[2], {"OL"}, "&CG", line);
@@ -632,6 +649,7 @@ class Linter {
       } else {
         eventPicture_ = CScenarioProcessor::SabunPictureName(eventPicture_, param(1));
         CheckPicture(eventPicture_, CVideoController::PICTURE_EVENT, line, false);
+        CheckEventPictureShape(eventPicture_, line);
       }
     } else if (command == "&LD" || command == "&LD_2") {
       CheckLayerPicture(t[1], line);
@@ -776,6 +794,24 @@ class Linter {
     return resolved;
   }
 
+  // An event picture is shown as a 640x480 24-bit screen: another size is cut or padded with
+  // black from its top-left, and a depth other than 24 or 8 bits converts to black. Told at the
+  // picture's first use; a picture that does not load is the engine's own log line.
+  void CheckEventPictureShape(const std::string& name, int line) {
+    if (!eventShapeChecked_.insert(name).second || !PictureFound(name, CVideoController::PICTURE_EVENT)) return;
+    CDib picture;
+    if (picture.Load(CVideoController::GameFilePath(pictures_.FindPictureFile(name, CVideoController::PICTURE_EVENT))) != 0) return;
+    if (picture.bitsPerPixel() != 24 && picture.bitsPerPixel() != 8) {
+      AddHere(line, Severity::Warning, "event-picture",
+              Format("event picture '%s' has %d bits per pixel: the engine shows it black (save it with 24 or 8)",
+                     Utf8(name).c_str(), picture.bitsPerPixel()));
+    } else if (picture.width() != 640 || picture.height() != 480) {
+      AddHere(line, Severity::Warning, "event-picture",
+              Format("event picture '%s' is %dx%d: the engine shows its top-left 640x480, black where it has none",
+                     Utf8(name).c_str(), picture.width(), picture.height()));
+    }
+  }
+
   void CheckLayerPicture(const std::string& name, int line) {
     const std::string resolved = macros_.ResolveAlias(name);
     if (resolved != name) usedAliases_.insert(name);
@@ -863,6 +899,7 @@ class Linter {
   std::vector<MusicTrack> tracks_;
   bool trackListLoaded_ = false;
   std::array<std::unordered_map<std::string, bool>, 4> pictureCache_;  // one per PictureKind
+  std::unordered_set<std::string> eventShapeChecked_;
   std::vector<bool> pairKnown_ = std::vector<bool>(0x10000), pairValid_ = std::vector<bool>(0x10000);
   std::unordered_map<std::string, std::pair<std::int64_t, int>> speakerCounts_;
   std::string lastNameLine_, lastSpeaker_;
