@@ -373,7 +373,9 @@ void PumpWait(platform::MessageQueue& queue, std::uint32_t ms) {
     const std::int64_t t = clock.NowMicros();
     platform::Message m;
     if (queue.Peek(&m, nullptr, 0, 0, true)) {
-      if (m.msg == platform::WM_PAINT) {
+      // Activation and moves are handed to the window by the system rather than queued, so no
+      // wait loses them: a full-screen start would otherwise stay a window after the logo.
+      if (m.msg == platform::WM_PAINT || m.msg == platform::WM_ACTIVATEAPP || m.msg == platform::WM_MOVE) {
         queue.Dispatch(m);
       } else if (m.msg == platform::WM_QUIT) {
         queue.PostQuit(static_cast<int>(m.wParam));  // the loop must still see it

@@ -117,8 +117,8 @@ int GetCpuInfo(CpuInfo* out = nullptr);
 // Whether the SIMD code paths may be used: the processor has MMX (on x86-64 always) and SSE2.
 bool HasMmx();
 
-// Busy wait of `ms` on the queue's clock: paint messages are dispatched, everything else queued
-// for the thread is discarded.
+// Busy wait of `ms` on the queue's clock: paint, activation and move messages are dispatched,
+// everything else queued for the thread is discarded.
 void PumpWait(platform::MessageQueue& queue, std::uint32_t ms);
 // Copies the source from its current position to its end, 1024 bytes per read.
 bool CopyFileData(std::FILE* source, std::FILE* destination);

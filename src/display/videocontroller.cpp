@@ -59,6 +59,7 @@ int CVideoController::Create(platform::Window& processor) {
   surface_->SetTitle(title);
   surface_->Move(rect.left, rect.top);
   surface_->SetInputTarget(this);
+  surface_->SetBoxScreenshotHandler([this](const platform::PixelView& shown) { SaveScreenshot(shown); });
   surface_->SetScaling(context_.comforts.Scaling);
 
   const CRect area{0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight};
@@ -107,6 +108,7 @@ void CVideoController::OnDestroy() {
   created_ = false;
   surface_->Show(false);
   surface_->SetInputTarget(nullptr);
+  surface_->SetBoxScreenshotHandler(nullptr);
   if (processor_) processor_->PostMessage(WM_SP_VC_DESTROYED);
 }
 
