@@ -1,5 +1,5 @@
 // Plain and vector pixel conversions; the SSSE3 and AVX2 loops leave their tails to a narrower
-// loop, the AVX-512 one masks its last step.
+// loop, the AVX-512 one masks its last steps.
 #include "platform/sdl/pixelkernels.h"
 
 #include <algorithm>
@@ -48,34 +48,42 @@ __attribute__((target("ssse3"))) void ToXrgbSsse3(std::uint32_t* out, const std:
   ToXrgbPlain(out + i, in + 3 * i, n - i);
 }
 
-// Each 128-bit half is loaded on its own group of four, as the byte shuffle stays within halves.
+// A move across the halves gives each 128-bit half its own group of four, as the byte shuffle
+// stays within halves.
 __attribute__((target("avx2"))) void ToXrgbAvx2(std::uint32_t* out, const std::uint8_t* in, std::size_t n) {
   const __m256i spread = _mm256_setr_epi8(ORVEX_SPREAD, ORVEX_SPREAD);
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
   std::size_t i = 0;
-  // The last load reads 16 bytes from pixel 12 on: 18 pixels' bytes must be there.
-  for (; i + 18 <= n; i += 16) {
+  // The second load reads 32 bytes from pixel 8 on: 19 pixels' bytes must be there.
+  for (; i + 19 <= n; i += 16) {
     const std::uint8_t* p = in + 3 * i;
-    const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(p)), Load16(p + 12), 1);
-    const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(p + 24)), Load16(p + 36), 1);
+    const __m256i lo = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), lanes);
+    const __m256i hi = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 24)), lanes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_shuffle_epi8(lo, spread), alpha));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_or_si256(_mm256_shuffle_epi8(hi, spread), alpha));
   }
   ToXrgbSsse3(out + i, in + 3 * i, n - i);
 }
 
-// Sixteen pixels a step: a masked load of their 48 bytes (the mask keeps it inside the row), the
-// groups of four moved each into its own 128-bit lane, then the in-lane shuffle. (The zero-masked
-// forms with every lane kept spare GCC 12's headers a false uninitialised-value warning.)
+// Sixteen pixels a step: their 48 bytes loaded, the groups of four moved each into its own
+// 128-bit lane, then the in-lane shuffle. Near the row's end the load and the store are masked to
+// stay inside it (a masked load is slower: the rest of the row takes whole ones). The zero-masked
+// forms with every lane kept spare GCC 12's headers a false uninitialised-value warning.
 __attribute__((target("avx512f,avx512bw"))) void ToXrgbAvx512(std::uint32_t* out, const std::uint8_t* in, std::size_t n) {
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12);
   const __m512i spread = _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_setr_epi8(ORVEX_SPREAD));
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   for (std::size_t i = 0; i < n; i += 16) {
     const std::size_t count = std::min<std::size_t>(16, n - i);
-    const __m512i bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << (3 * count)) - 1, in + 3 * i);
+    // A whole 64-byte load needs 22 pixels' bytes.
+    const __m512i bytes = n - i >= 22 ? _mm512_loadu_si512(in + 3 * i) : _mm512_maskz_loadu_epi8((__mmask64{1} << (3 * count)) - 1, in + 3 * i);
     const __m512i pixels = _mm512_or_si512(_mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xFFFF, lanes, bytes), spread), alpha);
-    _mm512_mask_storeu_epi32(out + i, static_cast<__mmask16>((1u << count) - 1), pixels);
+    if (count == 16) {
+      _mm512_storeu_si512(out + i, pixels);
+    } else {
+      _mm512_mask_storeu_epi32(out + i, static_cast<__mmask16>((1u << count) - 1), pixels);
+    }
   }
 }
 #undef ORVEX_SPREAD
