@@ -63,6 +63,9 @@ __attribute__((target("avx2"))) void ToXrgbAvx2(std::uint32_t* out, const std::u
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_shuffle_epi8(lo, spread), alpha));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_or_si256(_mm256_shuffle_epi8(hi, spread), alpha));
   }
+  // GCC leaves this out before the jump to the tail's loop; without it every SSE instruction of
+  // that loop and of the caller's code after it runs slowly on the upper halves left in use.
+  _mm256_zeroupper();
   ToXrgbSsse3(out + i, in + 3 * i, n - i);
 }
 
