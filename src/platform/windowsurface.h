@@ -39,7 +39,6 @@ struct PixelRect {
   // The smallest rectangle holding both.
   PixelRect Union(const PixelRect& o) const;
   PixelRect Intersection(const PixelRect& o) const;
-  bool operator==(const PixelRect&) const = default;
 };
 
 // A small picture shown over the window's pixels: 4 bytes a pixel (blue, green, red, alpha) with
