@@ -92,6 +92,9 @@ class ProgramBackend final : public platform::Backend {
   }
 
   platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
+  void HoldScriptedKey(int virtualKey, bool down) {
+    if (surface_ != nullptr) surface_->HoldScriptedKey(virtualKey, down);
+  }
   // Writes the screenshot of a window that is still open (its time is up, or the program ends
   // without closing it).
   void CaptureLiveWindow() {
@@ -195,7 +198,8 @@ int main(int argc, char** argv) {
     ProgramBackend* program = backend.get();
     replay = std::make_unique<CInputReplay>(
         backend->queue(), std::move(input.events), [program] { return program->inputWindow(); },
-        [&app]() -> platform::Window* { return app.processor(); });
+        [&app]() -> platform::Window* { return app.processor(); },
+        [program](int virtualKey, bool down) { program->HoldScriptedKey(virtualKey, down); });
   }
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) {

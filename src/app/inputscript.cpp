@@ -159,11 +159,13 @@ InputScript ParseInputScript(std::string_view text) {
 }
 
 CInputReplay::CInputReplay(MessageQueue& queue, std::vector<InputEvent> events,
-                           std::function<Window*()> inputWindow, std::function<Window*()> program)
+                           std::function<Window*()> inputWindow, std::function<Window*()> program,
+                           std::function<void(int virtualKey, bool down)> holdKey)
     : Window(queue),
       events_(std::move(events)),
       inputWindow_(std::move(inputWindow)),
       program_(std::move(program)),
+      holdKey_(std::move(holdKey)),
       inner_(queue.eventSource()) {
   PostDue();
   if (!finished() && !posting_ && events_[next_].timeMs > queue.clock().TimeGetTime()) {
@@ -210,6 +212,7 @@ void CInputReplay::PostDue() {
       std::fprintf(stderr, "orvex: input at %u ms dropped: no window takes input yet\n", e.timeMs);
       continue;
     }
+    if (holdKey_ && (e.msg == WM_KEYDOWN || e.msg == WM_KEYUP)) holdKey_(static_cast<int>(e.wParam), e.msg == WM_KEYDOWN);
     target->PostMessage(e.msg, e.wParam, e.lParam);
   }
   if (next_ < events_.size()) SetTimer(kReplayTimer, events_[next_].timeMs - now);

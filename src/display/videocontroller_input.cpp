@@ -60,7 +60,7 @@ int ToggledDisplayMode(int mode) { return mode == 1 ? 0 : 1; }
 }  // namespace
 
 bool CVideoController::ControlHeld() const {
-  return surface_ && surface_->IsActive() && surface_->IsKeyDown(platform::VK_CONTROL);
+  return surface_ && surface_->IsActive() && surface_->KeyHeld(platform::VK_CONTROL);
 }
 
 void CVideoController::OnBlinkTimer() {

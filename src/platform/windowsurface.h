@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -111,6 +112,12 @@ class WindowSurface {
   // The mouse pointer over the window; hidden during transitions and by some system screens.
   virtual void ShowCursor(bool visible) { (void)visible; }
   virtual bool IsKeyDown(int virtualKey) const = 0;
+  // Whether a key is down: held by the player, or by an input script from its keydown to its
+  // keyup (--input's messages never reach the system's own key state).
+  bool KeyHeld(int virtualKey) const { return IsKeyDown(virtualKey) || scriptedKeys_.count(virtualKey) != 0; }
+  void HoldScriptedKey(int virtualKey, bool down) {
+    down ? (void)scriptedKeys_.insert(virtualKey) : (void)scriptedKeys_.erase(virtualKey);
+  }
   // Mouse position in 640x480 window coordinates.
   virtual std::pair<int, int> CursorPos() const = 0;
   // Puts the pointer over a picture position (the gamepad moves it between buttons); the move is
@@ -145,6 +152,7 @@ class WindowSurface {
   std::vector<std::uint8_t> withOverlay_;
   std::uint64_t presents_ = 0;
   std::function<void(const PixelView&)> finalFrame_;
+  std::set<int> scriptedKeys_;
 };
 
 }  // namespace platform

@@ -114,4 +114,22 @@ TEST(InputReplay, DeliversEachEventAtItsTime) {
   EXPECT_EQ(program.seen[0], (Recorder::Seen{5000, WM_CLOSE, 0}));
 }
 
+// Keys go down and up for the engine's key-state checks as their messages go out: Control held by
+// keydown stays held until its keyup.
+TEST(InputReplay, HoldsKeysFromTheirKeydownToTheirKeyup) {
+  NullBackend backend;
+  Recorder display(backend.queue()), program(backend.queue());
+  InputScript s = ParseInputScript("100 keydown control\n200 key return\n900 keyup control\n1000 close\n");
+  ASSERT_EQ(s.error, "");
+  std::vector<std::pair<std::uint32_t, std::pair<int, bool>>> held;
+  CInputReplay replay(backend.queue(), s.events, [&] { return &display; }, [&] { return &program; },
+                      [&](int vk, bool down) { held.push_back({backend.queue().clock().TimeGetTime(), {vk, down}}); });
+  EXPECT_EQ(backend.queue().Run(), 0);
+  const decltype(held) expected = {{100, {VK_CONTROL, true}},
+                                   {200, {VK_RETURN, true}},
+                                   {200, {VK_RETURN, false}},
+                                   {900, {VK_CONTROL, false}}};
+  EXPECT_EQ(held, expected);
+}
+
 }  // namespace
