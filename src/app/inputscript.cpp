@@ -142,6 +142,14 @@ InputScript ParseInputScript(std::string_view text) {
       // The delta in the high word, 120 a notch, positive away from the player.
       const int delta = static_cast<int>(*notches) * kWheelDelta * (way == "UP" ? 1 : -1);
       add(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0);
+    } else if (event == "STEP") {
+      // The gamepad's direction pad or stick, pushed once.
+      constexpr std::pair<std::string_view, PointerStep> kWays[] = {
+          {"LEFT", STEP_LEFT}, {"UP", STEP_UP}, {"RIGHT", STEP_RIGHT}, {"DOWN", STEP_DOWN}};
+      const std::string way = argc == 1 ? Upper(w[2]) : std::string();
+      const auto it = std::find_if(std::begin(kWays), std::end(kWays), [&](const auto& k) { return k.first == way; });
+      if (it == std::end(kWays)) return fail("STEP needs LEFT, UP, RIGHT or DOWN");
+      add(WM_POINTER_STEP, it->second, 0);
     } else if (event == "CHAR") {
       if (argc != 1 || w[2].size() != 1 || static_cast<unsigned char>(w[2][0]) < 0x21 ||
           static_cast<unsigned char>(w[2][0]) > 0x7E) {

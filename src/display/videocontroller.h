@@ -126,8 +126,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   CDib& whitePicture() { return white_; }
 
   // ---- scene (videocontroller_scene.cpp) ----
-  // Draws a character onto destination (see DrawSprite) and repaints the window.
-  void PutCharacter(CDib& destination, const CDib& picture, int centreX);
+  // Draws a character onto destination (see CSprite) and repaints the window.
+  void PutCharacter(CDib& destination, const CSprite& picture, int centreX);
   // The scene record of the save files: written, or read and rebuilt on the screen (a record
   // that runs past its data throws CArchiveError and changes nothing).
   void SerializeScene(CArchiveWriter& ar) override;
@@ -271,8 +271,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnKeyDown(int key);
   // The gamepad's step: the pointer goes to the next choice or button that way.
   void OnPointerStep(platform::WPARAM step);
-  // F12: what the window shows, as a PNG in the per-user screenshots folder.
-  void SaveScreenshot();
+  // F12: what the window shows (`shown`, a box over it included), as a PNG in the per-user
+  // screenshots folder.
+  void SaveScreenshot(const platform::PixelView& shown);
   // F1: the options overlay, and what the player chose in it put into effect.
   void ShowOptions();
   void OnSysKeyDown(int key);

@@ -5,7 +5,6 @@
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/videocontroller.h"
-#include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/scenerecord.h"
 
@@ -37,21 +36,6 @@ void FitEventPicture(CDib& picture) {
   picture = converted;
 }
 
-// Names from a save file stay below the picture folders: no drive, no root, no ".." step. The
-// walk is by character, since a trail byte may be a backslash.
-bool StaysInGameFolder(std::string_view name) {
-  if (name.find(':') != std::string_view::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/'))) return false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size();) {
-    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
-      if (TrimBothCopy(name.substr(start, i - start)) == "..") return false;
-      start = ++i;
-    } else {
-      i += platform::cp932::IsLeadByte(static_cast<unsigned char>(name[i])) ? 2 : 1;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -87,8 +71,8 @@ void CVideoController::ComposeScene() {
   for (const CSceneCharacter& c : characters_) PutCharacter(work1_, c.picture, c.centreX);
 }
 
-void CVideoController::PutCharacter(CDib& destination, const CDib& picture, int centreX) {
-  DrawSprite(destination, picture, centreX);
+void CVideoController::PutCharacter(CDib& destination, const CSprite& picture, int centreX) {
+  picture.Draw(destination, centreX);
   Repaint();
 }
 
@@ -156,10 +140,12 @@ int CVideoController::ShowCharacter(const std::string& nameIn, const std::string
 
   const std::string path = FindPictureFile(CharacterPictureName(name, costume, pose), PICTURE_CHARACTER);
   if (path != it->picturePath) {
-    if (LoadPicture(it->picture, path) != 0) {
+    CDib loaded;
+    if (LoadPicture(loaded, path) != 0) {
       characters_.erase(it);
       return -1;
     }
+    it->picture = CSprite(loaded);
     it->picturePath = path;
   }
   it->pose = pose;
@@ -254,18 +240,22 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
     c.reserved = saved.reserved;
     c.centreX = saved.centreX;
     const std::string name = CharacterPictureName(c.name, c.costume, c.pose);
-    if (!StaysInGameFolder(name)) {
+    if (!StaysInside(name)) {
       Log("Scene record: picture name '%s' refused\n", name.c_str());
       continue;
     }
     const std::string path = FindPictureFile(name, PICTURE_CHARACTER);
-    if (LoadPicture(c.picture, path) == 0) c.picturePath = path;
+    CDib loaded;
+    if (LoadPicture(loaded, path) == 0) {
+      c.picture = CSprite(loaded);
+      c.picturePath = path;
+    }
   }
   speaker_ = std::move(record.speakerName);
   textTag_ = record.textTag;
 
-  if (!StaysInGameFolder(sceneName_)) Log("Scene record: picture name '%s' refused\n", sceneName_.c_str());
-  if (!StaysInGameFolder(sceneName_) || LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) {
+  if (!StaysInside(sceneName_)) Log("Scene record: picture name '%s' refused\n", sceneName_.c_str());
+  if (!StaysInside(sceneName_) || LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) {
     work2_.CopyFrom(black_);
   }
   // A restored event picture gets the conversion it had when it was first shown.

@@ -94,6 +94,8 @@ class WindowSurface {
   Window* inputTarget() const { return target_; }
   // Called with the window's pixels as it goes away (--screenshot of the program's last frame).
   void SetFinalFrameHandler(std::function<void(const PixelView&)> handler) { finalFrame_ = std::move(handler); }
+  // Called with what the window shows, box included, when F12 is pressed while a box has the input.
+  void SetBoxScreenshotHandler(std::function<void(const PixelView&)> handler) { boxScreenshot_ = std::move(handler); }
   virtual void SetTitle(std::string_view sjisTitle) = 0;
   virtual void Show(bool visible) = 0;
   // Borderless desktop full screen with the picture scaled, or a normal window.
@@ -129,6 +131,7 @@ class WindowSurface {
   static constexpr PixelRect kWhole{0, 0, kWidth, kHeight};
 
   void CountPresent() { ++presents_; }
+  std::function<void(const PixelView&)> boxScreenshot_;
   // The pixels with the overlay laid over them (the pixels themselves while there is none).
   PixelView WithOverlay();
   // What has changed in what the window shows since the last call: the pixels drawn, and where

@@ -74,6 +74,8 @@ const Case kCases[] = {
     {"text-too-long", "S:\n#長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い\nいちにさんしごろく\n\n;\n", "",
      "scenario/start.txt", 3, Severity::Warning},  // the name leaves the text no room
     {"missing-name", "S:\n#1\nいち」\n\nに」\n\n;\n", "", "scenario/start.txt", 5, Severity::Warning},
+    {"layer-picture", "S:\n&LD_2(graphics\\bg\\BG01.png)\n&OL\n&CHAR(AOI,SMILE,UNIFORM)\n", "", "scenario/start.txt", 4,
+     Severity::Warning},
     {"no-click-wait", "S:\nいち\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"no-click-wait", "S:\nいち\n \nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},  // blanks on the line
     {"no-click-wait", "S:\nいち\n&FI\n\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
@@ -117,7 +119,8 @@ TEST(Lint, ACleanScriptHasNoFindings) {
               "S:\n&CG_BG(BG01)\n&CHAR(AOI,SMILE,UNIFORM)\n#1\n「こんにちは」\n\n&CHAR(AOI,SMILE)\n&SOUND(1)\n"
               "&PARAMATER(X=1)\n&IF(PARAMATER,X,=,1,THEN,GOTO,NEXT)\nNEXT:\n&CG(EV01_A)\n&SABUN(B)\n&ENDING(END_A)\n"
               "&PARAMATER(X,-,2)\n&PARAMATER(X=-5)\n&IF(PARAMATER,X,<,-1,THEN,GOTO,NEXT)\n&TEXTSPEED(80)\n"
-              "&TEXTSPEED(NORMAL)\n&WAIT(0)\n&SOUND_CTRL(LOOP,OFF)\n&CG(EV01_A,OL)\n&SOUND(STOP)\n");
+              "&TEXTSPEED(NORMAL)\n&WAIT(0)\n&SOUND_CTRL(LOOP,OFF)\n&CG(EV01_A,OL)\n&SOUND(STOP)\n"
+              "&LD_2(graphics\\bg\\BG01.png)\n&FLIP\n&CG_BG(BG01)\n&CHAR(AOI,SMILE)\n");
   const gamecheck::LintReport report = LintOf(game);
   EXPECT_TRUE(report.diagnostics.empty()) << All(report);
   EXPECT_EQ(report.statistics.labels, 2);
@@ -144,7 +147,9 @@ TEST(Lint, EventPicturesTheEngineShowsBlackOrCut) {
   game.Script("scenario/start.txt", "S:\n&CG(EV32)\n&CG(EVSMALL)\n&CG(EVPAL)\n&CG(EVWIDE)\n&CG(EV32)\n");
   const gamecheck::LintReport report = LintOf(game);
   for (const Picture& p : pictures) {
-    if (p.line != 0) EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+    if (p.line != 0) {
+      EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+    }
   }
   EXPECT_EQ(report.Count(Severity::Warning), 3) << All(report);  // once a picture
 }

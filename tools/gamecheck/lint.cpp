@@ -330,6 +330,7 @@ class Linter {
     // Another file is opened by a choice or a jump: what came before is not known here.
     blankLines_ = 0;
     unreadText_ = 0;
+    layerPictureLine_ = 0;
   }
 
   void EndFile(int lastLine) {
@@ -629,6 +630,17 @@ class Linter {
     const std::vector<std::string>& t = ex.tokens;
     const std::string& command = t[0];
     if (command == "&JUMP" || command == "&JUMPTEXT") ShownWithoutWait("the choices");
+    // Characters are drawn on the background or event picture last shown: a picture &LD_2 put
+    // in the scene's place is dropped by the next character change.
+    if (command == "&CG_BG" || command == "&CG" || command == "&SABUN") layerPictureLine_ = 0;
+    if ((command == "&CHAR" || command == "&CHARCLEAR") && layerPictureLine_ != 0) {
+      AddHere(line, Severity::Warning, "layer-picture",
+              Format("%s draws the characters on the last background or event picture: the picture &LD_2 loaded at line %d "
+                     "is dropped (show it with &CG_BG to keep it under the characters)",
+                     command.c_str(), layerPictureLine_));
+      layerPictureLine_ = 0;
+    }
+    if (command == "&LD_2") layerPictureLine_ = line;
     // A wait shows the text for its time; after a jump the reading goes on elsewhere.
     if (command == "&WAIT" || command == "&GOTO" || command == "&IF" || command == "&GOTOTEXT") unreadText_ = 0;
     auto param = [&](std::size_t i) -> const std::string& {
@@ -926,6 +938,7 @@ class Linter {
   // the line of a text block shown with no click wait after it yet (0: none).
   int blankLines_ = 0;
   int unreadText_ = 0;
+  int layerPictureLine_ = 0;  // of the last &LD_2 while its picture stands in the scene's place
   bool wordIsLabel_ = false;
   std::vector<LabelRef> labelRefs_;
   std::unordered_set<int> labelLines_;  // lines where the reader reads a label
