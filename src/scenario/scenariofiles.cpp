@@ -98,8 +98,8 @@ int ReadContainer(std::FILE* container, std::string& text) {
   text.clear();
   if (const int magic = ReadMagic(container); magic != 0) return magic;
   std::string packed;
-  if (!platform::ReadRest(container, packed)) return CZStream::kFileError;
-  return CZStream().InflateWhole(packed, text);
+  if (!platform::ReadRest(container, packed, kMaxScriptBytes)) return CZStream::kFileError;
+  return CZStream().InflateWhole(packed, text, kMaxScriptBytes);
 }
 
 int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, std::string* text) {
