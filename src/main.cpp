@@ -51,6 +51,7 @@ class RunForTimer final : public platform::Window {
     }
     return 0;
   }
+  std::int64_t deadlineMicros() const { return deadlineMicros_; }
 
  private:
   static constexpr std::uint32_t kLookMs = 100;
@@ -226,6 +227,8 @@ int main(int argc, char** argv) {
     ProgramBackend* program = backend.get();
     runFor = std::make_unique<RunForTimer>(backend->queue(), [&app]() -> platform::Window* { return app.processor(); },
                                            *cl.runFor, [program] { program->CaptureLiveWindow(); });
+    // A box open when the time is up would hold the close request back for good.
+    backend->boxes().CloseBoxesFrom(runFor->deadlineMicros());
   }
   if (!app.InitInstance()) {
     if (!app.AnotherCopyRunning()) return 1;

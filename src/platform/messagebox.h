@@ -1,6 +1,7 @@
 // Modal message boxes: the few failures the player must see, and the close confirmation.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -20,6 +21,10 @@ class MessageBoxes {
   // Shows any in-window dialog modally; returns the result of the button chosen. The rows of
   // `content` are left as the player set them.
   virtual int ShowDialog(DialogContent& content) = 0;
+  // From `micros` on the program's clock every box closes as its close button would, one open
+  // then at once: a run bounded in time (--run-for) ends even while nobody answers a box. Boxes
+  // that never wait for a player have nothing to do.
+  virtual void CloseBoxesFrom(std::int64_t micros) { (void)micros; }
 };
 
 // Headless boxes: remembers each one and answers from a script (then with IDOK, or IDYES for a

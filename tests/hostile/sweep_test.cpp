@@ -127,8 +127,7 @@ struct RunSetup {
   std::string readOnly;  // folder below the game folder, "." for the whole game folder
   std::string full;      // a save folder put on a tiny file system that is full
   // The real backend on SDL's dummy drivers, on the real clock: the sound files are decoded only
-  // there. A media error's box waits for a player who never comes, so the run is then ended at
-  // `bound` and counts as waiting, not hanging, when the log names the error.
+  // there. A media error's box waits for a player who never comes until --run-for closes it.
   bool sdl = false;
   std::chrono::seconds bound = kTimeBound;
 };
@@ -296,11 +295,6 @@ RunResult RunOrvex(const Sandbox& box, const RunSetup& setup) {
   }
   result.output = ReadFile(outFile);
   result.log = AllLogs(box);  // the log is written in UTF-8
-  if (setup.sdl && result.hung && result.log.find("MCIコントロールエラー") != std::string::npos) {
-    result.hung = false;
-    result.exited = true;
-    result.status = 0;
-  }
   if (trace) result.trespasses = Trespasses(ReadFile(traceFile), box);
   return result;
 }

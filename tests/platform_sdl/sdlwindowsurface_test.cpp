@@ -591,6 +591,21 @@ TEST_P(SdlWindowTest, BoxesAreDrawnInTheWindowAndAnswerKeysAndClicks) {
   EXPECT_FALSE(surface_->IsKeyDown(VK_RETURN));
 }
 
+// A run bounded in time: from the given moment on, a box nobody answers closes by itself, as its
+// close button would, and so does every box after it.
+TEST_P(SdlWindowTest, BoxesCloseByThemselvesOnceTheirTimeIsUp) {
+  if (!TextRenderer::Create("")) GTEST_SKIP() << "no Japanese font installed";
+  PresentPattern();
+  platform::MessageBoxes& boxes = backend_->boxes();
+  boxes.CloseBoxesFrom(backend_->clock().NowMicros() + 300'000);
+  const std::int64_t start = backend_->clock().NowMicros();
+  EXPECT_EQ(boxes.Show("?", "Orvex", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+  EXPECT_GE(backend_->clock().NowMicros() - start, 250'000);  // it waited for a player until then
+  EXPECT_EQ(boxes.Show("!", "Orvex", MB_OK), IDOK);
+  // Afterwards the window shows the picture as it was.
+  EXPECT_EQ(sdl_->ReadBack().At(320, 240), PatternAt(320, 240));
+}
+
 // F12 in a box hands what the window shows, box and all, to the screenshot handler and leaves
 // the box up; without a handler the key is the box's, as any other.
 TEST_P(SdlWindowTest, F12InABoxHandsOverThePictureWithTheBox) {

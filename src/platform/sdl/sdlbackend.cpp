@@ -110,7 +110,8 @@ class SdlEventSource final : public EventSource {
 // its first button taken.
 class SdlMessageBoxes final : public MessageBoxes {
  public:
-  explicit SdlMessageBoxes(SdlEventSource& events) : events_(events) {}
+  SdlMessageBoxes(SdlEventSource& events, Clock& clock) : events_(events), clock_(clock) {}
+  void CloseBoxesFrom(std::int64_t micros) override { closeFrom_ = micros; }
   int Show(std::string_view text, std::string_view caption, unsigned type) override {
     DialogContent content = MessageBoxContent(text, caption, type);
     return ShowDialog(content);
@@ -123,8 +124,9 @@ class SdlMessageBoxes final : public MessageBoxes {
       font_ = TextRenderer::Create("");
     }
     if (surface != nullptr && font_) {
+      const auto timeUp = [this] { return closeFrom_ && clock_.NowMicros() >= *closeFrom_; };
       if (const std::optional<int> answer =
-              surface->RunDialog(dialog, *font_, [this](const SDL_Event& e) { events_.HandleOther(e); })) {
+              surface->RunDialog(dialog, *font_, [this](const SDL_Event& e) { events_.HandleOther(e); }, timeUp)) {
         content.rows = dialog.content().rows;
         return *answer;
       }
@@ -135,6 +137,8 @@ class SdlMessageBoxes final : public MessageBoxes {
 
  private:
   SdlEventSource& events_;
+  Clock& clock_;
+  std::optional<std::int64_t> closeFrom_;
   std::unique_ptr<TextRenderer> font_;
   bool fontTried_ = false;
 };
@@ -145,7 +149,7 @@ struct SdlBackend::Impl {
   RealClock clock;
   MessageQueue queue{clock};
   SdlEventSource events;
-  SdlMessageBoxes boxes{events};
+  SdlMessageBoxes boxes{events, clock};
   // The one mixer device: music, CD audio and the sound of movies.
   std::shared_ptr<SdlAudio> audio = std::make_shared<SdlAudio>();
 };

@@ -514,7 +514,8 @@ void SdlWindowSurface::TextEvent(const char* utf8) {
 // ---- dialogs ----
 
 std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& font,
-                                               const std::function<void(const SDL_Event&)>& otherEvent) {
+                                               const std::function<void(const SDL_Event&)>& otherEvent,
+                                               const std::function<bool()>& timeUp) {
   if (texture_ == nullptr) return std::nullopt;
   // Over a movie the box stands on the movie's last picture, which the movie's next one replaces.
   if (videoShowing_) KeepVideoInPixels();
@@ -531,8 +532,12 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
   draw();
   std::optional<int> answer;
   while (!answer) {
+    if (timeUp && timeUp()) {
+      answer = dialog.Handle(WM_CLOSE, 0, 0);
+      break;
+    }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 1000) == 0) continue;
+    if (SDL_WaitEventTimeout(&e, timeUp ? 100 : 1000) == 0) continue;
     // The program's other windows keep their events.
     if (const Uint32 id = EventWindowId(e); id != 0 && window_ != nullptr && id != SDL_GetWindowID(window_)) {
       if (otherEvent) otherEvent(e);

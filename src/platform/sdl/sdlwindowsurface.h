@@ -88,9 +88,11 @@ class SdlWindowSurface final : public WindowSurface {
 
   // Runs `dialog` modally over the window's picture until a button is chosen, and returns its
   // result; the picture is shown as it was afterwards. Input goes to the dialog only; events that
-  // are not the window's (`otherEvent`) and window changes are handled as usual meanwhile.
-  // Null when there is no window to show it in.
-  std::optional<int> RunDialog(Dialog& dialog, TextRenderer& font, const std::function<void(const SDL_Event&)>& otherEvent);
+  // are not the window's (`otherEvent`) and window changes are handled as usual meanwhile. Once
+  // `timeUp` says so (it is asked every tenth of a second) the dialog closes as its close button
+  // would. Null when there is no window to show it in.
+  std::optional<int> RunDialog(Dialog& dialog, TextRenderer& font, const std::function<void(const SDL_Event&)>& otherEvent,
+                               const std::function<bool()>& timeUp = {});
 
   SDL_Window* sdlWindow() const { return window_; }
   // The conversion the window's picture goes through (the widest the processor has unless
