@@ -219,7 +219,8 @@ int CMacroDefinitions::ExpandMacros(std::string_view source, std::string_view so
   std::string src(sourcePath), dst(destinationPath);
   Log("MacroReplace : Src(%s) -> Dist(%s)\n", src.c_str(), dst.c_str());
   copy.clear();
-  copy.reserve(source.size() + 1);
+  // References mostly make lines longer; room that stays unused is never touched.
+  copy.reserve(source.size() + source.size() / 8 + 1);
   std::size_t written = 0;  // how much of the copy the destination has
   auto writeBlock = [&](bool last) {
     if (!destination || (!last && copy.size() - written < kWriteBlock)) return true;
