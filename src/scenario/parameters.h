@@ -39,6 +39,9 @@ class CScenarioParams {
   std::int32_t GetParam(std::string_view name) const;
   // 1 when the parameter was created, 0 when an existing one changed.
   int SetParam(std::string_view name, std::int32_t value);
+  // The value of the (trimmed, upper-cased) name, created as 0 when it was never set (`created`
+  // then true), found once for a read and a change. Valid until the next parameter is created.
+  std::int32_t& Value(std::string_view name, bool& created);
   // The record whose name equals `name` byte for byte, or nullptr.
   const ScenarioParam* Find(std::string_view name) const;
   void Clear();
