@@ -191,6 +191,23 @@ TEST_F(ReaderTest, LongLinesAndGarbageNeverCrash) {
   for (const std::string& call : TakeCalls()) EXPECT_EQ(call.find("ShowBackground"), std::string::npos) << call;
 }
 
+TEST_F(ReaderTest, ARunOfDoubleByteTextEndsAtItsFirstSingleByteWhereverItStands) {
+  // "メ" has a trail byte that could be a lead byte; a run of them of every length up to three
+  // blocks of sixteen bytes, ended by a byte next to a lead byte range (a word byte, dropped),
+  // then characters of the first and last lead bytes of each range.
+  const std::string more = Sjis("い、檗漾髜い、檗漾髜い、檗漾髜い、檗漾髜");
+  for (const char end : {'\x80', '\xA0', '\xDF', '\xFD', 'x'}) {
+    std::string run;
+    for (int n = 0; n <= 48; ++n, run += Sjis("メ")) {
+      WriteRaw("scn/story.txt", run + end + more + "\n");
+      ASSERT_EQ(sp().OpenScenario("story"), 0);
+      TakeLog();
+      TakeCalls();
+      EXPECT_EQ(Step(), Calls{"StartText(" + Utf8(run + more) + "||0|0)"}) << n << " " << int(end);
+    }
+  }
+}
+
 TEST_F(ReaderTest, TextIsCutAtTheStepLimitWholeCharactersOnly) {
   // Two runs of double-byte text, one byte apart, together past the 65,536-byte limit.
   std::string first, second;
