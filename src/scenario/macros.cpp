@@ -62,12 +62,12 @@ bool IsNameByte(unsigned char c) {
 
 }  // namespace
 
-const std::string* CMacroDefinitions::Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name) {
+const std::string* CMacroDefinitions::Find(const std::vector<Pair>& list, const NameIndex& index, std::string_view name) {
   auto it = index.find(name);
   return it == index.end() ? nullptr : &list[it->second].second;
 }
 
-void CMacroDefinitions::Add(std::vector<Pair>& list, NameMap& index, std::vector<int>& lines, std::string name,
+void CMacroDefinitions::Add(std::vector<Pair>& list, NameIndex& index, std::vector<int>& lines, std::string name,
                             std::string value, int line) {
   index.emplace(name, list.size());
   list.emplace_back(std::move(name), std::move(value));

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/window.h"
+#include "scenario/nameindex.h"
 
 class CScenarioProcessor;
 
@@ -50,13 +50,9 @@ class CScenarioParams {
   void Assign(std::vector<ScenarioParam> params);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   std::vector<ScenarioParam> params_;
-  // Names to their place in params_, so scripts with hundreds of flags stay fast.
-  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  // Names to their place in params_.
+  NameIndex index_;
 };
 
 // Lists the parameters and a few engine variables once a second while the game runs. Its rows
