@@ -1,6 +1,7 @@
 // Speed of the picture code on 640x480x24 pictures, each figure as a ratio to a baseline of the
 // same run: blend frames and wipe steps against a memcpy of the frame, OGF loading against
-// libpng's own decode, and whole effects on the real clock against their schedules.
+// libpng's own decode, and whole effects on the real clock against their schedules. A figure
+// that runs the blend kernels is measured on every path this processor has, the program's marked.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -70,19 +71,6 @@ void Paired(benchmark::State& state, double divisor, Baseline baseline, Subject 
   state.counters["cpu_ratio"] = subjectTimes.cpu / divisor / baselineTimes.cpu;
 }
 
-// The blend kernels of every path this processor has; the argument picks one.
-struct BlendPath {
-  const char* name;
-  const BlendKernels* kernels;
-};
-
-std::vector<BlendPath> BlendPaths() {
-  std::vector<BlendPath> paths{{"plain", &PlainBlendKernels()}, {"SSE2", &Sse2BlendKernels()}};
-  if (Avx2BlendKernels()) paths.push_back({"AVX2", Avx2BlendKernels()});
-  if (Avx512BlendKernels()) paths.push_back({"AVX-512", Avx512BlendKernels()});
-  return paths;
-}
-
 // The path of the argument, labelled with its name and whether the program picks it; null when
 // this processor lacks it.
 const BlendKernels* LabelledBlendPath(benchmark::State& state) {
@@ -93,7 +81,7 @@ const BlendKernels* LabelledBlendPath(benchmark::State& state) {
     return nullptr;
   }
   const BlendPath& path = paths[index];
-  state.SetLabel(std::string(path.name) + (path.kernels->crossFade == BestBlendKernels().crossFade ? " (the program's path)" : ""));
+  state.SetLabel(std::string(path.name) + (path.kernels == &BestBlendKernels() ? " (the program's path)" : ""));
   return path.kernels;
 }
 
@@ -127,6 +115,18 @@ void BM_FadeOutFrame(benchmark::State& state) {
   Paired(state, 1, MemcpyFrame, [&] { kernels->scale(p.destination.pixels(), p.destination.pixels(), kFrameBytes, 31, 5); });
 }
 
+// The effects whose time depends on the blend kernels: their figures take the path as argument.
+constexpr bool Blends(EffectFunction effect) { return effect == EffectWipeStripe2Step || effect == EffectOverlapScreen; }
+
+// The effect's parameters on the program's schedules, with the argument's blend path for an
+// effect that blends; false when this processor lacks that path.
+bool MakeParams(benchmark::State& state, EffectFunction effect, EffectParams& params) {
+  params.simd = UseSimdEffects(AuthorSettings());
+  if (!Blends(effect)) return true;
+  params.kernels = LabelledBlendPath(state);
+  return params.kernels != nullptr;
+}
+
 // A whole wipe on virtual time (its waits take no time), divided by its steps: each step with
 // showing its frame.
 template <EffectFunction effect, int steps>
@@ -135,14 +135,8 @@ void BM_WipeStep(benchmark::State& state) {
   platform::NullWindowSurface window;
   Pictures& p = Shared();
   // After the first run the copies move equal bytes, which costs the same.
-  const bool simd = UseSimdEffects(AuthorSettings());
-  const EffectParams params{&window, &p.destination, &p.source, &backend.clock(), simd};
-  // The two-step stripe halves its rows on the program's blend path; the other wipes copy pixels.
-  if constexpr (effect == EffectWipeStripe2Step) {
-    for (const BlendPath& path : BlendPaths()) {
-      if (path.kernels->halves == BestBlendKernels().halves) state.SetLabel(std::string(path.name) + " (the program's path)");
-    }
-  }
+  EffectParams params{&window, &p.destination, &p.source, &backend.clock()};
+  if (!MakeParams(state, effect, params)) return;
   Paired(state, steps, MemcpyFrame, [&] { effect(params); });
 }
 
@@ -213,8 +207,8 @@ void BM_Schedule(benchmark::State& state) {
   std::vector<std::int64_t> presented;
   window.SetPresentHook([&] { presented.push_back(backend.clock().NowMicros()); });
   Pictures& p = Shared();
-  const bool simd = UseSimdEffects(AuthorSettings());
-  const EffectParams params{&window, &p.destination, &p.source, &backend.clock(), simd};
+  EffectParams params{&window, &p.destination, &p.source, &backend.clock()};
+  if (!MakeParams(state, effect, params)) return;
   int late = 0;
   for (auto _ : state) {
     presented.clear();
@@ -284,13 +278,12 @@ class RatioReporter final : public benchmark::ConsoleReporter {
       std::printf("  %s\n", f.label.c_str());
     }
     std::printf("\n%-44s %9s %9s %9s %6s   (baseline: the schedule)\n", "whole effect on the real clock", "mean x", "median x", "p99 x", "late");
-    for (const char* name : {"BM_Schedule<EffectOverlapScreen, 33, 40>", "BM_Schedule<EffectWipeStripeProgLR, 56, 18>"}) {
-      const auto it = figures_.find(name);
-      if (it == figures_.end() || it->second.schedule <= 0) continue;
-      const Figures& f = it->second;
+    for (const std::string& key : order_) {
+      const Figures& f = figures_.at(key);
+      if (f.function.rfind("BM_Schedule<", 0) != 0 || f.schedule <= 0) continue;
       const double mean = f.timeMean / f.schedule;
-      std::printf("%-44s %9.4f %9.4f %9.4f %6.0f %s\n", name, mean, f.timeMedian / f.schedule, f.timeP99 / f.schedule, f.late,
-                  std::fabs(mean - 1) <= 0.01 && f.late == 0 ? "ok" : "OFF");
+      std::printf("%-44s %9.4f %9.4f %9.4f %6.0f %-3s  %s\n", key.c_str(), mean, f.timeMedian / f.schedule, f.timeP99 / f.schedule, f.late,
+                  std::fabs(mean - 1) <= 0.01 && f.late == 0 ? "ok" : "OFF", f.label.c_str());
     }
   }
 
@@ -308,17 +301,17 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 #define ORVEX_FIGURE(registration) registration->Repetitions(kRepetitions)->ComputeStatistics("p99", bench::Percentile99)->ReportAggregatesOnly(true)
 
 ORVEX_FIGURE(BENCHMARK(BM_ShowFrame))->UseManualTime()->MinTime(0.1);
-// The argument picks the blend path: 0 plain, 1 SSE2, 2 AVX2, 3 AVX-512.
+// The argument picks the blend path: 0 plain, 1 SSE2, 2 AVX2, 3 AVX-512 (for the effects that blend too).
 ORVEX_FIGURE(BENCHMARK(BM_CrossFadeFrame))->DenseRange(0, 3)->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK(BM_FadeOutFrame))->DenseRange(0, 3)->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe, 16))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripeProgLR, 56))->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeGrid, 16))->UseManualTime()->MinTime(0.1);
-ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe2Step, 32))->UseManualTime()->MinTime(0.1);
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_WipeStep, EffectWipeStripe2Step, 32))->DenseRange(0, 3)->UseManualTime()->MinTime(0.1);
 ORVEX_FIGURE(BENCHMARK(BM_LoadOgf))->UseManualTime()->MinTime(0.1);
 // Each iteration decodes the file once for the baseline: a few iterations suffice.
 ORVEX_FIGURE(BENCHMARK(BM_LoadAgain))->UseManualTime()->Iterations(10);
-ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectOverlapScreen, 33, 40))->Iterations(1)->UseManualTime();
+ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectOverlapScreen, 33, 40))->DenseRange(0, 3)->Iterations(1)->UseManualTime();
 ORVEX_FIGURE(BENCHMARK_TEMPLATE(BM_Schedule, EffectWipeStripeProgLR, 56, 18))->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {

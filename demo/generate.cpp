@@ -5,40 +5,24 @@
 // source changed, so a player's preferences survive a rebuild. The scripts are packed by orvex-pack afterwards.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "artwork.h"
 #include "display/dib.h"
 #include "display/imagefiles.h"
+#include "gamefiles.h"
 #include "movie.h"
 #include "music.h"
-#include "platform/cp932.h"
 #include "platform/filesystem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
 // A UTF-8 source file of ours as the Shift-JIS bytes the engine reads.
 bool ConvertText(const fs::path& from, const fs::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return false;
-  const std::optional<std::string> sjis = platform::cp932::FromUtf8(utf8);
-  if (!sjis) {
-    std::fprintf(stderr, "orvex-demo-generate: %s holds characters Shift-JIS lacks\n", from.c_str());
-    return false;
-  }
-  return WriteBytes(to, *sjis);
+  const std::optional<std::string> sjis = ReadAsShiftJis(from, "orvex-demo-generate");
+  return sjis && WriteBytes(to, *sjis);
 }
 
 // A game folder's Orvex.cfg written after its source holds the player's preferences; a source

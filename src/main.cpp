@@ -19,6 +19,7 @@
 #include "app/runwatch.h"
 #include "common/utilities.h"
 #include "display/imagefiles.h"
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 #include "platform/null/nullbackend.h"
 #include "platform/sdl/sdlbackend.h"
@@ -58,16 +59,34 @@ class RunForTimer final : public platform::Window {
   std::int64_t deadlineMicros_;
 };
 
+// A headless run's boxes: no one sees them, so each message box is also said on stderr, where a
+// script that drives the program reads why a game could not go on.
+class HeadlessBoxes final : public platform::MessageBoxes {
+ public:
+  explicit HeadlessBoxes(platform::MessageBoxes& inner) : inner_(inner) {}
+  int Show(std::string_view text, std::string_view caption, unsigned type) override {
+    std::fprintf(stderr, "orvex: box '%s': %s\n", platform::cp932::ToUtf8(caption).c_str(),
+                 platform::cp932::ToUtf8(text).c_str());
+    return inner_.Show(text, caption, type);
+  }
+  int ShowDialog(platform::DialogContent& content) override { return inner_.ShowDialog(content); }
+
+ private:
+  platform::MessageBoxes& inner_;
+};
+
 // The chosen backend, seen through the author options: the window it makes is remembered for
 // --input and hands its last picture to --screenshot when it goes away.
 class ProgramBackend final : public platform::Backend {
  public:
-  ProgramBackend(std::unique_ptr<platform::Backend> inner, std::string screenshot)
-      : inner_(std::move(inner)), screenshot_(std::move(screenshot)) {}
+  ProgramBackend(std::unique_ptr<platform::Backend> inner, std::string screenshot, bool headless)
+      : inner_(std::move(inner)), screenshot_(std::move(screenshot)) {
+    if (headless) headlessBoxes_ = std::make_unique<HeadlessBoxes>(inner_->boxes());
+  }
 
   platform::Clock& clock() override { return inner_->clock(); }
   platform::MessageQueue& queue() override { return inner_->queue(); }
-  platform::MessageBoxes& boxes() override { return inner_->boxes(); }
+  platform::MessageBoxes& boxes() override { return headlessBoxes_ ? *headlessBoxes_ : inner_->boxes(); }
   bool ChangeDisplayMode(std::uint32_t modeWord) override { return inner_->ChangeDisplayMode(modeWord); }
   void BringToFront() override { inner_->BringToFront(); }
   std::unique_ptr<platform::WindowSurface> CreateWindowSurface() override {
@@ -92,6 +111,9 @@ class ProgramBackend final : public platform::Backend {
   }
 
   platform::Window* inputWindow() const { return surface_ != nullptr ? surface_->inputTarget() : nullptr; }
+  void HoldScriptedKey(int virtualKey, bool down) {
+    if (surface_ != nullptr) surface_->HoldScriptedKey(virtualKey, down);
+  }
   // Writes the screenshot of a window that is still open (its time is up, or the program ends
   // without closing it).
   void CaptureLiveWindow() {
@@ -114,6 +136,7 @@ class ProgramBackend final : public platform::Backend {
   }
 
   std::unique_ptr<platform::Backend> inner_;
+  std::unique_ptr<HeadlessBoxes> headlessBoxes_;
   std::string screenshot_;
   platform::WindowSurface* surface_ = nullptr;
   bool captured_ = false;
@@ -177,7 +200,7 @@ int main(int argc, char** argv) {
     if (getcwd(cwd, sizeof cwd) != nullptr) screenshot = std::string(cwd) + "/" + screenshot;
   }
 
-  auto backend = std::make_unique<ProgramBackend>(MakeBackend(cl.headless), screenshot);
+  auto backend = std::make_unique<ProgramBackend>(MakeBackend(cl.headless), screenshot, cl.headless);
   // Relative folder settings are taken from the game folder, as from the program folder of old.
   if (chdir(resolved) != 0) {
     std::fprintf(stderr, "orvex: cannot enter the game folder '%s'\n", resolved);
@@ -195,7 +218,8 @@ int main(int argc, char** argv) {
     ProgramBackend* program = backend.get();
     replay = std::make_unique<CInputReplay>(
         backend->queue(), std::move(input.events), [program] { return program->inputWindow(); },
-        [&app]() -> platform::Window* { return app.processor(); });
+        [&app]() -> platform::Window* { return app.processor(); },
+        [program](int virtualKey, bool down) { program->HoldScriptedKey(virtualKey, down); });
   }
   std::unique_ptr<RunForTimer> runFor;
   if (cl.runFor) {

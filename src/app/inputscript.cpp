@@ -142,6 +142,14 @@ InputScript ParseInputScript(std::string_view text) {
       // The delta in the high word, 120 a notch, positive away from the player.
       const int delta = static_cast<int>(*notches) * kWheelDelta * (way == "UP" ? 1 : -1);
       add(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, 0);
+    } else if (event == "STEP") {
+      // The gamepad's direction pad or stick, pushed once.
+      constexpr std::pair<std::string_view, PointerStep> kWays[] = {
+          {"LEFT", STEP_LEFT}, {"UP", STEP_UP}, {"RIGHT", STEP_RIGHT}, {"DOWN", STEP_DOWN}};
+      const std::string way = argc == 1 ? Upper(w[2]) : std::string();
+      const auto it = std::find_if(std::begin(kWays), std::end(kWays), [&](const auto& k) { return k.first == way; });
+      if (it == std::end(kWays)) return fail("STEP needs LEFT, UP, RIGHT or DOWN");
+      add(WM_POINTER_STEP, it->second, 0);
     } else if (event == "CHAR") {
       if (argc != 1 || w[2].size() != 1 || static_cast<unsigned char>(w[2][0]) < 0x21 ||
           static_cast<unsigned char>(w[2][0]) > 0x7E) {
@@ -159,11 +167,13 @@ InputScript ParseInputScript(std::string_view text) {
 }
 
 CInputReplay::CInputReplay(MessageQueue& queue, std::vector<InputEvent> events,
-                           std::function<Window*()> inputWindow, std::function<Window*()> program)
+                           std::function<Window*()> inputWindow, std::function<Window*()> program,
+                           std::function<void(int virtualKey, bool down)> holdKey)
     : Window(queue),
       events_(std::move(events)),
       inputWindow_(std::move(inputWindow)),
       program_(std::move(program)),
+      holdKey_(std::move(holdKey)),
       inner_(queue.eventSource()) {
   PostDue();
   if (!finished() && !posting_ && events_[next_].timeMs > queue.clock().TimeGetTime()) {
@@ -210,6 +220,7 @@ void CInputReplay::PostDue() {
       std::fprintf(stderr, "orvex: input at %u ms dropped: no window takes input yet\n", e.timeMs);
       continue;
     }
+    if (holdKey_ && (e.msg == WM_KEYDOWN || e.msg == WM_KEYUP)) holdKey_(static_cast<int>(e.wParam), e.msg == WM_KEYDOWN);
     target->PostMessage(e.msg, e.wParam, e.lParam);
   }
   if (next_ < events_.size()) SetTimer(kReplayTimer, events_[next_].timeMs - now);

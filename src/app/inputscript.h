@@ -34,11 +34,14 @@ InputScript ParseInputScript(std::string_view text);
 // Posts the events of a script when their time comes. Both windows are asked for at each event,
 // since the program's windows are made after the replay starts. The replay stands before the
 // backend's event source, so an event that is due enters the queue whenever the engine looks at
-// its input, also inside a busy wait, as a player's input would.
+// its input, also inside a busy wait, as a player's input would. `holdKey` (if any) is told of
+// every key going down and up before its message is posted, so a held key is held for the engine's
+// key-state checks too.
 class CInputReplay final : public platform::Window, public platform::EventSource {
  public:
   CInputReplay(platform::MessageQueue& queue, std::vector<InputEvent> events,
-               std::function<platform::Window*()> inputWindow, std::function<platform::Window*()> program);
+               std::function<platform::Window*()> inputWindow, std::function<platform::Window*()> program,
+               std::function<void(int virtualKey, bool down)> holdKey = {});
   ~CInputReplay() override;
   platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   bool finished() const { return next_ >= events_.size(); }
@@ -54,6 +57,7 @@ class CInputReplay final : public platform::Window, public platform::EventSource
   std::size_t next_ = 0;
   std::function<platform::Window*()> inputWindow_;
   std::function<platform::Window*()> program_;
+  std::function<void(int virtualKey, bool down)> holdKey_;
   platform::EventSource* inner_;
   bool posting_ = false;
 };

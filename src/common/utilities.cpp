@@ -94,6 +94,23 @@ std::string TempDirectory() {
 
 bool FileExists(std::string_view path) { return platform::PathExists(path); }
 
+bool StaysInside(std::string_view relative) {
+  if (relative.find(':') != std::string_view::npos) return false;
+  if (!relative.empty() && (relative[0] == '\\' || relative[0] == '/')) return false;
+  std::size_t i = 0;
+  while (i <= relative.size()) {
+    std::size_t j = i;
+    while (j < relative.size() && relative[j] != '\\' && relative[j] != '/') {
+      // A trail byte may be 0x5C without separating, as the file system reads it.
+      if (platform::cp932::IsLeadByte(static_cast<unsigned char>(relative[j])) && j + 1 < relative.size()) ++j;
+      ++j;
+    }
+    if (TrimBothCopy(relative.substr(i, j - i)) == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
 // ---- strings ----
 
 void TrimBoth(std::string& s) {
@@ -356,7 +373,9 @@ void PumpWait(platform::MessageQueue& queue, std::uint32_t ms) {
     const std::int64_t t = clock.NowMicros();
     platform::Message m;
     if (queue.Peek(&m, nullptr, 0, 0, true)) {
-      if (m.msg == platform::WM_PAINT) {
+      // Activation and moves are handed to the window by the system rather than queued, so no
+      // wait loses them: a full-screen start would otherwise stay a window after the logo.
+      if (m.msg == platform::WM_PAINT || m.msg == platform::WM_ACTIVATEAPP || m.msg == platform::WM_MOVE) {
         queue.Dispatch(m);
       } else if (m.msg == platform::WM_QUIT) {
         queue.PostQuit(static_cast<int>(m.wParam));  // the loop must still see it

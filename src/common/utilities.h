@@ -26,6 +26,8 @@ std::string FileTitle(std::string_view path);
 std::string StripExtension(std::string_view path);
 std::string ExtensionPart(std::string_view name);
 bool IsFullPath(std::string_view s);
+// A relative name that stays below the folder it is joined to: no drive, no root, no ".." step.
+bool StaysInside(std::string_view relative);
 // The game folder, which stands in for the program's own folder; ends in a backslash.
 std::string ModuleDirectory();
 void SetModuleDirectory(std::string_view folder);
@@ -115,8 +117,8 @@ int GetCpuInfo(CpuInfo* out = nullptr);
 // Whether the SIMD code paths may be used: the processor has MMX (on x86-64 always) and SSE2.
 bool HasMmx();
 
-// Busy wait of `ms` on the queue's clock: paint messages are dispatched, everything else queued
-// for the thread is discarded.
+// Busy wait of `ms` on the queue's clock: paint, activation and move messages are dispatched,
+// everything else queued for the thread is discarded.
 void PumpWait(platform::MessageQueue& queue, std::uint32_t ms);
 // Copies the source from its current position to its end, 1024 bytes per read.
 bool CopyFileData(std::FILE* source, std::FILE* destination);

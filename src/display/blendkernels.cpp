@@ -1,6 +1,8 @@
 // Plain and vector blend kernels; each vector loop leaves its tail to the plain loop.
 #include "display/blendkernels.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVEX_X86 1
 #include <immintrin.h>
@@ -17,8 +19,20 @@ void ScalePlain(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsign
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((in[i] * w) >> shift);
 }
 
+// Eight bytes to a 64-bit word, whatever the byte order: the mask clears the bit each byte takes
+// from its neighbour in the shift, and no byte's sum (at most 254) carries into the next. A
+// byte at a time the two-step stripe's first frame took twice as long as its other frames.
 void HalvesPlain(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] >> 1) + (b[i] >> 1));
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    const std::uint64_t sum = ((x >> 1) & kLow7) + ((y >> 1) & kLow7);
+    std::memcpy(out + i, &sum, 8);
+  }
+  for (; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] >> 1) + (b[i] >> 1));
 }
 
 #if ORVEX_X86
@@ -211,7 +225,17 @@ const BlendKernels* Avx2BlendKernels() { return nullptr; }
 const BlendKernels* Avx512BlendKernels() { return nullptr; }
 #endif
 
+std::vector<BlendPath> BlendPaths() {
+  std::vector<BlendPath> paths{{"plain", &PlainBlendKernels()}};
+#if ORVEX_X86
+  paths.push_back({"SSE2", &Sse2BlendKernels()});
+#endif
+  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back({"AVX2", avx2});
+  if (const BlendKernels* avx512 = Avx512BlendKernels()) paths.push_back({"AVX-512", avx512});
+  return paths;
+}
+
 const BlendKernels& BestBlendKernels() {
-  static const BlendKernels& best = Avx512BlendKernels() ? *Avx512BlendKernels() : Avx2BlendKernels() ? *Avx2BlendKernels() : Sse2BlendKernels();
+  static const BlendKernels& best = *BlendPaths().back().kernels;
   return best;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct BlendKernels {
   // out[i] = (a[i] * ((1 << shift) - w) + b[i] * w) >> shift, with 0 <= w <= 1 << shift <= 256.
@@ -21,5 +22,13 @@ const BlendKernels& Sse2BlendKernels();
 const BlendKernels* Avx2BlendKernels();
 // Null when the processor lacks AVX-512 (BW).
 const BlendKernels* Avx512BlendKernels();
-// The widest vector kernels this processor runs.
+// The widest vector kernels this processor runs: the program's path.
 const BlendKernels& BestBlendKernels();
+
+// A path by the name the benchmarks and tests report it under.
+struct BlendPath {
+  const char* name;
+  const BlendKernels* kernels;
+};
+// Every path this processor runs, from the plain one to the widest.
+std::vector<BlendPath> BlendPaths();

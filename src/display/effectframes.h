@@ -1,4 +1,5 @@
-// What every effect does around its steps: check the pictures, show the destination, keep time.
+// What every effect does around its steps: pick the blend kernels, check the pictures, show the
+// destination, keep time.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,10 @@
 #include "platform/clock.h"
 
 class CDib;
+struct BlendKernels;
+
+// The blend kernels an effect runs: those its parameters name, or the program's choice.
+const BlendKernels& EffectKernels(const EffectParams& params);
 
 // A picture an effect can draw: 24 bits per pixel with all its rows present.
 bool IsEffectPicture(const CDib* picture);

@@ -49,6 +49,11 @@ bool UseSimdEffects(const AuthorSettings& settings) { return HasMmx() && setting
 
 // ---- frames ----
 
+const BlendKernels& EffectKernels(const EffectParams& params) {
+  if (params.kernels) return *params.kernels;
+  return params.simd ? BestBlendKernels() : PlainBlendKernels();
+}
+
 bool IsEffectPicture(const CDib* picture) {
   return picture != nullptr && picture->HasWholeRows() && picture->bitsPerPixel() == 24;
 }
@@ -238,7 +243,7 @@ int EffectWipeStripe2Step(const EffectParams& params) {
   const Rows src(*params.source);
   const EffectFrames frames(params, 0);
   const int columns = dst.width / 16 * 16;
-  const BlendKernels& kernels = BestBlendKernels();
+  const BlendKernels& kernels = EffectKernels(params);
   for (int row = 0; row < dst.height; ++row) {
     frames.ShowRow(row);
     kernels.halves(dst[row], src[row], dst[row], 3 * static_cast<std::size_t>(columns));

@@ -17,6 +17,7 @@
 #include "platform/windowsurface.h"
 
 class CDib;
+struct BlendKernels;
 
 struct EffectParams {
   platform::WindowSurface* window = nullptr;  // null: nothing is shown, the pictures still change
@@ -24,6 +25,8 @@ struct EffectParams {
   CDib* source = nullptr;
   platform::Clock* clock = nullptr;  // paces the frames; an effect that draws needs one
   bool simd = false;                 // the vector paths and their schedules (UseSimdEffects)
+  // The blend kernels the effects run; null: the widest vector ones with simd, else the plain ones.
+  const BlendKernels* kernels = nullptr;
   std::int32_t value1 = 0;
   std::int32_t value2 = 1;
   std::string patternFile;  // the pattern fade's 8-bit pattern picture

@@ -27,10 +27,10 @@ int EffectOverlapScreen(const EffectParams& params) {
   const AlignedBytes saved = AllocateAligned(dst.pixelSize());
   if (!saved) return -1;
   std::memcpy(saved.get(), dst.pixels(), dst.pixelSize());
+  const BlendKernels& kernels = EffectKernels(params);
   if (params.simd) {
     // 33 frames, a = 0, 8, … 256, over the whole array: the first shows the saved picture, the
     // last exactly the source.
-    const BlendKernels& kernels = BestBlendKernels();
     const EffectFrames frames(params, 40);
     for (int k = 0; k <= 32; ++k) {
       kernels.crossFade(dst.pixels(), saved.get(), src.pixels(), dst.pixelSize(), 8u * static_cast<unsigned>(k), 8);
@@ -39,7 +39,6 @@ int EffectOverlapScreen(const EffectParams& params) {
     }
     return 0;
   }
-  const BlendKernels& kernels = PlainBlendKernels();
   const EffectFrames frames(params, 0);
   for (int k = 0; k <= 8; ++k) {
     ForColourBytes(dst, [&](std::size_t at, std::size_t n) {
@@ -53,9 +52,9 @@ int EffectOverlapScreen(const EffectParams& params) {
 int EffectFadeOut(const EffectParams& params) {
   if (!IsEffectPicture(params.destination) || params.source == nullptr || params.source->IsEmpty()) return -1;
   CDib& dst = *params.destination;
+  const BlendKernels& kernels = EffectKernels(params);
   if (params.simd) {
     // Each frame scales the previous one, so the darkening compounds: 255 -> 255 -> 247 -> …
-    const BlendKernels& kernels = BestBlendKernels();
     const EffectFrames frames(params, 30);
     for (int k = 0; k <= 32; ++k) {
       kernels.scale(dst.pixels(), dst.pixels(), dst.pixelSize(), 32u - static_cast<unsigned>(k), 5);
@@ -67,7 +66,6 @@ int EffectFadeOut(const EffectParams& params) {
   const AlignedBytes saved = AllocateAligned(dst.pixelSize());
   if (!saved) return -1;
   std::memcpy(saved.get(), dst.pixels(), dst.pixelSize());
-  const BlendKernels& kernels = PlainBlendKernels();
   const EffectFrames frames(params, 0);
   for (int k = 0; k <= 8; ++k) {
     ForColourBytes(dst, [&](std::size_t at, std::size_t n) {

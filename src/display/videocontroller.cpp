@@ -59,6 +59,7 @@ int CVideoController::Create(platform::Window& processor) {
   surface_->SetTitle(title);
   surface_->Move(rect.left, rect.top);
   surface_->SetInputTarget(this);
+  surface_->SetBoxScreenshotHandler([this](const platform::PixelView& shown) { SaveScreenshot(shown); });
   surface_->SetScaling(context_.comforts.Scaling);
 
   const CRect area{0, 0, platform::WindowSurface::kWidth, platform::WindowSurface::kHeight};
@@ -107,6 +108,7 @@ void CVideoController::OnDestroy() {
   created_ = false;
   surface_->Show(false);
   surface_->SetInputTarget(nullptr);
+  surface_->SetBoxScreenshotHandler(nullptr);
   if (processor_) processor_->PostMessage(WM_SP_VC_DESTROYED);
 }
 
@@ -114,8 +116,10 @@ void CVideoController::FitWindowToScreen(CRect& rect, int desktopWidth, int desk
   if (desktopWidth <= rect.Width() || desktopHeight <= rect.Height()) return;
   const int w = rect.Width();
   const int h = rect.Height();
-  const int x = context_.player.WindowPosX;
-  const int y = context_.player.WindowPosY;
+  // A position from a damaged configuration may be any number; beyond the screen it is pushed back
+  // to the same place, so it is brought near first and the sums cannot overflow.
+  const int x = std::clamp(context_.player.WindowPosX, -desktopWidth, desktopWidth);
+  const int y = std::clamp(context_.player.WindowPosY, -desktopHeight, desktopHeight);
   rect = {rect.left + x, rect.top + y, rect.right + x, rect.bottom + y};
   if (rect.left < 0) rect = {0, rect.top, w, rect.bottom};
   if (rect.top < 0) rect = {rect.left, 0, rect.right, h};

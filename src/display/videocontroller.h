@@ -271,8 +271,9 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   void OnKeyDown(int key);
   // The gamepad's step: the pointer goes to the next choice or button that way.
   void OnPointerStep(platform::WPARAM step);
-  // F12: what the window shows, as a PNG in the per-user screenshots folder.
-  void SaveScreenshot();
+  // F12: what the window shows (`shown`, a box over it included), as a PNG in the per-user
+  // screenshots folder.
+  void SaveScreenshot(const platform::PixelView& shown);
   // F1: the options overlay, and what the player chose in it put into effect.
   void ShowOptions();
   void OnSysKeyDown(int key);

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kOptionsKey = platform::VK_F1;          // F1
-constexpr int kScreenshotKey = platform::VK_F1 + 11;  // F12
 
 bool Contains(const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -60,7 +59,7 @@ int ToggledDisplayMode(int mode) { return mode == 1 ? 0 : 1; }
 }  // namespace
 
 bool CVideoController::ControlHeld() const {
-  return surface_ && surface_->IsActive() && surface_->IsKeyDown(platform::VK_CONTROL);
+  return surface_ && surface_->IsActive() && surface_->KeyHeld(platform::VK_CONTROL);
 }
 
 void CVideoController::OnBlinkTimer() {
@@ -179,7 +178,7 @@ void CVideoController::OnKeyDown(int key) {
   if (ComfortKey(key)) return;
   if (VC_Phase == VC_PHASE_WAIT_CLICK && (key == VK_CONTROL || key == VK_SPACE || key == VK_RETURN)) Advance();
   if (key == VK_CANCEL && processor_) processor_->PostMessage(WM_CLOSE);
-  if (key == kScreenshotKey) SaveScreenshot();
+  if (key == platform::VK_F12) SaveScreenshot(surface_->Shown());
   if (key == kOptionsKey) ShowOptions();
 }
 
@@ -221,7 +220,7 @@ void CVideoController::OnPointerStep(platform::WPARAM step) {
   OnMouseMove(tx, ty, false);
 }
 
-void CVideoController::SaveScreenshot() {
+void CVideoController::SaveScreenshot(const platform::PixelView& shown) {
   const std::string folder = platform::UserDataFolder("screenshots");
   if (folder.empty()) {
     Log("screenshot: no screenshots folder could be made\n");
@@ -235,7 +234,7 @@ void CVideoController::SaveScreenshot() {
   std::strftime(stamp, sizeof stamp, "orvex-%Y%m%d-%H%M%S", &local);
   std::string path = folder + stamp + ".png";
   for (int n = 2; platform::PathExists(path); ++n) path = folder + stamp + "-" + std::to_string(n) + ".png";
-  if (WriteWindowPicture(surface_->Shown(), path) == 0) {
+  if (WriteWindowPicture(shown, path) == 0) {
     Log("screenshot: %s\n", path.c_str());
   } else {
     Log("screenshot: %s could not be written\n", path.c_str());

@@ -50,6 +50,11 @@ CVideoController::CVideoController(const EngineContext& context)
 
 std::string CVideoController::FindPictureFile(std::string_view name, int kind) const {
   const std::string normalised = TrimUpperCopy(name);
+  // A script or save names pictures of the game; one that leads out of its folders is not read.
+  if (!StaysInside(normalised)) {
+    Log("picture name '%s' refused: it leads out of the game folder\n", normalised.c_str());
+    return std::string();
+  }
   std::vector<std::string> extensions = {".OGF", ".png", ".bmp"};
   std::string base = normalised;
   // The part from the first '.' on is the name's own extension, tried last.

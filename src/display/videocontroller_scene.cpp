@@ -5,7 +5,6 @@
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "display/videocontroller.h"
-#include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/scenerecord.h"
 
@@ -37,21 +36,6 @@ void FitEventPicture(CDib& picture) {
   picture = converted;
 }
 
-// Names from a save file stay below the picture folders: no drive, no root, no ".." step. The
-// walk is by character, since a trail byte may be a backslash.
-bool StaysInGameFolder(std::string_view name) {
-  if (name.find(':') != std::string_view::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/'))) return false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size();) {
-    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
-      if (TrimBothCopy(name.substr(start, i - start)) == "..") return false;
-      start = ++i;
-    } else {
-      i += platform::cp932::IsLeadByte(static_cast<unsigned char>(name[i])) ? 2 : 1;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -254,7 +238,7 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
     c.reserved = saved.reserved;
     c.centreX = saved.centreX;
     const std::string name = CharacterPictureName(c.name, c.costume, c.pose);
-    if (!StaysInGameFolder(name)) {
+    if (!StaysInside(name)) {
       Log("Scene record: picture name '%s' refused\n", name.c_str());
       continue;
     }
@@ -264,8 +248,8 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
   speaker_ = std::move(record.speakerName);
   textTag_ = record.textTag;
 
-  if (!StaysInGameFolder(sceneName_)) Log("Scene record: picture name '%s' refused\n", sceneName_.c_str());
-  if (!StaysInGameFolder(sceneName_) || LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) {
+  if (!StaysInside(sceneName_)) Log("Scene record: picture name '%s' refused\n", sceneName_.c_str());
+  if (!StaysInside(sceneName_) || LoadPicture(work2_, FindPictureFile(sceneName_, PICTURE_GENERAL)) != 0) {
     work2_.CopyFrom(black_);
   }
   // A restored event picture gets the conversion it had when it was first shown.

@@ -71,6 +71,7 @@ inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F12 = 0x7B;  // the screenshot key
 
 // Message-box styles and answers.
 inline constexpr unsigned MB_OK = 0x0000;

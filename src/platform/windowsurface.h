@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,6 +80,8 @@ class WindowSurface {
   Window* inputTarget() const { return target_; }
   // Called with the window's pixels as it goes away (--screenshot of the program's last frame).
   void SetFinalFrameHandler(std::function<void(const PixelView&)> handler) { finalFrame_ = std::move(handler); }
+  // Called with what the window shows, box included, when F12 is pressed while a box has the input.
+  void SetBoxScreenshotHandler(std::function<void(const PixelView&)> handler) { boxScreenshot_ = std::move(handler); }
   virtual void SetTitle(std::string_view sjisTitle) = 0;
   virtual void Show(bool visible) = 0;
   // Borderless desktop full screen with the picture scaled, or a normal window.
@@ -97,6 +100,12 @@ class WindowSurface {
   // The mouse pointer over the window; hidden during transitions and by some system screens.
   virtual void ShowCursor(bool visible) { (void)visible; }
   virtual bool IsKeyDown(int virtualKey) const = 0;
+  // Whether a key is down: held by the player, or by an input script from its keydown to its
+  // keyup (--input's messages never reach the system's own key state).
+  bool KeyHeld(int virtualKey) const { return IsKeyDown(virtualKey) || scriptedKeys_.count(virtualKey) != 0; }
+  void HoldScriptedKey(int virtualKey, bool down) {
+    down ? (void)scriptedKeys_.insert(virtualKey) : (void)scriptedKeys_.erase(virtualKey);
+  }
   // Mouse position in 640x480 window coordinates.
   virtual std::pair<int, int> CursorPos() const = 0;
   // Puts the pointer over a picture position (the gamepad moves it between buttons); the move is
@@ -106,6 +115,7 @@ class WindowSurface {
 
  protected:
   void CountPresent() { ++presents_; }
+  std::function<void(const PixelView&)> boxScreenshot_;
   // The pixels with the overlay laid over them (the pixels themselves while there is none).
   PixelView WithOverlay();
   // The overlay has changed: a backend that shows the picture shows it again.
@@ -119,6 +129,7 @@ class WindowSurface {
   std::vector<std::uint8_t> withOverlay_;
   std::uint64_t presents_ = 0;
   std::function<void(const PixelView&)> finalFrame_;
+  std::set<int> scriptedKeys_;
 };
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "common/utilities.h"
-#include "platform/cp932.h"
 #include "savedata/archive.h"
 #include "savedata/storyhost.h"
 
@@ -76,24 +75,6 @@ SavedStory ReadProcessorArchive(CArchiveReader& ar) {
   story.sceneLength = ar.position() - story.sceneOffset;
   story.musicTrack = ar.ReadInt32();
   return story;
-}
-
-bool StaysInside(std::string_view relative) {
-  if (relative.empty()) return true;
-  if (relative[0] == '\\' || relative[0] == '/') return false;
-  if (relative.size() >= 2 && relative[1] == ':') return false;
-  std::size_t i = 0;
-  while (i <= relative.size()) {
-    std::size_t j = i;
-    while (j < relative.size() && relative[j] != '\\' && relative[j] != '/') {
-      // A trail byte may be 0x5C without separating, as the file system reads it.
-      if (platform::cp932::IsLeadByte(static_cast<unsigned char>(relative[j])) && j + 1 < relative.size()) ++j;
-      ++j;
-    }
-    if (relative.substr(i, j - i) == "..") return false;
-    i = j + 1;
-  }
-  return true;
 }
 
 std::string FindEscapingPath(const SavedStory& story, std::string_view anotherStoryDir) {

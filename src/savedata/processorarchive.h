@@ -47,5 +47,3 @@ SavedStory ReadProcessorArchive(CArchiveReader& ar);
 // root `anotherStoryDir` (a setting or the scenario to resume naming an absolute path or climbing
 // out with ".."), or empty when there is none.
 std::string FindEscapingPath(const SavedStory& story, std::string_view anotherStoryDir);
-// A relative engine path that stays below the folder it is joined to.
-bool StaysInside(std::string_view relative);

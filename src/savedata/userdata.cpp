@@ -57,7 +57,11 @@ int CUserData::LoadSystemData() {
     return -1;
   }
   SystemHeader header;
-  if (const int r = ReadSystemHeader(file, header); r != 0) return r;
+  if (const int r = ReadSystemHeader(file, header); r != 0) {
+    // The file is there but its header is not: as damaged as bad data, and said so.
+    Log("%s", SJIS("システムユーザーデータの読み込みに失敗しました。\n"));
+    return r;
+  }
   const std::string_view data = std::string_view(file).substr(kSystemDataOffset);
   if (data.empty()) return 0;
   try {
@@ -254,7 +258,13 @@ int CUserData::BuildSlotList() {
     char prefix[kSlotDataOffset];
     const std::size_t got = std::fread(prefix, 1, sizeof prefix, f.get());
     SlotHeader header;
-    if (ReadUserDataHeader(std::string_view(prefix, got), header) == 0) slots_[static_cast<std::size_t>(n - 1)] = header;
+    if (const int r = ReadUserDataHeader(std::string_view(prefix, got), header); r == 0) {
+      slots_[static_cast<std::size_t>(n - 1)] = header;
+    } else {
+      // The slot shows empty; the log says why the player's file is not offered.
+      Log(SJIS("セーブデータ'%s'の読み込みに失敗しました(ErrCode=%d): the header is refused (%d)\n"),
+          (SlotName("SAVE", n) + ".ODT").c_str(), -2, r);
+    }
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "common/log.h"
 #include "common/sjis.h"
 #include "common/utilities.h"
 #include "platform/cp932.h"
@@ -294,7 +295,13 @@ void CScenarioProcessor::Tokens::Split(std::string_view text, const ByteSet& sep
 }
 
 std::pair<std::string, std::string> CScenarioProcessor::SplitFileTarget(std::string_view target) {
-  return {GetToken(target, kTargetSeparators, 0), GetToken(target, kTargetSeparators, 1)};
+  std::string file = GetToken(target, kTargetSeparators, 0);
+  // A script names the game's own scenario files; one that leads out of its folders is not opened.
+  if (!StaysInside(file)) {
+    ::Log("scenario name '%s' refused: it leads out of the game folder\n", file.c_str());
+    file.clear();
+  }
+  return {std::move(file), GetToken(target, kTargetSeparators, 1)};
 }
 
 int CScenarioProcessor::CmdGotoText(const Tokens& t, CmdErr&) {

@@ -24,6 +24,10 @@ TEST(InputScript, EventsExpandToTheMessagesOfThePlayer) {
       "240 key f12\n"
       "250 wheel up\n"
       "+0 WHEEL down 3\n"
+      "260 step left\n"
+      "+0 STEP up\n"
+      "+0 step Right\n"
+      "+0 step down\n"
       "300 close\n");
   ASSERT_EQ(s.error, "");
   const LPARAM p = MakeLParam(320, 400);
@@ -46,6 +50,10 @@ TEST(InputScript, EventsExpandToTheMessagesOfThePlayer) {
       {240, WM_KEYUP, VK_F1 + 11, 1},
       {250, WM_MOUSEWHEEL, WPARAM{120} << 16, 0},
       {250, WM_MOUSEWHEEL, WPARAM{0x10000 - 360} << 16, 0},
+      {260, WM_POINTER_STEP, STEP_LEFT, 0},
+      {260, WM_POINTER_STEP, STEP_UP, 0},
+      {260, WM_POINTER_STEP, STEP_RIGHT, 0},
+      {260, WM_POINTER_STEP, STEP_DOWN, 0},
       {300, WM_CLOSE, 0, 0, true},
   };
   EXPECT_EQ(s.events, expected);
@@ -68,6 +76,9 @@ TEST(InputScript, BadLinesAreReportedWithTheirNumber) {
       {"10 wheel up 0\n", "1: WHEEL needs UP or DOWN"},
       {"10 wheel down 101\n", "1: WHEEL needs UP or DOWN"},
       {"10 wheel up 1 2\n", "1: WHEEL needs UP or DOWN"},
+      {"10 step\n", "1: STEP needs LEFT, UP, RIGHT or DOWN"},
+      {"10 step forward\n", "1: STEP needs LEFT, UP, RIGHT or DOWN"},
+      {"10 step up 2\n", "1: STEP needs LEFT, UP, RIGHT or DOWN"},
       {"20 close\n10 close\n", "2: the time goes back"},
       {"4294967295 close\n+1 close\n", "2: the time is too far off"},
       {"-5 close\n", "1: '-5' is no time"},
@@ -112,6 +123,24 @@ TEST(InputReplay, DeliversEachEventAtItsTime) {
   EXPECT_EQ(display.seen, expected);
   ASSERT_EQ(program.seen.size(), 1u);
   EXPECT_EQ(program.seen[0], (Recorder::Seen{5000, WM_CLOSE, 0}));
+}
+
+// Keys go down and up for the engine's key-state checks as their messages go out: Control held by
+// keydown stays held until its keyup.
+TEST(InputReplay, HoldsKeysFromTheirKeydownToTheirKeyup) {
+  NullBackend backend;
+  Recorder display(backend.queue()), program(backend.queue());
+  InputScript s = ParseInputScript("100 keydown control\n200 key return\n900 keyup control\n1000 close\n");
+  ASSERT_EQ(s.error, "");
+  std::vector<std::pair<std::uint32_t, std::pair<int, bool>>> held;
+  CInputReplay replay(backend.queue(), s.events, [&] { return &display; }, [&] { return &program; },
+                      [&](int vk, bool down) { held.push_back({backend.queue().clock().TimeGetTime(), {vk, down}}); });
+  EXPECT_EQ(backend.queue().Run(), 0);
+  const decltype(held) expected = {{100, {VK_CONTROL, true}},
+                                   {200, {VK_RETURN, true}},
+                                   {200, {VK_RETURN, false}},
+                                   {900, {VK_CONTROL, false}}};
+  EXPECT_EQ(held, expected);
 }
 
 }  // namespace

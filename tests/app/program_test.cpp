@@ -1,6 +1,5 @@
 // The orvex program end to end: options, a headless run with its log, the single-copy rule.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,27 +14,17 @@
 #include "display/dib.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
+#include "support/runcommand.h"
 #include "support/testgame.h"
 #include "support/titlegame.h"
 #include "support/xserver.h"
 
 namespace {
 
+using testing_support::RunCommand;
 using testing_support::TempFolder;
 
 const std::string kOrvex = std::string(ORVEX_BINARY_DIR) + "/orvex";
-
-// Runs a command, returns its exit status and what it printed on both streams.
-int RunCommand(const std::string& command, std::string* output = nullptr) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-  const int status = pclose(p);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The dated log files of a game whose DebugLog2File is STEM.txt or STEM.log.
 std::vector<std::string> LogFiles(const TempFolder& dir, const std::string& stem = "trace") {

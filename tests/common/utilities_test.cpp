@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/filesystem.h"
 #include "platform/window.h"
 #include "support/testgame.h"
@@ -29,6 +31,16 @@ TEST(Paths, PartsOfAPath) {
   EXPECT_EQ(EnsureTrailingBackslash("data"), "data\\");
   EXPECT_EQ(EnsureTrailingBackslash("data\\"), "data\\");
   EXPECT_FALSE(EndsWithBackslash(""));
+}
+
+// Names from scripts and saves are joined to a folder of the game; these are the ones that stay in it.
+TEST(Paths, StaysInside) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},           {"BG01", true},          {"EV\\EV01.OGF", true},   {"A/..B/C..", true},
+      {"\x95\\..", true},  // the backslash is the trail byte of a character, so ".." is no step
+      {"..", false},        {"..\\etc\\passwd", false}, {"EV\\..\\..\\X", false}, {"EV/ .. /X", false},
+      {"\\etc\\passwd", false}, {"/etc/passwd", false},  {"C:\\Windows", false},  {"EV01:stream", false}};
+  for (const auto& [name, stays] : cases) EXPECT_EQ(StaysInside(name), stays) << name;
 }
 
 TEST(Paths, IsFullPath) {
@@ -116,26 +128,29 @@ TEST(Machine, VersionAndCpu) {
   EXPECT_EQ(info.size, 56);
 }
 
-// PumpWait dispatches paint messages and drops the rest, for as long as the wait lasts.
+// PumpWait dispatches paint messages and the activation and moves the system hands over, and
+// drops the rest, for as long as the wait lasts.
 TEST(Machine, PumpWaitPaintsAndDiscards) {
   testing_support::TestGame game;
   struct Counter : platform::Window {
     using platform::Window::Window;
     platform::LRESULT WindowProc(std::uint32_t msg, platform::WPARAM, platform::LPARAM) override {
-      (msg == platform::WM_PAINT ? paints : others)++;
+      (msg == platform::WM_LBUTTONDOWN || msg == platform::WM_KEYDOWN || msg == platform::WM_TIMER ? dropped : dispatched)
+          .push_back(msg);
       return 0;
     }
-    int paints = 0, others = 0;
+    std::vector<std::uint32_t> dispatched, dropped;
   } w(game.backend.queue());
-  w.PostMessage(platform::WM_PAINT);
-  w.PostMessage(platform::WM_LBUTTONDOWN);
-  w.PostMessage(platform::WM_PAINT);
+  for (const std::uint32_t msg : {platform::WM_PAINT, platform::WM_LBUTTONDOWN, platform::WM_ACTIVATEAPP,
+                                  platform::WM_KEYDOWN, platform::WM_MOVE, platform::WM_PAINT})
+    w.PostMessage(msg, 1);
   w.SetTimer(1, 10);
   const std::int64_t start = game.backend.clock().NowMicros();
   PumpWait(game.backend.queue(), 100);
   EXPECT_GT(game.backend.clock().NowMicros() - start, 100'000);
-  EXPECT_EQ(w.paints, 2);
-  EXPECT_EQ(w.others, 0);
+  EXPECT_EQ(w.dispatched, (std::vector<std::uint32_t>{platform::WM_PAINT, platform::WM_ACTIVATEAPP, platform::WM_MOVE,
+                                                      platform::WM_PAINT}));
+  EXPECT_EQ(w.dropped, std::vector<std::uint32_t>{});
   EXPECT_EQ(game.backend.queue().PumpPending(), 0u);
 }
 

@@ -9,9 +9,10 @@
 namespace {
 
 std::vector<const BlendKernels*> VectorKernels() {
-  std::vector<const BlendKernels*> kernels = {&Sse2BlendKernels()};
-  if (const BlendKernels* avx2 = Avx2BlendKernels()) kernels.push_back(avx2);
-  if (const BlendKernels* avx512 = Avx512BlendKernels()) kernels.push_back(avx512);
+  std::vector<const BlendKernels*> kernels;
+  for (const BlendPath& path : BlendPaths()) {
+    if (path.kernels != &PlainBlendKernels()) kernels.push_back(path.kernels);
+  }
   return kernels;
 }
 

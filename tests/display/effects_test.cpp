@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "display/blendkernels.h"
 #include "display/dib.h"
 #include "display/effects.h"
 #include "display/imagefiles.h"
@@ -146,19 +147,27 @@ TEST_F(Effects, TwoStepStripeHalvesThenCopies) {
 }
 
 // Every pixel of every frame and of the final destination, for a full screen and for a picture
-// narrower than the window whose width is no multiple of 16 (its last columns never change).
+// narrower than the window whose width is no multiple of 16 (its last columns never change); the
+// two-step stripe on every blend path this processor runs.
 TEST_F(Effects, StripesShowEachPixelAtItsPass) {
   const auto old = [](int x, int y) { return Bgr{static_cast<std::uint8_t>(3 * x + y), static_cast<std::uint8_t>(x ^ y), 77}; };
   const auto half = [](Bgr a, Bgr b) {
     return Bgr{static_cast<std::uint8_t>((a[0] >> 1) + (b[0] >> 1)), static_cast<std::uint8_t>((a[1] >> 1) + (b[1] >> 1)),
                static_cast<std::uint8_t>((a[2] >> 1) + (b[2] >> 1))};
   };
+  struct Case {
+    bool twoStep;
+    BlendPath path;
+  };
+  std::vector<Case> cases{{false, BlendPaths().front()}};
+  for (const BlendPath& path : BlendPaths()) cases.push_back({true, path});
   for (const auto& [width, height] : {std::pair{640, 480}, std::pair{100, 20}}) {
-    for (const bool twoStep : {false, true}) {
+    for (const auto& [twoStep, path] : cases) {
       CapturingSurface shown;
       CDib from = MakePicture(width, height, old);
       CDib to = MakePicture(width, height, Gradient);
       EffectParams p{&shown.window(), &from, &to, &game.backend.clock()};
+      p.kernels = path.kernels;
       ASSERT_EQ((twoStep ? EffectWipeStripe2Step : EffectWipeStripe)(p), 0);
       ASSERT_EQ(shown.frames().size(), twoStep ? 32u : 16u);
       const int columns = width / 16 * 16;
@@ -172,12 +181,13 @@ TEST_F(Effects, StripesShowEachPixelAtItsPass) {
             } else if (x < columns) {
               want = x % 16 <= pass ? Gradient(x, y) : half(Gradient(x, y), old(x, y));
             }
-            ASSERT_EQ(PixelAt(shown.Frame(k), x, y), want) << width << " two-step " << twoStep << " frame " << k << " at " << x << "," << y;
+            ASSERT_EQ(PixelAt(shown.Frame(k), x, y), want)
+                << width << " two-step " << twoStep << " on " << path.name << " frame " << k << " at " << x << "," << y;
           }
         }
       }
       for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) ASSERT_EQ(PixelAt(from, x, y), x < columns ? Gradient(x, y) : old(x, y)) << x << "," << y;
+        for (int x = 0; x < width; ++x) ASSERT_EQ(PixelAt(from, x, y), x < columns ? Gradient(x, y) : old(x, y)) << path.name << " " << x << "," << y;
       }
     }
   }

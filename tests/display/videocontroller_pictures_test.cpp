@@ -61,6 +61,15 @@ TEST_F(PictureLookup, BackgroundOrderAndExtensionOrder) {
   EXPECT_EQ(vc.FindPictureFile("sub\\ev9", 0), "ev\\SUB\\EV9.png");
 }
 
+TEST_F(PictureLookup, NamesLeadingOutOfTheGameFolderAreRefused) {
+  Picture("bg01.png");  // beside the picture folders: "..\\bg01" from data\\ would reach it
+  for (const char* name : {"..\\bg01", "ev\\..\\..\\bg01", "\\bg01", "C:\\bg01"}) {
+    CLogPane::Instance().Clear();
+    EXPECT_EQ(vc.FindPictureFile(name, 2), "") << name;
+    EXPECT_NE(CLogPane::Instance().text().find("' refused: it leads out of the game folder"), std::string::npos) << name;
+  }
+}
+
 TEST_F(PictureLookup, AnotherStoryFoldersComeFirst) {
   Picture("data/face.png");
   Picture("another/s1/g/face.png");

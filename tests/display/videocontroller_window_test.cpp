@@ -1,4 +1,5 @@
 // The display window: creation, the right button, choices, screen modes, placement, activation, close.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -175,6 +176,21 @@ TEST_F(WindowTest, SystemMenuVersionBox) {
   // Alt+Space, the system menu's key, opens the box as well.
   Input(platform::WM_SYSKEYDOWN, 0, 0, platform::VK_SPACE);
   EXPECT_EQ(game.backend.recordedBoxes().shown().size(), 2u);
+}
+
+// Positions from a damaged configuration, at the ends of the int range, land at the screen's edges.
+TEST_F(WindowTest, AnyWindowPositionEndsInsideTheDesktop) {
+  const struct {
+    int x, y, left, top;
+  } cases[] = {{INT_MAX, INT_MAX, 384, 288}, {INT_MIN, INT_MIN, 0, 0}, {INT_MAX, INT_MIN, 384, 0}, {-1, 1, 0, 1}};
+  for (const auto& c : cases) {
+    game.settings.player.WindowPosX = c.x;
+    game.settings.player.WindowPosY = c.y;
+    CRect rect{0, 0, 640, 480};
+    vc.FitWindowToScreen(rect, 1024, 768);
+    EXPECT_EQ(std::make_pair(rect.left, rect.top), std::make_pair(c.left, c.top)) << c.x << "," << c.y;
+    EXPECT_EQ(std::make_pair(rect.right, rect.bottom), std::make_pair(c.left + 640, c.top + 480)) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(WindowTest, WindowIsPushedBackInsideTheDesktop) {

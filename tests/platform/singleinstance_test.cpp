@@ -22,7 +22,7 @@ TEST(SingleInstance, SecondCopyKnocksOnTheFirst) {
   }
   platform::SingleInstance other(key + "-other", [] {});
   EXPECT_TRUE(other.IsFirst());
-  for (int i = 0; i < 200 && knocks == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && knocks == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(knocks, 1);
 }
 

@@ -522,6 +522,36 @@ TEST_P(SdlWindowTest, BoxesAreDrawnInTheWindowAndAnswerKeysAndClicks) {
   EXPECT_FALSE(surface_->IsKeyDown(VK_RETURN));
 }
 
+// F12 in a box hands what the window shows, box and all, to the screenshot handler and leaves
+// the box up; without a handler the key is the box's, as any other.
+TEST_P(SdlWindowTest, F12InABoxHandsOverThePictureWithTheBox) {
+  std::unique_ptr<TextRenderer> font = TextRenderer::Create("");
+  if (!font) GTEST_SKIP() << "no Japanese font installed";
+  PresentPattern();
+  Dialog dialog(MessageBoxContent("?", "Orvex", MB_OKCANCEL));
+  std::vector<std::vector<std::uint8_t>> shots;
+  surface_->SetBoxScreenshotHandler([&](const PixelView& p) {
+    shots.emplace_back(p.bits, p.bits + static_cast<std::size_t>(p.stride) * p.height);
+  });
+  PushKey(SDLK_F12, SDL_SCANCODE_F12, true);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+  EXPECT_EQ(sdl_->RunDialog(dialog, *font, nullptr), IDCANCEL);
+  ASSERT_EQ(shots.size(), 1u);
+  ASSERT_EQ(shots[0].size(), static_cast<std::size_t>(PixelStride(640)) * 480);
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* p = shots[0].data() + static_cast<std::size_t>(479 - y) * PixelStride(640) + x * 3;
+    return 0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+  };
+  EXPECT_EQ(at(5, 5), (PatternAt(5, 5) >> 1 & 0x7F7F7F) | 0xFF000000u);  // dimmed behind the box
+  EXPECT_EQ(at(dialog.frame().left, 240), 0xFFFFFFFFu);                  // its white border
+
+  surface_->SetBoxScreenshotHandler(nullptr);
+  PushKey(SDLK_F12, SDL_SCANCODE_F12, true);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+  EXPECT_EQ(sdl_->RunDialog(dialog, *font, nullptr), IDCANCEL);
+  EXPECT_EQ(shots.size(), 1u);
+}
+
 // A second copy of the program knocks from its own thread; the window comes back on the UI thread.
 TEST_P(SdlWindowTest, BringToFrontFromAnotherThreadRestoresTheWindow) {
   if (GetParam() == "dummy") GTEST_SKIP() << "the dummy video driver never minimises";

@@ -65,6 +65,24 @@ TEST_F(SystemDataTest, ResultCodes) {
   }
 }
 
+// A file that is there but whose header is refused is damaged data, and the log says so.
+TEST_F(SystemDataTest, ADamagedHeaderIsLogged) {
+  EnableLog();
+  game.folder.Write("save/System.ODT", std::string("OrvexUserData\x07\0", 15));
+  EXPECT_EQ(data.LoadSystemData(), -1);
+  EXPECT_NE(LogText().find("システムユーザーデータの読み込みに失敗しました。"), std::string::npos) << LogText();
+}
+
+// A slot file whose header is refused shows as an empty slot; the log says why.
+TEST_F(SystemDataTest, ARefusedSlotFileIsLoggedWhenTheListIsBuilt) {
+  EnableLog();
+  game.folder.Write("save/Save02.ODT", "");
+  ASSERT_EQ(data.BuildSlotList(), 0);
+  EXPECT_FALSE(data.SlotInUse(2));
+  EXPECT_NE(LogText().find("セーブデータ'SAVE02.ODT'の読み込みに失敗しました(ErrCode=-2)"), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find("SAVE03"), std::string::npos);  // a slot without a file is no damage
+}
+
 TEST_F(SystemDataTest, AFileLargerThan64MiBIsNotRead) {
   EnableLog();
   // Whole lists at the start, then (sparse) bytes up to one past the bound.

@@ -253,5 +253,16 @@ TEST_F(CommandTest, GotoTextOpensAnotherFile) {
   EXPECT_EQ(Utf8(game_.backend.recordedBoxes().shown()[0].text), "指定のシナリオファイル[]は見つかりませんでした");
 }
 
+TEST_F(CommandTest, AScriptFileOutsideTheGameFolderIsNotOpened) {
+  WriteScenario("next.txt", "S:\n");
+  // From the scenario folder, ..\\scn\\next would be the very file: a name that climbs is refused.
+  EXPECT_EQ(Run("&GOTOTEXT(..\\SCN\\NEXT)"), 2);
+  EXPECT_NE(TakeLog().find("scenario name '..\\SCN\\NEXT' refused: it leads out of the game folder"), std::string::npos);
+  EXPECT_NE(sp().scenarioName(), "..\\SCN\\NEXT");
+  Run("&JUMPTEXT(A,..\\SCN\\NEXT:S)");
+  ASSERT_EQ(sp().choices().size(), 1u);
+  EXPECT_EQ(sp().choices()[0].strFile, "");
+}
+
 }  // namespace
 }  // namespace scenario_test

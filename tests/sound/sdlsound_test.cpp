@@ -128,14 +128,20 @@ class SdlSoundTest : public ::testing::Test {
     sound->SetLoopFlag(loop);
   }
 
-  // Pumps the engine's queue in real time until `done` or ten seconds.
-  bool PumpUntil(const std::function<bool()>& done) {
+  // Looks in real time until `done` or ten seconds.
+  static bool WaitUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 10000; ++i) {
-      PumpBounded(backend.queue());
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+  // The same, pumping the engine's queue before each look.
+  bool PumpUntil(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      PumpBounded(backend.queue());
+      return done();
+    });
   }
   bool Playing() {
     std::uint32_t mode = 0;
@@ -279,22 +285,29 @@ TEST_F(SdlSoundTest, VolumeAndThePlayersGainScaleFilesAndCdTracks) {
 }
 
 TEST_F(SdlSoundTest, OldDevicesNoticeNeverRestartsTheNewPiece) {
+  const std::string b = Tone(0.5, 880);
   folder.Write("snd/a.wav", Wave(Tone(0.15, 440)));
-  folder.Write("snd/b.wav", Wave(Tone(0.5, 880)));
+  folder.Write("snd/b.wav", Wave(b));
   Start("1=0,a.wav\n2=0,b.wav\n", 1);
   ASSERT_EQ(sound->PlayTrack(1, -1), 0);
   // A ends while nobody pumps: its notice waits in the queue when B starts.
-  for (int i = 0; i < 10000 && Playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  platform::Message notice;
+  ASSERT_TRUE(WaitUntil([&] { return backend.queue().Peek(&notice, sound.get(), platform::MM_MCINOTIFY, platform::MM_MCINOTIFY, false); }));
   ASSERT_EQ(sound->PlayTrack(2, -1), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  PumpBounded(backend.queue());  // a restart now would lengthen B's first sounding
+  // Once B sounds, a restart shows in what is rendered.
+  int calls = 0;
+  ASSERT_TRUE(WaitUntil([&] { return ++calls % 5 == 0 && Analyse(output).runs.size() >= 2; }));
+  PumpBounded(backend.queue());
   sound->SetLoopFlag(0);
   ASSERT_TRUE(PumpUntil([&] { return !Playing(); }));
   sound.reset();
   const Rendered r = Analyse(output);
-  ASSERT_EQ(r.runs.size(), 2u);
-  EXPECT_NEAR((r.runs[1].second - r.runs[1].first + 1) / double{kRate}, 0.5, 0.01);
+  // B's first sounding is the whole piece, sample for sample. On a slow machine B may have ended
+  // and been looped by its own notice before the pump: that repeat comes after it and is no fault.
+  ASSERT_GE(r.runs.size(), 2u);
+  const std::size_t first = r.bytes.find(b.substr(0, 4000));
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.bytes.compare(first, b.size(), b), 0) << "B was restarted while it played";
 }
 
 // The fade runs on its own thread against the real mixer while music plays and is stopped.
@@ -322,13 +335,15 @@ class NoticeWindow final : public platform::Window {
 };
 
 TEST_F(SdlSoundTest, OneNoticePerPlayFromTheAudioThread) {
-  folder.Write("snd/tone.wav", Wave(Tone(0.1, 440)));
+  // Ten seconds keep even the disk writer busy for a good part of a second: a play from the start
+  // is still running when the test stops it, however late the test gets there.
+  folder.Write("snd/tone.wav", Wave(Tone(10.0, 440)));
   NoticeWindow window(backend.queue());
   platform::MediaDevices devices(platform::CreateSdlMediaDriver({}));
   std::uint16_t id = 0;
   ASSERT_EQ(devices.Open({platform::MediaType::Wave, folder.engine() + "snd\\tone.wav"}, &id), 0u);
   ASSERT_EQ(devices.Play(id, 0, std::nullopt, &window), 0u);
-  ASSERT_EQ(devices.Play(id, 0, std::nullopt, &window), 0u);
+  ASSERT_EQ(devices.Play(id, 9900, std::nullopt, &window), 0u);  // its last tenth of a second: it ends
   ASSERT_TRUE(PumpUntil([&] { return window.codes.size() >= 2; }));
   ASSERT_EQ(devices.Play(id, 0, std::nullopt, &window), 0u);
   ASSERT_EQ(devices.Stop(id), 0u);

@@ -44,9 +44,10 @@ bool TempFolder::Exists(std::string_view relative) const {
   return std::filesystem::exists(std::filesystem::path(native_) / relative);
 }
 
-void TempFolder::CopyDemoGame() const {
-  const std::filesystem::path demo = std::string(ORVEX_BINARY_DIR) + "/demo-game";
-  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+void TempFolder::CopyDemoGame() const { CopyGame(std::string(ORVEX_BINARY_DIR) + "/demo-game"); }
+
+void TempFolder::CopyGame(const std::string& game) const {
+  for (const auto& entry : std::filesystem::directory_iterator(game)) {
     const std::string name = entry.path().filename().string();
     if (name == "save" || entry.path().extension() == ".log") continue;
     std::filesystem::copy(entry.path(), std::filesystem::path(native_) / name,

@@ -27,8 +27,10 @@ class TempFolder {
   void Write(std::string_view relative, std::string_view bytes) const;
   std::string Read(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
-  // Fills the folder with the bundled demo game as its generator wrote it: without the log files
-  // and saves that playing build/demo-game by hand leaves there.
+  // Fills the folder with a game folder of the build as its generator wrote it: without the log
+  // files and saves that playing it by hand leaves there.
+  void CopyGame(const std::string& game) const;
+  // The bundled demo game, so.
   void CopyDemoGame() const;
 
  private:

@@ -44,6 +44,18 @@ TEST(Explore, TheDemoReachesBothEndingsAndTheAnotherStorysWithEveryLabel) {
   EXPECT_EQ(report.cgRoom, (std::vector<std::string>{"AMRI01_A", "AMRI01_B", "AMRI02", "BREL01", "BREL02", "F4", "F8"}));
 }
 
+// An ending that two choices reach is one node of the graph with an edge from each.
+TEST(Explore, TheGraphLeadsEveryPathToItsEnding) {
+  ScriptGame game;
+  game.Script("scenario/start.txt", "S:\n&JUMP(A,LA,B,LB)\nLA:\n&ENDING(SAME)\n&GOTO(FIN)\nLB:\n&ENDING(SAME)\nFIN:\n");
+  const gamecheck::ExploreReport report = ExploreOf(game.path());
+  ASSERT_EQ(report.endings.size(), 1u) << report.graph;
+  std::size_t edges = 0;
+  for (std::size_t at = report.graph.find("-> end1;"); at != std::string::npos; at = report.graph.find("-> end1;", at + 1)) ++edges;
+  EXPECT_EQ(edges, 2u) << report.graph;
+  EXPECT_EQ(report.graph.find("doubleoctagon"), report.graph.rfind("doubleoctagon")) << report.graph;
+}
+
 TEST(Explore, ALoopWithACounterIsPlayedInBoundedTimeAndToldOnce) {
   ScriptGame game;
   game.Script("scenario/start.txt",

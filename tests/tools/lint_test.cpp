@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "display/dib.h"
+#include "display/imagefiles.h"
 #include "gamecheck/lint.h"
 #include "tools/toolgame.h"
 
@@ -56,6 +58,29 @@ const Case kCases[] = {
     {"hidden-text", "S:\nhello there\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"hidden-text", "S:\nこんにちは hello\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"second-command", "S:\n&FI&FO\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&SOUND(100)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&SOUND(ONE)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&TEXTSPEED(0)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&TEXTSPEED(FAST)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&WAIT(3S)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&PARAMATER(X=Y)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&PARAMATER(X=1)\n&IF(PARAMATER,X,=,ONE,THEN,GOTO,S)\n", "", "scenario/start.txt", 3,
+     Severity::Warning},
+    {"bad-parameter", "S:\n&CG(EV01_A,FADE)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&SOUND_CTRL(LOOP,YES)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"bad-parameter", "S:\n&SOUND_CTRL(STOP)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"unset-name", "S:\n#5\nいち\n\n;\n", "", "scenario/start.txt", 3, Severity::Warning},
+    {"unset-name", "S:\n#05\nいち\n\n;\n", "", "scenario/start.txt", 3, Severity::Warning},
+    {"text-too-long", "S:\n#長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い長い\nいちにさんしごろく\n\n;\n", "",
+     "scenario/start.txt", 3, Severity::Warning},  // the name leaves the text no room
+    {"missing-name", "S:\n#1\nいち」\n\nに」\n\n;\n", "", "scenario/start.txt", 5, Severity::Warning},
+    {"layer-picture", "S:\n&LD_2(graphics\\bg\\BG01.png)\n&OL\n&CHAR(AOI,SMILE,UNIFORM)\n", "", "scenario/start.txt", 4,
+     Severity::Warning},
+    {"no-click-wait", "S:\nいち\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nいち\n \nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},  // blanks on the line
+    {"no-click-wait", "S:\nいち\n&FI\n\nに\n\n;\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nどうする？\n&JUMP(はい,S)\n", "", "scenario/start.txt", 2, Severity::Warning},
+    {"no-click-wait", "S:\nおしまい\n\n\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"empty-label", "S:\n:\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"comment-label", "S:\n; note: a comment\n", "", "scenario/start.txt", 2, Severity::Warning},
     {"missing-file", "S:\n&GOTOTEXT(NOFILE)\n", "", "scenario/start.txt", 2, Severity::Error},
@@ -92,12 +117,60 @@ TEST(Lint, ACleanScriptHasNoFindings) {
   ScriptGame game;
   game.Script("scenario/start.txt",
               "S:\n&CG_BG(BG01)\n&CHAR(AOI,SMILE,UNIFORM)\n#1\n「こんにちは」\n\n&CHAR(AOI,SMILE)\n&SOUND(1)\n"
-              "&PARAMATER(X=1)\n&IF(PARAMATER,X,=,1,THEN,GOTO,NEXT)\nNEXT:\n&CG(EV01_A)\n&SABUN(B)\n&ENDING(END_A)\n");
+              "&PARAMATER(X=1)\n&IF(PARAMATER,X,=,1,THEN,GOTO,NEXT)\nNEXT:\n&CG(EV01_A)\n&SABUN(B)\n&ENDING(END_A)\n"
+              "&PARAMATER(X,-,2)\n&PARAMATER(X=-5)\n&IF(PARAMATER,X,<,-1,THEN,GOTO,NEXT)\n&TEXTSPEED(80)\n"
+              "&TEXTSPEED(NORMAL)\n&WAIT(0)\n&SOUND_CTRL(LOOP,OFF)\n&CG(EV01_A,OL)\n&SOUND(STOP)\n"
+              "&LD_2(graphics\\bg\\BG01.png)\n&FLIP\n&CG_BG(BG01)\n&CHAR(AOI,SMILE)\n");
   const gamecheck::LintReport report = LintOf(game);
   EXPECT_TRUE(report.diagnostics.empty()) << All(report);
   EXPECT_EQ(report.statistics.labels, 2);
   EXPECT_EQ(report.statistics.endings.size(), 1u);
   EXPECT_EQ(report.statistics.speakers.at("葵").first, 7);  // 「こんにちは」, brackets counted
+}
+
+// Event pictures are shown as 640x480 24-bit screens: one of another depth shows black, one of
+// another size is cut or padded; 8-bit ones convert through their colours.
+TEST(Lint, EventPicturesTheEngineShowsBlackOrCut) {
+  ScriptGame game;
+  struct Picture {
+    const char* name;
+    int width, height, bits;
+    int line;  // of its finding, 0 for none
+  };
+  const Picture pictures[] = {{"EV32", 640, 480, 32, 2}, {"EVSMALL", 320, 240, 24, 3}, {"EVPAL", 640, 480, 8, 0},
+                              {"EVWIDE", 800, 480, 24, 5}};
+  for (const Picture& p : pictures) {
+    CDib dib;
+    ASSERT_EQ(dib.Create(p.width, p.height, p.bits), 0);
+    ASSERT_EQ(WritePictureFile(dib, game.folder.engine() + "graphics\\event\\" + p.name + ".png", PictureFileFormat::Png), 0);
+  }
+  game.Script("scenario/start.txt", "S:\n&CG(EV32)\n&CG(EVSMALL)\n&CG(EVPAL)\n&CG(EVWIDE)\n&CG(EV32)\n");
+  const gamecheck::LintReport report = LintOf(game);
+  for (const Picture& p : pictures) {
+    if (p.line != 0) EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+  }
+  EXPECT_EQ(report.Count(Severity::Warning), 3) << All(report);  // once a picture
+}
+
+// Music the track list lacks plays from the CD, one track on: music 7 is CD track 8.
+TEST(Lint, MusicMissingFromTheTrackListNamesTheCdTrackItPlays) {
+  ScriptGame game;
+  game.Script("scenario/start.txt", "S:\n&SOUND(7)\n");
+  const std::string all = All(LintOf(game));
+  EXPECT_NE(all.find("music number 7 is not in the track list (the engine then tries CD track 8)"), std::string::npos) << all;
+}
+
+// A page is left for the click by an empty line after its text; a wait or a jump between two
+// texts is the author's own pacing.
+TEST(Lint, NoClickWaitOnlyWhereATextGoesUnread) {
+  for (const char* script : {"S:\nいち\n\nに\n\n;\n", "S:\nいち\n&WAIT(5)\nに\n\n;\n", "S:\nいち\n\n&JUMP(はい,S)\n",
+                             "S:\nいち\n&GOTO(B)\nB:\nに\n\n;\n", "S:\nいち\n\n&GOTOTEXT(START)\n"}) {
+    SCOPED_TRACE(script);
+    ScriptGame game;
+    game.Script("scenario/start.txt", script);
+    const gamecheck::LintReport report = LintOf(game);
+    EXPECT_TRUE(report.diagnostics.empty()) << All(report);
+  }
 }
 
 TEST(Lint, LinesAreThoseOfTheSourceWhereMacrosExpandAndInContainersAndOtherFiles) {

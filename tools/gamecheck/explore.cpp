@@ -259,15 +259,17 @@ class Explorer {
       const std::string utf8 = Utf8(name);
       // Each ending is told with the fewest picks that reach it.
       auto [told, fresh] = endingsTold_.emplace(story_ + '\n' + utf8, report_.endings.size());
+      const std::string id = "end" + std::to_string(told->second + 1);
+      // Every path to an ending has its edge, the ending its one node.
       if (!fresh) {
         std::vector<Pick> picks = PicksTo(current_);
         if (picks.size() < report_.endings[told->second].picks.size()) report_.endings[told->second].picks = std::move(picks);
-        continue;
+      } else {
+        report_.endings.push_back({story_, utf8, PicksTo(current_)});
+        graph_ += "  " + id + " [shape=doubleoctagon, label=" + Quoted(utf8) + "];\n";
       }
-      report_.endings.push_back({story_, utf8, PicksTo(current_)});
-      const std::string id = "end" + std::to_string(report_.endings.size());
-      graph_ += "  " + id + " [shape=doubleoctagon, label=" + Quoted(utf8) + "];\n";
-      graph_ += "  n" + std::to_string(current_) + " -> " + id + ";\n";
+      const std::string edge = "  n" + std::to_string(current_) + " -> " + id + ";\n";
+      if (graph_.find(edge) == std::string::npos) graph_ += edge;
     }
     processor_.endingList().Clear();
     for (const std::string& name : processor_.seenCGList().names) {

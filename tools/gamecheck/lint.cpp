@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "common/utilities.h"
+#include "display/dib.h"
 #include "display/videocontroller.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -326,9 +327,18 @@ class Linter {
     labelLines_.clear();
     costumes_.clear();
     eventPicture_.clear();
+    // Another file is opened by a choice or a jump: what came before is not known here.
+    blankLines_ = 0;
+    unreadText_ = 0;
+    layerPictureLine_ = 0;
   }
 
   void EndFile(int lastLine) {
+    if (unreadText_ != 0) {
+      AddHere(unreadText_, Severity::Warning, "no-click-wait",
+              "the file ends with no click wait after this text: the game goes back to the title at once (a comment "
+              "after an empty line waits for the click)");
+    }
     // What the end of the file cuts off is dropped, as the reader drops it.
     if (state_ == State::Command && !command_.empty()) {
       AddHere(lastLine, Severity::Warning, "unfinished-command", "the file ends inside this command: it is never run");
@@ -357,6 +367,10 @@ class Linter {
         again = false;
         switch (state_) {
           case State::Line:
+            if (c != '\n') {
+              if (blankLines_ >= 2) unreadText_ = 0;
+              blankLines_ = 0;
+            }
             if (c == ';') {
               WarnWord(number);
               state_ = State::Comment;
@@ -484,6 +498,7 @@ class Linter {
 
   // A line end read between things: a text block is complete, or the line held none.
   void EndLine(int number) {
+    ++blankLines_;
     if (text_.empty()) {
       WarnWord(number);
     } else {
@@ -492,6 +507,8 @@ class Linter {
                 Format("single-byte characters '%s' in a text line are not shown", Utf8(TrimBothCopy(word_)).c_str()));
       }
       CheckText(text_, textLine_);
+      ShownWithoutWait("the text of line " + std::to_string(textLine_));
+      unreadText_ = textLine_;
     }
     // A block shown ends the reader's step, and the next step starts with nothing collected.
     text_.clear();
@@ -508,6 +525,19 @@ class Linter {
       speakerKnown_ = true;
     }
     const std::string& speaker = lastSpeaker_;
+    const std::string name = TrimBothCopy(nameLine_);
+    if (speaker.empty() && name.size() >= 2 && name != "#0") {
+      AddHere(line, Severity::Warning, "unset-name",
+              Format("the name line '%s' shows no name: that Name is not set in the configuration", Utf8(name).c_str()));
+    }
+    // A spoken line carries its own closing bracket and leaves the opening one to the window; with
+    // no name line before it (a name line holds for one page only) it shows as narration.
+    if (nameLine_.empty() && text.size() >= 2 && text.compare(text.size() - 2, 2, "\x81\x76") == 0 &&
+        text.find("\x81\x75") == std::string::npos) {
+      AddHere(line, Severity::Warning, "missing-name",
+              "this spoken line (it ends in its closing bracket) has no name line before it on its page: it shows as "
+              "narration");
+    }
     const int noBrackets = nameLine_.size() >= 2 && nameLine_.compare(0, 2, "#0") == 0 ? 1 : 0;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
       if (!IsCharacter(text[i], text[i + 1])) {
@@ -519,8 +549,10 @@ class Linter {
     // A full line holds at least its width in cells less one (a double-byte character may wrap
     // a cell early), so a block within that many lines' worth needs no layout.
     const CRect area = CVideoController::TextAreaFor(speaker.size(), kCharStep);
-    const std::size_t perLine = static_cast<std::size_t>((area.right - area.left) / kCharStep - 1);
-    const int lines = text.size() + 2 <= kPageLines * perLine ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
+    // A name too long for the window leaves no room at all: every character takes a line.
+    const int perLine = (area.right - area.left) / kCharStep - 1;
+    const bool fits = perLine > 0 && text.size() + 2 <= static_cast<std::size_t>(kPageLines * perLine);
+    const int lines = fits ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
     if (lines > kPageLines) {
       AddHere(line, Severity::Warning, "text-too-long",
               Format("this text takes %d lines; the message window shows %d", lines, kPageLines));
@@ -597,6 +629,20 @@ class Linter {
     }
     const std::vector<std::string>& t = ex.tokens;
     const std::string& command = t[0];
+    if (command == "&JUMP" || command == "&JUMPTEXT") ShownWithoutWait("the choices");
+    // Characters are drawn on the background or event picture last shown: a picture &LD_2 put
+    // in the scene's place is dropped by the next character change.
+    if (command == "&CG_BG" || command == "&CG" || command == "&SABUN") layerPictureLine_ = 0;
+    if ((command == "&CHAR" || command == "&CHARCLEAR") && layerPictureLine_ != 0) {
+      AddHere(line, Severity::Warning, "layer-picture",
+              Format("%s draws the characters on the last background or event picture: the picture &LD_2 loaded at line %d "
+                     "is dropped (show it with &CG_BG to keep it under the characters)",
+                     command.c_str(), layerPictureLine_));
+      layerPictureLine_ = 0;
+    }
+    if (command == "&LD_2") layerPictureLine_ = line;
+    // A wait shows the text for its time; after a jump the reading goes on elsewhere.
+    if (command == "&WAIT" || command == "&GOTO" || command == "&IF" || command == "&GOTOTEXT") unreadText_ = 0;
     auto param = [&](std::size_t i) -> const std::string& {
       static const std::string kNone;
       return i < t.size() ? t[i] : kNone;
@@ -605,13 +651,17 @@ class Linter {
       CheckPicture(t[1], CVideoController::PICTURE_BACKGROUND, line);
     } else if (command == "&CG") {
       const std::string resolved = CheckPicture(t[1], CVideoController::PICTURE_EVENT, line);
+      CheckEventPictureShape(resolved, line);
       eventPicture_ = FileNamePart(resolved);
+      // Any other second word shows the picture as without one.
+      if (t.size() > 2) CheckWord(t[2], {"OL"}, "&CG", line);
     } else if (command == "&SABUN") {
       if (eventPicture_.empty()) {
         AddHere(line, Severity::Error, "sabun-without-cg", "&SABUN before any &CG in this file: the engine refuses it");
       } else {
         eventPicture_ = CScenarioProcessor::SabunPictureName(eventPicture_, param(1));
         CheckPicture(eventPicture_, CVideoController::PICTURE_EVENT, line, false);
+        CheckEventPictureShape(eventPicture_, line);
       }
     } else if (command == "&LD" || command == "&LD_2") {
       CheckLayerPicture(t[1], line);
@@ -637,6 +687,7 @@ class Linter {
                 "&IF is written &IF(PARAMATER, name, = or < or >, number, THEN, GOTO, label): the engine refuses this one");
         return;
       }
+      CheckNumber(t[4], "&IF", line);
       ParameterUse& use = report_.parameters[t[2]];
       use.tested.insert(ScriptNumber(t[4]));
       firstTest_.try_emplace(t[2], shown_, line);
@@ -648,6 +699,7 @@ class Linter {
                 "&PARAMATER needs name=number, name+number or name-number: the engine refuses this one");
         return;
       }
+      CheckNumber((t[1] + param(2) + param(3)).substr(change.name.size() + 1), "&PARAMATER", line);
       ParameterUse& use = report_.parameters[TrimUpperCopy(change.name)];
       use.set = true;
       const std::int64_t delta = change.op == '+' ? change.operand : change.op == '-' ? -std::int64_t{change.operand} : 0;
@@ -656,19 +708,69 @@ class Linter {
     } else if (command == "&ENDING") {
       report_.statistics.endings.insert(Utf8(TrimUpperCopy(t[1])));
     } else if (command == "&SOUND") {
-      if (t[1] != "STOP") CheckMusic(ScriptNumber(t[1]), line);
+      if (t[1] != "STOP" && CheckNumber(t[1], "&SOUND", line, 0, 99, "plays music numbers 0 to 99")) {
+        CheckMusic(ScriptNumber(t[1]), line);
+      }
+    } else if (command == "&TEXTSPEED") {
+      if (t[1] != "NORMAL") CheckNumber(t[1], "&TEXTSPEED", line, 1, 1000, "takes NORMAL or 1 to 1000 ms a character");
     } else if (command == "&WAIT" || command == "&TEXTMODE") {
       // Their count rule is their own (a debug setting turns them off altogether).
       if (t.size() < 2) {
         AddHere(line, Severity::Error, "parameter-count", Format("%s needs at least 1 parameter(s)", command.c_str()));
       } else if (command == "&TEXTMODE" && t[1] != "SLOW" && t[1] != "NORMAL") {
         AddHere(line, Severity::Error, "malformed-command", "&TEXTMODE takes SLOW or NORMAL");
+      } else if (command == "&WAIT") {
+        CheckNumber(t[1], "&WAIT", line);
       }
     } else if (command == "&SOUND_CTRL") {
       if (t[1] == "LOOP" && t.size() < 3) {
         AddHere(line, Severity::Error, "parameter-count", "&SOUND_CTRL(LOOP, ...) needs ON or OFF");
+      } else if (t[1] == "LOOP") {
+        CheckWord(t[2], {"ON", "OFF"}, "&SOUND_CTRL(LOOP, ...)", line);
+      } else {
+        CheckWord(t[1], {"LOOP"}, "&SOUND_CTRL", line);
       }
     }
+  }
+
+  // A parameter the interpreter reads as a number: anything but a sign and digits reads as 0 or
+  // stops at the first other byte; a number outside lowest..highest (where `range` says what
+  // the command takes) is passed over. Whether it is a number the command uses.
+  bool CheckNumber(const std::string& token, const char* command, int line, std::int32_t lowest = INT32_MIN,
+                   std::int32_t highest = INT32_MAX, const char* range = "") {
+    const std::size_t digits = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+    const std::int32_t value = ScriptNumber(token);
+    if (token.size() <= digits || token.find_first_not_of("0123456789", digits) != std::string::npos) {
+      AddHere(line, Severity::Warning, "bad-parameter", Format("%s reads '%s' as the number %d", command, Utf8(token).c_str(), value));
+      return false;
+    }
+    if (value < lowest || value > highest) {
+      AddHere(line, Severity::Warning, "bad-parameter", Format("%s %s: %d is passed over", command, range, value));
+      return false;
+    }
+    return true;
+  }
+
+  // A parameter the interpreter compares with a few words: any other word changes nothing.
+  void CheckWord(const std::string& token, std::initializer_list<const char*> words, const char* command, int line) {
+    std::string list;
+    for (const char* w : words) {
+      if (token == w) return;
+      list += list.empty() ? w : std::string(" or ") + w;
+    }
+    AddHere(line, Severity::Warning, "bad-parameter",
+            Format("%s takes %s here: '%s' is passed over", command, list.c_str(), Utf8(token).c_str()));
+  }
+
+  // A text block or a choice list takes the message window while the last text shown still waits
+  // for no click: the player never gets to read it.
+  void ShownWithoutWait(const std::string& what) {
+    if (unreadText_ == 0) return;
+    AddHere(unreadText_, Severity::Warning, "no-click-wait",
+            Format("no click wait after this text: %s replaces it at once (an empty line after it, with nothing on it, "
+                   "waits for the click)",
+                   what.c_str()));
+    unreadText_ = 0;
   }
 
   void FileChange(const std::string& target, int line) {
@@ -702,6 +804,24 @@ class Linter {
       if (isAlias) AliasNowhere(name);
     }
     return resolved;
+  }
+
+  // An event picture is shown as a 640x480 24-bit screen: another size is cut or padded with
+  // black from its top-left, and a depth other than 24 or 8 bits converts to black. Told at the
+  // picture's first use; a picture that does not load is the engine's own log line.
+  void CheckEventPictureShape(const std::string& name, int line) {
+    if (!eventShapeChecked_.insert(name).second || !PictureFound(name, CVideoController::PICTURE_EVENT)) return;
+    CDib picture;
+    if (picture.Load(CVideoController::GameFilePath(pictures_.FindPictureFile(name, CVideoController::PICTURE_EVENT))) != 0) return;
+    if (picture.bitsPerPixel() != 24 && picture.bitsPerPixel() != 8) {
+      AddHere(line, Severity::Warning, "event-picture",
+              Format("event picture '%s' has %d bits per pixel: the engine shows it black (save it with 24 or 8)",
+                     Utf8(name).c_str(), picture.bitsPerPixel()));
+    } else if (picture.width() != 640 || picture.height() != 480) {
+      AddHere(line, Severity::Warning, "event-picture",
+              Format("event picture '%s' is %dx%d: the engine shows its top-left 640x480, black where it has none",
+                     Utf8(name).c_str(), picture.width(), picture.height()));
+    }
   }
 
   void CheckLayerPicture(const std::string& name, int line) {
@@ -742,7 +862,7 @@ class Linter {
     const MusicTrack* track = FindMusicTrack(tracks_, number);
     if (!track) {
       AddHere(line, Severity::Warning, "missing-music",
-              Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number));
+              Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number + 1));
       return;
     }
     const AuthorSettings& author = game_.settings().author;
@@ -791,6 +911,7 @@ class Linter {
   std::vector<MusicTrack> tracks_;
   bool trackListLoaded_ = false;
   std::array<std::unordered_map<std::string, bool>, 4> pictureCache_;  // one per PictureKind
+  std::unordered_set<std::string> eventShapeChecked_;
   std::vector<bool> pairKnown_ = std::vector<bool>(0x10000), pairValid_ = std::vector<bool>(0x10000);
   std::unordered_map<std::string, std::pair<std::int64_t, int>> speakerCounts_;
   std::string lastNameLine_, lastSpeaker_;
@@ -813,6 +934,11 @@ class Linter {
   int depth_ = 0;
   int textLine_ = 0;
   int commandLine_ = 0;
+  // The reader's page-break rule: line ends read between things since the last other byte, and
+  // the line of a text block shown with no click wait after it yet (0: none).
+  int blankLines_ = 0;
+  int unreadText_ = 0;
+  int layerPictureLine_ = 0;  // of the last &LD_2 while its picture stands in the scene's place
   bool wordIsLabel_ = false;
   std::vector<LabelRef> labelRefs_;
   std::unordered_set<int> labelLines_;  // lines where the reader reads a label

@@ -516,7 +516,11 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
       case SDL_CONTROLLERBUTTONUP:
       case SDL_CONTROLLERAXISMOTION: break;
       case SDL_KEYDOWN:
-        if (const int vk = VirtualKeyOf(e.key.keysym); vk != 0) answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        if (const int vk = VirtualKeyOf(e.key.keysym); vk == VK_F12 && boxScreenshot_) {
+          boxScreenshot_({frame.data(), kWidth, kHeight, PixelStride(kWidth)});
+        } else if (vk != 0) {
+          answer = dialog.Handle(WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+        }
         break;
       case SDL_KEYUP:
       case SDL_TEXTINPUT:
