@@ -35,22 +35,19 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
   if (s.size() < limit) s.push_back(static_cast<char>(c));
 }
 
-// A run of bytes as Append would add them one by one, a tab read as a blank.
+// A run of bytes as Append would add them one by one (a tab in it stays a tab).
 void AppendRun(std::string& s, std::string_view run, std::size_t limit = kStepTextLimit) {
-  const std::size_t from = s.size();
-  run = run.substr(0, limit - std::min(from, limit));
-  s.append(run);
-  if (run.find('\t') != std::string_view::npos) std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), '\t', ' ');
+  s.append(run.substr(0, limit - std::min(s.size(), limit)));
 }
 
-// The bytes `inRun` takes, each seen as the reader sees it (a tab as a blank), as a set: a run is
-// then one look-up per byte.
+// The bytes other than a tab that `inRun` takes, as a set: a run is then one look-up per byte. A
+// tab ends a run; the reader reads it as a blank, which a run takes whenever it takes a tab.
 template <typename InRun>
 constexpr ByteSet RunBytes(InRun inRun) {
   char bytes[256] = {};
   std::size_t n = 0;
   for (int c = 0; c < 256; ++c) {
-    if (inRun(c == '\t' ? ' ' : static_cast<unsigned char>(c))) bytes[n++] = static_cast<char>(c);
+    if (c != '\t' && inRun(static_cast<unsigned char>(c))) bytes[n++] = static_cast<char>(c);
   }
   return ByteSet(std::string_view(bytes, n));
 }
@@ -286,11 +283,15 @@ void CScenarioProcessor::ReadStep() {
             state = State::Line;
           } else {
             Append(comment, c);
-            // The rest of the line that is buffered, up to its line end.
+            // The rest of the line that is buffered, up to its line end, a tab read as a blank.
             const std::string_view ahead = script_.Buffered();
-            const std::size_t n = std::min(ahead.find('\n'), ahead.size());
-            AppendRun(comment, ahead.substr(0, n));
-            script_.Skip(n);
+            const std::string_view rest = ahead.substr(0, std::min(ahead.find('\n'), ahead.size()));
+            const std::size_t from = comment.size();
+            AppendRun(comment, rest);
+            if (rest.find('\t') != std::string_view::npos) {
+              std::replace(comment.begin() + static_cast<std::ptrdiff_t>(from), comment.end(), '\t', ' ');
+            }
+            script_.Skip(rest.size());
           }
           break;
 

@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside parentheses every byte belongs to the command, separators of the reader too.
         ReaderCase{"&CG_BG(A;B#C&D)\n本文\n", {"ShowBackground(A;B#C&D|ORVEX_DEF_WIPE_STRIPE_PROG_LR)", "StartText(本文||0|0)"},
                    "Command:&CG_BG(A;B#C&D)\n"},
+        // A tab anywhere is read as a blank: in a word, a command, its parentheses, a comment.
+        ReaderCase{"\tab\tc\t;x\ty\n本文\n", {"StartText(本文||0|0)"},
+                   "無効な文字列 ' ab c ' を検出しました。ラベルの間違いではないか確認をして下さい。Comment:;x y\n"},
+        ReaderCase{"&CG_BG\t(\tA\tB )\t\n本文\n", {"ShowBackground(A|ORVEX_DEF_WIPE_STRIPE_PROG_LR)", "StartText(本文||0|0)"},
+                   "Command:&CG_BG ( A B )\n"},
         // Only the first of two commands on a line runs.
         ReaderCase{"&FI&FO\n本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\n"},
         ReaderCase{"&FI &FO\n本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\n"},
