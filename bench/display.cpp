@@ -5,8 +5,10 @@
 // (sprite time / memcpy time), both timed in the same repetition: median_x against the inline
 // copy of a constant row length (a string copy, which writes whole cache lines without fetching
 // them), libc_median_x against the C library's memcpy of the same rows; cpu_ figures are the
-// same ratios in this thread's CPU time. Every path the processor has is measured, and each
-// figure's label names its path and marks the one the program picks.
+// same ratios in this thread's CPU time. A sprite's blended pixels run on the blend kernels:
+// every path the processor has is measured, and each figure's label names its path and marks
+// the one the program picks. make_x is making the sprite from its picture, once per load,
+// against the same memcpy, and make_per_decode_x against decoding the picture from a PNG file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "display/blendkernels.h"
+#include "display/imagefiles.h"
 #include "display/scene.h"
 #include "display/videocontroller.h"
 #include "platform/clock.h"
@@ -62,16 +66,6 @@ CDib Sprite(int bits, int edge = 5) {
   return pic;
 }
 
-const char* PathName(SpritePath path) {
-  switch (path) {
-    case SpritePath::Avx512: return "AVX-512";
-    case SpritePath::Avx2: return "AVX2";
-    case SpritePath::Ssse3: return "SSSE3";
-    case SpritePath::Plain: break;
-  }
-  return "plain";
-}
-
 // The picture's rows copied onto the scene at x = left; with a constant rowBytes the compiler
 // inlines the copy.
 inline void CopyRows(CDib& scene, const CDib& picture, int left, std::size_t rowBytes) {
@@ -93,15 +87,17 @@ bench::Times TimeDraws(Draw draw) {
 
 template <int bits, int edge>
 void BM_SpriteAgainstMemcpy(benchmark::State& state) {
-  const auto path = static_cast<SpritePath>(state.range(0));
-  const std::vector<SpritePath> paths = AvailableSpritePaths();
-  if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+  // SSE2 is also the path of processors with SSSE3 but no AVX2.
+  const std::vector<BlendPath> paths = BlendPaths();
+  if (static_cast<std::size_t>(state.range(0)) >= paths.size()) {
     state.SkipWithError("this processor has no such path");
     return;
   }
+  const BlendPath& path = paths[static_cast<std::size_t>(state.range(0))];
   // The label says which path the figure used and whether the program picks it here.
-  state.SetLabel(std::string(PathName(path)) + (path == paths.front() ? " (the program's path)" : ""));
-  const CDib sprite = Sprite(bits, edge);
+  state.SetLabel(std::string(path.name) + (path.kernels->over == BestBlendKernels().over ? " (the program's path)" : ""));
+  const CDib picture = Sprite(bits, edge);
+  const CSprite sprite(picture);
   CDib opaque = Sprite(24);
   CDib scene;
   scene.Create(640, 480, 24);
@@ -111,19 +107,21 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
   // copy of a run-time length does, instead of the inline string copy a constant length becomes.
   volatile std::size_t hiddenRowBytes = kSpriteWidth * 3;
   const std::size_t rowBytes = hiddenRowBytes;
-  std::vector<double> ratios, cpuRatios, libraryRatios, libraryCpuRatios, copies;
+  std::vector<double> ratios, cpuRatios, libraryRatios, libraryCpuRatios, copies, makeRatios;
   for (auto _ : state) {
     for (int rep = 0; rep < kRepetitions; ++rep) {
       // Each copy is followed by the draw it is compared with, so both start from the state the
       // other leaves; the inline pair first, as the figure was always measured.
       const bench::Times copy = TimeDraws([&] { CopyRows(scene, opaque, left, kSpriteWidth * 3); });
-      const bench::Times draw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
+      const bench::Times draw = TimeDraws([&] { sprite.Draw(scene, 320, *path.kernels); });
       const bench::Times libraryCopy = TimeDraws([&] { CopyRows(scene, opaque, left, rowBytes); });
-      const bench::Times libraryDraw = TimeDraws([&] { DrawSprite(scene, sprite, 320, path); });
+      const bench::Times libraryDraw = TimeDraws([&] { sprite.Draw(scene, 320, *path.kernels); });
+      const bench::Times make = TimeDraws([&] { benchmark::DoNotOptimize(CSprite(picture)); });
       ratios.push_back(draw.real / copy.real);
       cpuRatios.push_back(draw.cpu / copy.cpu);
       libraryRatios.push_back(libraryDraw.real / libraryCopy.real);
       libraryCpuRatios.push_back(libraryDraw.cpu / libraryCopy.cpu);
+      makeRatios.push_back(make.cpu / libraryCopy.cpu);
       copies.push_back(copy.real / kDrawsPerRepetition * 1e6);
     }
   }
@@ -134,6 +132,20 @@ void BM_SpriteAgainstMemcpy(benchmark::State& state) {
   state.counters["libc_p99_x"] = bench::Percentile(libraryRatios, 0.99);
   state.counters["libc_cpu_median_x"] = bench::Percentile(libraryCpuRatios, 0.5);
   state.counters["memcpy_us"] = bench::Percentile(copies, 0.5);
+  state.counters["make_x"] = bench::Percentile(makeRatios, 0.5);
+  // Decoding the same picture, timed as often as making it.
+  const std::string png = (std::filesystem::temp_directory_path() / "orvex-bench-sprite.png").string();
+  if (WritePictureFile(picture, platform::EnginePath(png), PictureFileFormat::Png) == 0) {
+    std::vector<double> perDecode;
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+      CDib decoded;
+      const bench::Times decode = TimeDraws([&] { decoded.LoadPng(platform::EnginePath(png)); });
+      const bench::Times make = TimeDraws([&] { benchmark::DoNotOptimize(CSprite(decoded)); });
+      perDecode.push_back(make.cpu / decode.cpu);
+    }
+    state.counters["make_per_decode_x"] = bench::Percentile(perDecode, 0.5);
+    std::filesystem::remove(png);
+  }
   state.counters["limit_x"] = bits == 32 ? 2.0 : 1.5;
 }
 
@@ -185,7 +197,7 @@ void BM_TextTicks(benchmark::State& state) {
 
 }  // namespace
 
-// The argument is the SpritePath: 3 AVX-512, 2 AVX2, 1 SSSE3, 0 plain.
+// The argument is the path: 3 AVX-512, 2 AVX2, 1 SSE2, 0 plain.
 BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 24, 0)->Arg(3)->Arg(2)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 5)->Arg(3)->Arg(2)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SpriteAgainstMemcpy, 32, 100)->Arg(3)->Arg(2)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -51,18 +51,6 @@ bench::Times Time(const std::function<void()>& work) {
   return watch.Elapsed();
 }
 
-
-struct BlendPath {
-  const char* name;
-  const BlendKernels* kernels;
-};
-
-std::vector<BlendPath> BlendPaths() {
-  std::vector<BlendPath> paths = {{"plain", &PlainBlendKernels()}, {"sse2", &Sse2BlendKernels()}};
-  if (const BlendKernels* avx2 = Avx2BlendKernels()) paths.push_back({"avx2", avx2});
-  return paths;
-}
-
 // A game folder with ten saved slots and the continue screen's background.
 class Game {
  public:

@@ -35,6 +35,10 @@ void HalvesPlain(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b
   for (; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] >> 1) + (b[i] >> 1));
 }
 
+void OverPlain(std::uint8_t* out, const std::uint16_t* share, const std::uint16_t* weight, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((share[i] + out[i] * weight[i]) >> 8);
+}
+
 #if ORVEX_X86
 // Products stay below 2^16 (255 x 256), so 16-bit lanes hold them exactly.
 void CrossFadeSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, unsigned w, unsigned shift) {
@@ -78,6 +82,21 @@ void HalvesSse2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(va, vb));
   }
   HalvesPlain(out + i, a + i, b + i, n - i);
+}
+
+void OverSse2(std::uint8_t* out, const std::uint16_t* share, const std::uint16_t* weight, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const auto words = [&](__m128i bytes, std::size_t at) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + at));
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(share + at));
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(bytes, w), s), 8);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words(_mm_unpacklo_epi8(v, zero), i), words(_mm_unpackhi_epi8(v, zero), i + 8)));
+  }
+  OverPlain(out + i, share + i, weight + i, n - i);
 }
 
 // Unpacking and packing both work within 128-bit lanes, so the byte order comes back unchanged.
@@ -146,6 +165,23 @@ __attribute__((target("avx2"))) void HalvesAvx2(std::uint8_t* out, const std::ui
   HalvesSse2(out + i, a + i, b + i, n - i);
 }
 
+// Sixteen bytes widened to words in order; the pack works within lanes, so its quarters are put
+// back in order.
+__attribute__((target("avx2"))) void OverAvx2(std::uint8_t* out, const std::uint16_t* share, const std::uint16_t* weight, std::size_t n) {
+  const auto words = [&](std::size_t at) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + at)));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + at));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(share + at));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, w), s), 8);
+  };
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(words(i), words(i + 16)), 0xD8));
+  }
+  _mm256_zeroupper();
+  OverSse2(out + i, share + i, weight + i, n - i);
+}
+
 #define ORVEX_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 // The AVX2 rules on 64 bytes a step.
@@ -204,12 +240,25 @@ ORVEX_AVX512 void HalvesAvx512(std::uint8_t* out, const std::uint8_t* a, const s
   HalvesSse2(out + i, a + i, b + i, n - i);
 }
 
-constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2, HalvesSse2};
-constexpr BlendKernels kAvx512{CrossFadeAvx512, ScaleAvx512, HalvesAvx512};
-constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2, HalvesAvx2};
+// Thirty-two bytes a step, the last step masked: a sprite's blended runs are mostly short. (The
+// masked forms of the extract and the narrowing store: GCC warns that the plain ones read an
+// undefined vector.)
+ORVEX_AVX512 void OverAvx512(std::uint8_t* out, const std::uint16_t* share, const std::uint16_t* weight, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 32) {
+    const __mmask32 live = n - i >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << (n - i)) - 1);
+    const __m512i v = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xF, _mm512_maskz_loadu_epi8(live, out + i), 0));
+    const __m512i w = _mm512_maskz_loadu_epi16(live, weight + i), s = _mm512_maskz_loadu_epi16(live, share + i);
+    _mm512_mask_cvtepi16_storeu_epi8(out + i, live, _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(v, w), s), 8));
+  }
+  _mm256_zeroupper();
+}
+
+constexpr BlendKernels kSse2{CrossFadeSse2, ScaleSse2, HalvesSse2, OverSse2};
+constexpr BlendKernels kAvx512{CrossFadeAvx512, ScaleAvx512, HalvesAvx512, OverAvx512};
+constexpr BlendKernels kAvx2{CrossFadeAvx2, ScaleAvx2, HalvesAvx2, OverAvx2};
 #endif
 
-constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain, HalvesPlain};
+constexpr BlendKernels kPlain{CrossFadePlain, ScalePlain, HalvesPlain, OverPlain};
 
 }  // namespace
 

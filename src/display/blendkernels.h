@@ -1,6 +1,6 @@
-// The per-byte arithmetic of the cross-fade, the fade-out and the two-step stripe: a plain version
-// and vector versions (SSE2, and AVX2 and AVX-512 where the processor has them) that give the same
-// bytes.
+// The per-byte arithmetic of the cross-fade, the fade-out, the two-step stripe and the blended
+// pixels of character sprites: a plain version and vector versions (SSE2, and AVX2 and AVX-512
+// where the processor has them) that give the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,9 @@ struct BlendKernels {
   void (*scale)(std::uint8_t* out, const std::uint8_t* in, std::size_t n, unsigned w, unsigned shift);
   // out[i] = (a[i] >> 1) + (b[i] >> 1); out may be a or b.
   void (*halves)(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
+  // out[i] = (share[i] + out[i] * weight[i]) >> 8, with share[i] + 255 * weight[i] < 65536: a
+  // premultiplied picture over the destination.
+  void (*over)(std::uint8_t* out, const std::uint16_t* share, const std::uint16_t* weight, std::size_t n);
 };
 
 const BlendKernels& PlainBlendKernels();

@@ -126,8 +126,8 @@ class CVideoController : public platform::Window, public CDisplayOperations, pub
   CDib& whitePicture() { return white_; }
 
   // ---- scene (videocontroller_scene.cpp) ----
-  // Draws a character onto destination (see DrawSprite) and repaints the window.
-  void PutCharacter(CDib& destination, const CDib& picture, int centreX);
+  // Draws a character onto destination (see CSprite) and repaints the window.
+  void PutCharacter(CDib& destination, const CSprite& picture, int centreX);
   // The scene record of the save files: written, or read and rebuilt on the screen (a record
   // that runs past its data throws CArchiveError and changes nothing).
   void SerializeScene(CArchiveWriter& ar) override;

@@ -71,8 +71,8 @@ void CVideoController::ComposeScene() {
   for (const CSceneCharacter& c : characters_) PutCharacter(work1_, c.picture, c.centreX);
 }
 
-void CVideoController::PutCharacter(CDib& destination, const CDib& picture, int centreX) {
-  DrawSprite(destination, picture, centreX);
+void CVideoController::PutCharacter(CDib& destination, const CSprite& picture, int centreX) {
+  picture.Draw(destination, centreX);
   Repaint();
 }
 
@@ -140,10 +140,12 @@ int CVideoController::ShowCharacter(const std::string& nameIn, const std::string
 
   const std::string path = FindPictureFile(CharacterPictureName(name, costume, pose), PICTURE_CHARACTER);
   if (path != it->picturePath) {
-    if (LoadPicture(it->picture, path) != 0) {
+    CDib loaded;
+    if (LoadPicture(loaded, path) != 0) {
       characters_.erase(it);
       return -1;
     }
+    it->picture = CSprite(loaded);
     it->picturePath = path;
   }
   it->pose = pose;
@@ -243,7 +245,11 @@ void CVideoController::SerializeScene(CArchiveReader& ar) {
       continue;
     }
     const std::string path = FindPictureFile(name, PICTURE_CHARACTER);
-    if (LoadPicture(c.picture, path) == 0) c.picturePath = path;
+    CDib loaded;
+    if (LoadPicture(loaded, path) == 0) {
+      c.picture = CSprite(loaded);
+      c.picturePath = path;
+    }
   }
   speaker_ = std::move(record.speakerName);
   textTag_ = record.textTag;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -187,32 +188,29 @@ bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes
   if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
     return false;
   }
-  if (maxBytes == SIZE_MAX) return ReadRest(f.get(), out);
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
-    if (n > maxBytes - out.size()) {
-      out.clear();
-      return false;
-    }
-    out.append(buffer, n);
-  }
-  return !std::ferror(f.get());
+  if (ReadRest(f.get(), out, maxBytes)) return true;
+  // Grown past the bound while it was read (not a regular file, or written to meanwhile).
+  if (out.size() >= maxBytes) out.clear();
+  return false;
 }
 
-bool ReadRest(std::FILE* file, std::string& out) {
+bool ReadRest(std::FILE* file, std::string& out, std::size_t maxBytes) {
   out.clear();
   // A regular file is read straight into room for all of it; anything else grows as it comes.
   struct stat st {};
   const off_t at = ftello(file);
   if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size > at) {
-    out.resize(static_cast<std::size_t>(st.st_size - at));
+    out.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size - at), maxBytes)));
     out.resize(std::fread(out.data(), 1, out.size(), file));
   }
   char buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
-  return !std::ferror(file);
+  while (out.size() < maxBytes && (n = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - out.size()), file)) > 0) {
+    out.append(buffer, n);
+  }
+  if (std::ferror(file)) return false;
+  // Past the bound only one byte is looked for: a longer file is not read on.
+  return out.size() < maxBytes || std::fgetc(file) == EOF;
 }
 
 bool DeleteFile(std::string_view path) {

@@ -56,9 +56,9 @@ struct FileStamp {
 std::optional<FileStamp> StampFile(std::string_view path);
 // False when the file cannot be read or holds more than maxBytes (then `out` is left empty).
 bool ReadWholeFile(std::string_view path, std::string& out, std::size_t maxBytes = SIZE_MAX);
-// The rest of an open file, from its position to its end, into `out`; false on a read error
-// (`out` then holds what was read before it).
-bool ReadRest(std::FILE* file, std::string& out);
+// The rest of an open file, from its position to its end, into `out`; false on a read error or
+// when more than maxBytes are left (`out` then holds what was read before, at most maxBytes).
+bool ReadRest(std::FILE* file, std::string& out, std::size_t maxBytes = SIZE_MAX);
 bool DeleteFile(std::string_view path);
 // Replaces `to` by `from` in one step (rename(2)): a reader sees the old file or the new one.
 bool RenameFile(std::string_view from, std::string_view to);

@@ -99,8 +99,8 @@ int ReadContainer(std::FILE* container, CZStream& inflater, std::string_view& te
   text = {};
   if (const int magic = ReadMagic(container); magic != 0) return magic;
   std::string packed;
-  if (!platform::ReadRest(container, packed)) return CZStream::kFileError;
-  const int result = inflater.InflateWhole(packed);
+  if (!platform::ReadRest(container, packed, kMaxScriptBytes)) return CZStream::kFileError;
+  const int result = inflater.InflateWhole(packed, kMaxScriptBytes);
   text = inflater.inflated();
   return result;
 }

@@ -14,6 +14,10 @@
 // inflated bytes are the Shift-JIS script text. Scenario and macro files share it.
 inline constexpr std::string_view kContainerMagic = "OrvexScenario";
 
+// The most script text read from one scenario or macro file, packed or plain: far beyond any
+// game's, and small enough that a damaged or hostile file cannot take all the memory or disk.
+inline constexpr std::size_t kMaxScriptBytes = 64u << 20;
+
 // ReadContainer's result when the first 13 bytes are not the magic (a shorter file never matches).
 inline constexpr int kNotAContainer = -2;
 

@@ -185,7 +185,7 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
   }
   // An inflated script is at hand already and its file is not read back; the label index is
   // built from the copy as it was written, so the copy is not read twice.
-  const bool read = inflated || platform::ReadRest(source.get(), plain);
+  const bool read = inflated || platform::ReadRest(source.get(), plain, kMaxScriptBytes);
   source.reset();
   const std::string_view text = inflated ? inflater_.inflated() : std::string_view(plain);
   const bool written = macros_.ExpandMacros(text, path, copy.get(), copyPath, expanded_) == 0;

@@ -53,6 +53,30 @@ TEST(BlendKernels, VectorPathsAreBitExact) {
   }
 }
 
+TEST(BlendKernels, OverIsBitExactAtEveryLength) {
+  // Shares and weights as a sprite makes them, s * a and 255 - a, with the extremes first.
+  std::mt19937 random(11);
+  constexpr std::size_t kLongest = 100;
+  std::vector<std::uint16_t> share(kLongest + 1), weight(kLongest + 1);
+  std::vector<std::uint8_t> destination(kLongest + 1);
+  for (std::size_t i = 0; i < share.size(); ++i) {
+    const unsigned a = i == 0 ? 255 : i == 1 ? 0 : random() % 256, s = i < 2 ? 255 : random() % 256;
+    share[i] = static_cast<std::uint16_t>(s * a), weight[i] = static_cast<std::uint16_t>(255 - a);
+    destination[i] = static_cast<std::uint8_t>(i < 2 ? 255 : random());
+  }
+  for (const BlendKernels* kernels : VectorKernels()) {
+    // Every length a run's tail may leave, from either offset.
+    for (std::size_t offset : {0u, 1u}) {
+      for (std::size_t n = 0; n + offset <= kLongest; ++n) {
+        std::vector<std::uint8_t> want = destination, got = destination;
+        PlainBlendKernels().over(want.data() + offset, share.data() + offset, weight.data() + offset, n);
+        kernels->over(got.data() + offset, share.data() + offset, weight.data() + offset, n);
+        ASSERT_EQ(got, want) << "over n=" << n << " offset=" << offset;
+      }
+    }
+  }
+}
+
 TEST(BlendKernels, EndpointsAreExact) {
   const std::vector<std::uint8_t> a = {0, 1, 128, 254, 255}, b = {255, 254, 7, 0, 255};
   std::vector<std::uint8_t> out(a.size());

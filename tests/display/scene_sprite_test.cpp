@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/blendkernels.h"
 #include "display/scene.h"
 #include "displaytest.h"
 
@@ -55,6 +56,29 @@ CDib Patterned(int width, int height, int bits, std::uint32_t seed) {
   return pic;
 }
 
+// A picture of runs of one kind each, 1 to 80 pixels long, as inside and around a figure: opaque,
+// the key, and (at 32 bits) partly transparent pixels, so that whole blocks and halves of blocks
+// of every kind meet at every offset.
+CDib Runs(int width, int height, int bits, std::uint32_t seed) {
+  CDib pic;
+  pic.Create(width, height, bits);
+  const int bytes = bits / 8;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 0; y < height; ++y) {
+    int left = 0;
+    unsigned kind = 0;
+    for (int x = 0; x < width; ++x, --left) {
+      if (left <= 0) left = 1 + static_cast<int>(next() >> 8) % 80, kind = (next() >> 12) % (bytes == 4 ? 3u : 2u);
+      std::uint8_t* p = pic.pixels() + pic.PixelOffset(x, y);
+      const bool key = (x == 0 && y == 0) || kind == 1;
+      const std::uint32_t v = next();
+      for (int i = 0; i < bytes; ++i) p[i] = key ? (i == 1 ? 0xFF : 0x00) : static_cast<std::uint8_t>(v >> (8 * i));
+      if (bytes == 4 && !key) p[3] = kind == 0 ? 0xFF : static_cast<std::uint8_t>(p[3] % 255);
+    }
+  }
+  return pic;
+}
+
 }  // namespace
 
 TEST(SpriteTest, ColourKeyIsTheTopLeftPixel) {
@@ -62,7 +86,7 @@ TEST(SpriteTest, ColourKeyIsTheTopLeftPixel) {
   const CDib pic = display_test::MakePicture(8, 8, [](int x, int y) {
     return x < 4 ? Px{0, 255, 0} : Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7};
   });
-  DrawSprite(dst, pic, 32);
+  CSprite(pic).Draw(dst, 32);
   // Left at 32 - 4 = 28, standing on the bottom edge: rows 40..47.
   EXPECT_EQ(display_test::PixelAt(dst, 28, 40), (Px{9, 9, 9}));
   EXPECT_EQ(display_test::PixelAt(dst, 32, 40), (Px{4, 0, 7}));
@@ -85,7 +109,7 @@ TEST(SpriteTest, AlphaBlendsOverTheDestination) {
   // Make the key some other pixel value, used nowhere else.
   const std::uint8_t key[4] = {1, 2, 3, 4};
   std::memcpy(pic.pixels() + pic.PixelOffset(0, 0), key, 4);
-  DrawSprite(dst, pic, 8);
+  CSprite(pic).Draw(dst, 8);
   auto blend = [](int s) { return static_cast<std::uint8_t>((s * 128 + 255 * 127) >> 8); };
   EXPECT_EQ(display_test::PixelAt(dst, 7, 13), (Px{blend(10), blend(100), blend(200)}));
   EXPECT_EQ(display_test::PixelAt(dst, 6, 12), (Px{255, 255, 255}));  // the key pixel
@@ -96,7 +120,7 @@ TEST(SpriteTest, WideCharacterAtTheLeftPositionIsClipped) {
   const CDib pic = display_test::MakePicture(400, 10, [](int x, int y) {
     return x == 0 && y == 0 ? Px{0, 255, 0} : Px{static_cast<std::uint8_t>(x & 0xFF), static_cast<std::uint8_t>(x >> 8), 1};
   });
-  DrawSprite(dst, pic, 160);
+  CSprite(pic).Draw(dst, 160);
   EXPECT_EQ(display_test::PixelAt(dst, 0, 479), (Px{40, 0, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 359, 479), (Px{399 & 0xFF, 1, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 360, 479), (Px{0, 0, 0}));
@@ -116,7 +140,7 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
                         {1, 9, 24, 0},       {1, 9, 32, 639},     {20, 40, 24, 300},  {21, 40, 24, 301},
                         {22, 40, 32, 302},   {42, 40, 24, 303},   {43, 40, 32, 304},  {63, 40, 24, 305},
                         {65, 40, 32, 306},   {15, 40, 32, 7}};
-  for (const SpritePath path : AvailableSpritePaths()) {
+  for (const BlendPath& path : BlendPaths()) {
     std::uint32_t seed = 7;
     for (const Case& c : cases) {
       CDib pic = Patterned(c.width, c.height, c.bits, seed++);
@@ -129,14 +153,18 @@ TEST(SpriteTest, BlockPathsMatchThePlainRule) {
           }
         }
       }
-      CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
-        return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
-      });
-      CDib actual = expected;
-      ReferenceSprite(expected, pic, c.centreX);
-      DrawSprite(actual, pic, c.centreX, path);
-      EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
-          << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << static_cast<int>(path);
+      const CDib pictures[] = {pic, Runs(c.width, c.height, c.bits, seed)};
+      for (const CDib& drawn : pictures) {
+        CDib expected = display_test::MakePicture(640, 480, [](int x, int y) {
+          return Px{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
+        });
+        CDib actual = expected;
+        ReferenceSprite(expected, drawn, c.centreX);
+        CSprite(drawn).Draw(actual, c.centreX, *path.kernels);
+        EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0)
+            << c.width << "x" << c.height << "x" << c.bits << " at " << c.centreX << " on path " << path.name
+            << (&drawn == pictures ? "" : " (runs)");
+      }
     }
   }
 }
@@ -148,7 +176,7 @@ TEST(SpriteTest, PalettePicturesAreDrawnThroughTheirColours) {
   pic.colorTable()[1] = {50, 60, 70, 0};
   for (int x = 0; x < 4; ++x) pic.pixels()[pic.PixelOffset(x, 0)] = x < 2 ? 0 : 1;
   CDib dst = display_test::Solid(8, 8, 1, 1, 1);
-  DrawSprite(dst, pic, 4);
+  CSprite(pic).Draw(dst, 4);
   EXPECT_EQ(display_test::PixelAt(dst, 2, 6), (Px{1, 1, 1}));
   EXPECT_EQ(display_test::PixelAt(dst, 4, 6), (Px{50, 60, 70}));
 }
@@ -169,9 +197,9 @@ TEST(SpriteTest, EveryPathBlendsEveryAlphaExactly) {
   });
   CDib expected = background;
   ReferenceSprite(expected, pic, 300);
-  for (const SpritePath path : AvailableSpritePaths()) {
+  for (const BlendPath& path : BlendPaths()) {
     CDib actual = background;
-    DrawSprite(actual, pic, 300, path);
-    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << static_cast<int>(path);
+    CSprite(pic).Draw(actual, 300, *path.kernels);
+    EXPECT_EQ(std::memcmp(expected.pixels(), actual.pixels(), expected.pixelSize()), 0) << "path " << path.name;
   }
 }

@@ -21,6 +21,8 @@
 #include <zlib.h>
 
 #include "platform/cp932.h"
+#include "scenario/scenariofiles.h"
+#include "scenario/zstream.h"
 #include "support/testgame.h"
 
 namespace {
@@ -70,15 +72,27 @@ struct Sandbox {
   }
   std::string Read(const std::string& relative) const { return ReadFile(Game(relative)); }
   void Write(const std::string& relative, std::string_view bytes) const { WriteFile(Game(relative), bytes); }
-  // Replaces a line of a text file (Shift-JIS, CR LF) that starts with `start`, or appends it.
-  void SetLine(const std::string& relative, const std::string& start, const std::string& line) const {
+  // Sets KEY=value in [section] of a profile file: the key's line in that section is replaced, or
+  // the line is added below the section's heading (and the section at the end), in the file's own
+  // line ending.
+  void SetKey(const std::string& relative, const std::string& section, const std::string& key,
+              const std::string& value) const {
     std::string text = Read(relative);
-    const std::size_t at = text.find("\n" + start);
-    if (at == std::string::npos) {
-      text += "\r\n" + line + "\r\n";
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n", line = key + "=" + value;
+    const std::size_t head = text.find("[" + section + "]");
+    if (head == std::string::npos) {
+      Write(relative, text + eol + "[" + section + "]" + eol + line + eol);
+      return;
+    }
+    const std::size_t next = text.find("\n[", head), sectionEnd = next == std::string::npos ? text.size() : next;
+    const std::size_t at = text.find("\n" + key + "=", head);
+    if (at != std::string::npos && at < sectionEnd) {
+      std::size_t stop = std::min(text.find('\n', at + 1), text.size());
+      if (text[stop - 1] == '\r') --stop;
+      text.replace(at + 1, stop - at - 1, line);
     } else {
-      const std::size_t end = text.find('\n', at + 1);
-      text.replace(at + 1, end == std::string::npos ? std::string::npos : end - at - 1, line + "\r");
+      const std::size_t headEnd = text.find('\n', head);
+      text.insert(headEnd == std::string::npos ? text.size() : headEnd + 1, line + eol);
     }
     Write(relative, text);
   }
@@ -406,6 +420,20 @@ void AddScriptDamages(std::vector<Damage>& t) {
     return std::string("&SOUND(99999999999)\r\n&WAIT(99999999999)\r\n&TEXTSPEED(-99999999999)\r\n&PARAMATER(P=2147483647)\r\n"
                        "&PARAMATER(P+2147483647)\r\n&PARAMATER(P*-2147483648)\r\n&IF(PARAMATER,P,>,99999999999,THEN,GOTO,S)");
   }, {}));
+  // A script far larger than any game's, packed small (a zip bomb) or plain: read up to a bound.
+  Damage bomb{"ScriptContainerBomb", [](Sandbox& box) {
+                std::string packed;
+                CZStream().CompressBytes(std::string(200u << 20, 'a'), packed);
+                box.Write("scenario/START.OLS", std::string(kContainerMagic) + packed);
+              }, {"のオープンに失敗しました"}};
+  bomb.setup.options = "--autoplay --scenario START";
+  t.push_back(bomb);
+  Damage huge{"ScriptPlainHuge", [](Sandbox& box) {
+                box.Write("scenario/HOSTILE.txt", "");
+                fs::resize_file(box.Game("scenario/HOSTILE.txt"), 1ull << 30);
+              }, {"の読み書きに失敗しました"}};
+  huge.setup.options = "--autoplay --scenario HOSTILE";
+  t.push_back(huge);
   t.push_back(ScriptCase("ScriptSelfLoop", [](const Sandbox&) { return std::string("L:\r\n&GOTO(L)"); }, {"steps without any wait"}));
 }
 
@@ -414,20 +442,7 @@ Damage ConfigCase(const std::string& name, const std::string& section, const std
                   std::function<std::string(const Sandbox&)> value, const std::vector<std::string>& expect = {}) {
   Damage d;
   d.name = name;
-  d.apply = [section, key, value](Sandbox& box) {
-    std::string cfg = box.Read("Orvex.cfg");
-    const std::string line = key + "=" + value(box);
-    const std::size_t at = cfg.find("\n" + key + "=");
-    if (at != std::string::npos) {
-      cfg.replace(at + 1, cfg.find('\n', at + 1) - at - 1, line + (cfg[cfg.find('\n', at + 1) - 1] == '\r' ? "\r" : ""));
-    } else {
-      const std::size_t head = cfg.find("[" + section + "]");
-      const std::size_t eol = cfg.find('\n', head);
-      cfg.insert(head == std::string::npos ? cfg.size() : eol + 1,
-                 head == std::string::npos ? "\r\n[" + section + "]\r\n" + line + "\r\n" : line + "\r\n");
-    }
-    box.Write("Orvex.cfg", cfg);
-  };
+  d.apply = [section, key, value](Sandbox& box) { box.SetKey("Orvex.cfg", section, key, value(box)); };
   d.expect = expect;
   return d;
 }
@@ -587,11 +602,11 @@ void AddFolderDamages(std::vector<Damage>& t) {
 std::vector<Damage> Damages() {
   std::vector<Damage> t;
   const std::vector<std::string> brokenScenario = {"は正常なシナリオファイルではありません", "の圧縮データが壊れています",
-                                                   "シナリオファイル", "開始できませんでした"};
+                                                   "開始できませんでした", "のオープンに失敗"};
   AddFileDamages(t, "StartScenario", "scenario/START.OLS", brokenScenario);
   AddFileDamages(t, "EpilogueScenario", "scenario/EPILOGUE.OLS", brokenScenario);
-  AddFileDamages(t, "MacroFile", "scenario/MACRO.OLS",
-                 {"は正常なマクロファイルではありません", "の圧縮データが壊れています", "マクロファイル"});
+  const std::vector<std::string> brokenMacros = {"は正常なマクロファイルではありません", "の圧縮データが壊れています", "のオープンに失敗"};
+  AddFileDamages(t, "MacroFile", "scenario/MACRO.OLS", brokenMacros);
   const std::vector<std::string> brokenPicture = {"画像ファイルの読み込みに失敗"};
   AddFileDamages(t, "BackgroundOgf", "graphics/bg/bg_school.ogf", brokenPicture);
   AddFileDamages(t, "BackgroundPng", "graphics/bg/bg_river.png", brokenPicture);
@@ -620,10 +635,29 @@ std::vector<Damage> Damages() {
   RunSetup another;
   another.options = "--run-for 30";
   another.input = kFirstAnotherStory;
-  AddFileDamages(t, "AnotherCfg", "another/hanabi/Another.cfg", {}, another);
-  AddFileDamages(t, "AnotherComment", "another/hanabi/comment.txt", {}, another);
-  AddFileDamages(t, "AnotherScenario", "another/hanabi/scenario/HANABI.OLS", brokenScenario, another);
-  AddFileDamages(t, "AnotherMacro", "another/hanabi/scenario/MACRO.OLS", {"マクロファイル"}, another);
+  AddFileDamages(t, "AnotherCfg", "another/amayadori/Another.cfg", {}, another);
+  AddFileDamages(t, "AnotherComment", "another/amayadori/comment.txt", {}, another);
+  // The story's own places lead out of its folder: they are not used.
+  for (const auto& place : std::vector<std::pair<std::string, std::string>>{{"Info", "Comment"},
+                                                                            {"Scenario", "InitialFile"},
+                                                                            {"Scenario", "Dir"},
+                                                                            {"Scenario", "MacroFile"},
+                                                                            {"Graphics", "Dir"},
+                                                                            {"Graphics", "BGDir"},
+                                                                            {"Graphics", "CharacterDir"},
+                                                                            {"Graphics", "EventDir"}}) {
+    const std::string section = place.first, key = place.second;
+    t.push_back({"AnotherCfg" + section + key + "Escape",
+                 [section, key](Sandbox& box) { box.SetKey("another/amayadori/Another.cfg", section, key, "..\\..\\..\\" + box.Escape("")); },
+                 {"ストーリーのフォルダの外を指している"}, another});
+    t.push_back({"AnotherCfg" + section + key + "Absolute",
+                 [section, key](Sandbox& box) {
+                   box.SetKey("another/amayadori/Another.cfg", section, key, box.Outside("").string());
+                 },
+                 {"ストーリーのフォルダの外を指している"}, another});
+  }
+  AddFileDamages(t, "AnotherScenario", "another/amayadori/scenario/AMAYADORI.OLS", brokenScenario, another);
+  AddFileDamages(t, "AnotherMacro", "another/amayadori/scenario/MACRO.OLS", brokenMacros, another);
   RunSetup load;
   load.options = "--run-for 25";
   load.input = kLoadSlotOne;

@@ -10,6 +10,25 @@ namespace {
 
 using testing_support::TempFolder;
 
+// The rest of a file up to a bound: a file longer than the bound is refused with what fitted.
+TEST(FileSystem, ReadRestStopsAtItsBound) {
+  TempFolder dir;
+  dir.Write("f.txt", "0123456789");
+  for (const auto& [bound, read, kept] : {std::tuple{10u, true, "3456789"}, std::tuple{7u, true, "3456789"},
+                                          std::tuple{6u, false, "345678"}, std::tuple{0u, false, ""}}) {
+    platform::FilePtr f = platform::OpenFile(dir.engine() + "f.txt", "rb");
+    ASSERT_EQ(std::fseek(f.get(), 3, SEEK_SET), 0);
+    std::string out;
+    EXPECT_EQ(platform::ReadRest(f.get(), out, bound), read) << bound;
+    EXPECT_EQ(out, kept) << bound;
+  }
+  std::string whole;
+  EXPECT_FALSE(platform::ReadWholeFile(dir.engine() + "f.txt", whole, 9));
+  EXPECT_EQ(whole, "");
+  EXPECT_TRUE(platform::ReadWholeFile(dir.engine() + "f.txt", whole, 10));
+  EXPECT_EQ(whole, "0123456789");
+}
+
 TEST(FileSystem, FindsFilesWhateverTheCaseOfEachComponent) {
   TempFolder dir;
   dir.Write("bg/bg01.ogf", "x");

@@ -19,6 +19,19 @@ std::string Container(std::string_view text) {
   return std::string(kContainerMagic) + packed;
 }
 
+// A small container that inflates past the bound (a zip bomb) is refused before it takes the
+// memory; one at the bound still reads.
+TEST(ReadContainer, ScriptTextIsBounded) {
+  for (const auto& [size, result] : {std::pair{kMaxScriptBytes, 0}, std::pair{kMaxScriptBytes + 1, CZStream::kFileError}}) {
+    testing_support::TempFolder dir;
+    dir.Write("bomb.OLS", Container(std::string(size, 'a')));
+    platform::FilePtr f = platform::OpenFile(dir.engine() + "bomb.OLS", "rb");
+    std::string text;
+    EXPECT_EQ(ReadContainer(f.get(), text), result) << size;
+    EXPECT_EQ(text.size(), result == 0 ? size : 0u);
+  }
+}
+
 TEST(TempFiles, FixedNamesRecordedEveryTimeAndDeletedOnce) {
   ScenarioTestGame game;
   CTempFileList list;

@@ -23,7 +23,7 @@ class AnotherScreensTest : public ScreensTest {
   // `count` stories under the first heroine, their titles "T1", "T2", ...; then page `page`.
   void ShowList(int count, int page = 0, int genre = 1) {
     for (int i = 1; i <= count; ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "s%02d", i);
       testing_support::WriteAnotherStory(game.folder, {name, 1, genre, "T" + std::to_string(i), "M", 100 * i, "x"});
     }

@@ -147,7 +147,9 @@ TEST(Lint, EventPicturesTheEngineShowsBlackOrCut) {
   game.Script("scenario/start.txt", "S:\n&CG(EV32)\n&CG(EVSMALL)\n&CG(EVPAL)\n&CG(EVWIDE)\n&CG(EV32)\n");
   const gamecheck::LintReport report = LintOf(game);
   for (const Picture& p : pictures) {
-    if (p.line != 0) EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+    if (p.line != 0) {
+      EXPECT_TRUE(Has(report, "event-picture", "scenario/start.txt", p.line, Severity::Warning)) << p.name << All(report);
+    }
   }
   EXPECT_EQ(report.Count(Severity::Warning), 3) << All(report);  // once a picture
 }
