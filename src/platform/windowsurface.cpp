@@ -6,6 +6,17 @@
 
 namespace platform {
 
+PixelRect PixelRect::Union(const PixelRect& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+}
+
+PixelRect PixelRect::Intersection(const PixelRect& o) const {
+  const PixelRect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+  return r.empty() ? PixelRect{} : r;
+}
+
 WindowSurface::WindowSurface() : pixels_(static_cast<std::size_t>(PixelStride(kWidth)) * kHeight, 0) {}
 
 WindowSurface::~WindowSurface() {
@@ -28,6 +39,7 @@ void WindowSurface::Blit(int dx, int dy, int w, int h, const PixelView& src, int
     std::uint8_t* to = pixels_.data() + static_cast<std::size_t>(kHeight - 1 - (dy + row)) * stride + dx * 3;
     std::memcpy(to, from, static_cast<std::size_t>(w) * 3);
   }
+  Changed({dx, dy, dx + w, dy + h});
 }
 
 void WindowSurface::BlitColumns(const PixelView& src, int y, int first, int step, int end) {
@@ -36,6 +48,7 @@ void WindowSurface::BlitColumns(const PixelView& src, int y, int first, int step
   const std::uint8_t* from = src.bits + static_cast<std::size_t>(src.height - 1 - y) * src.stride;
   std::uint8_t* to = pixels_.data() + static_cast<std::size_t>(kHeight - 1 - y) * PixelStride(kWidth);
   for (int x = first; x < end; x += step) std::memcpy(to + 3 * x, from + 3 * x, 3);
+  Changed({first, y, end, y + 1});
 }
 
 void WindowSurface::InvertRect(int x, int y, int w, int h) {
@@ -46,30 +59,36 @@ void WindowSurface::InvertRect(int x, int y, int w, int h) {
     std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(kHeight - 1 - row) * stride + x0 * 3;
     for (int i = 0; i < (x1 - x0) * 3; ++i) p[i] = static_cast<std::uint8_t>(~p[i]);
   }
+  Changed({x0, y0, x1, y1});
 }
 
 void WindowSurface::SetOverlay(Overlay overlay) {
   if (overlay.empty() && overlay_.empty()) return;
   // A picture short of its bytes is none.
   if (!overlay.empty() && overlay.bgra.size() < static_cast<std::size_t>(overlay.width) * overlay.height * 4) overlay = {};
+  Changed(OverlayRect());
   overlay_ = std::move(overlay);
+  Changed(OverlayRect());
   OverlayChanged();
+}
+
+void WindowSurface::LayOverlay(std::uint8_t* rows, std::ptrdiff_t rowStep, int pixelBytes, const PixelRect& area) const {
+  const PixelRect covered = area.Intersection(OverlayRect());
+  for (int y = covered.top; y < covered.bottom; ++y) {
+    const std::uint8_t* from = overlay_.bgra.data() + (static_cast<std::size_t>(y - overlay_.y) * overlay_.width + (covered.left - overlay_.x)) * 4;
+    std::uint8_t* to = rows + y * rowStep + covered.left * pixelBytes;
+    for (int x = covered.left; x < covered.right; ++x, from += 4, to += pixelBytes) {
+      const unsigned keep = 255u - from[3];
+      for (int c = 0; c < 3; ++c) to[c] = static_cast<std::uint8_t>(std::min(255u, from[c] + (to[c] * keep + 127u) / 255u));
+    }
+  }
 }
 
 PixelView WindowSurface::WithOverlay() {
   if (overlay_.empty()) return Pixels();
   withOverlay_ = pixels_;
-  const int x0 = std::max(0, overlay_.x), y0 = std::max(0, overlay_.y);
-  const int x1 = std::min(kWidth, overlay_.x + overlay_.width), y1 = std::min(kHeight, overlay_.y + overlay_.height);
   const int stride = PixelStride(kWidth);
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* from = overlay_.bgra.data() + (static_cast<std::size_t>(y - overlay_.y) * overlay_.width + (x0 - overlay_.x)) * 4;
-    std::uint8_t* to = withOverlay_.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride + x0 * 3;
-    for (int x = x0; x < x1; ++x, from += 4, to += 3) {
-      const unsigned keep = 255u - from[3];
-      for (int c = 0; c < 3; ++c) to[c] = static_cast<std::uint8_t>(std::min(255u, from[c] + (to[c] * keep + 127u) / 255u));
-    }
-  }
+  LayOverlay(withOverlay_.data() + static_cast<std::ptrdiff_t>(kHeight - 1) * stride, -stride, 3, kWhole);
   return {withOverlay_.data(), kWidth, kHeight, stride};
 }
 

@@ -7,6 +7,7 @@
 // the pixels where they are shown without ever being drawn into them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -27,6 +28,19 @@ struct PixelView {
 };
 
 constexpr int PixelStride(int width) { return (width * 3 + 3) & ~3; }
+
+// A part of the window in top-left coordinates; right and bottom are exclusive.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool empty() const { return right <= left || bottom <= top; }
+  // The smallest rectangle holding both.
+  PixelRect Union(const PixelRect& o) const;
+  PixelRect Intersection(const PixelRect& o) const;
+};
 
 // A small picture shown over the window's pixels: 4 bytes a pixel (blue, green, red, alpha) with
 // the colour already multiplied by its alpha, rows top-down. Empty when there is none.
@@ -114,17 +128,29 @@ class WindowSurface {
   virtual bool IsActive() const = 0;
 
  protected:
+  static constexpr PixelRect kWhole{0, 0, kWidth, kHeight};
+
   void CountPresent() { ++presents_; }
   std::function<void(const PixelView&)> boxScreenshot_;
   // The pixels with the overlay laid over them (the pixels themselves while there is none).
   PixelView WithOverlay();
+  // What has changed in what the window shows since the last call: the pixels drawn, and where
+  // the overlay came, moved or went. A backend that shows the picture sends only that part again.
+  PixelRect TakeChanged() { return std::exchange(changed_, PixelRect{}); }
+  // Lays the overlay over the part `area` of a picture of blue-green-red pixels `pixelBytes`
+  // apart whose top-left row y starts at rows + y * rowStep.
+  void LayOverlay(std::uint8_t* rows, std::ptrdiff_t rowStep, int pixelBytes, const PixelRect& area) const;
   // The overlay has changed: a backend that shows the picture shows it again.
   virtual void OverlayChanged() {}
   Window* target_ = nullptr;
   ScalingMode scaling_ = ScalingMode::Auto;
 
  private:
+  void Changed(const PixelRect& area) { changed_ = changed_.Union(area.Intersection(kWhole)); }
+  PixelRect OverlayRect() const { return {overlay_.x, overlay_.y, overlay_.x + overlay_.width, overlay_.y + overlay_.height}; }
+
   std::vector<std::uint8_t> pixels_;
+  PixelRect changed_ = kWhole;
   Overlay overlay_;
   std::vector<std::uint8_t> withOverlay_;
   std::uint64_t presents_ = 0;

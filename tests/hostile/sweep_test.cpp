@@ -476,6 +476,13 @@ void AddConfigurationDamages(std::vector<Damage>& t) {
     t.push_back(ConfigCase("Config" + section + key + "Long", section, key, [](const Sandbox&) { return LongName(); }));
     for (std::size_t i = t.size() - 3; i < t.size(); ++i) t[i].authorSetting = key.ends_with("Dir") || key == "InitialFile";
   }
+  // Texts the engine shows or puts into scripts, holding a NUL or a Shift-JIS lead byte at the end.
+  for (const char* key : {"SubSystemName", "Name1", "Name9"}) {
+    t.push_back(ConfigCase(std::string("Config") + key + "Nul", "System", key,
+                           [](const Sandbox&) { return std::string("A\0B", 3); }));
+    t.push_back(ConfigCase(std::string("Config") + key + "BadSjis", "System", key,
+                           [](const Sandbox&) { return std::string("\x81\x20\xFF\x81"); }));
+  }
   t.push_back(ConfigCase("ConfigLongLine", "System", "SubSystemName", [](const Sandbox&) { return std::string(300000, 'N'); }));
 }
 
@@ -655,6 +662,17 @@ std::vector<Damage> Damages() {
                    box.SetKey("another/amayadori/Another.cfg", section, key, box.Outside("").string());
                  },
                  {"ストーリーのフォルダの外を指している"}, another});
+  }
+  // The catalogue's numbers and date out of range: the list still draws and the story starts.
+  const std::vector<std::pair<std::string, std::string>> catalogueValues = {
+      {"Huge", "99999999999999999999"}, {"Negative", "-2147483649"}, {"MinusOne", "-1"},
+      {"Max", "2147483647"},            {"BadDate", "9999/99/99"},   {"Word", "x/y/z"}};
+  for (const char* key : {"Character", "Genre", "TextSize", "TotalSize", "Date"}) {
+    for (const auto& entry : catalogueValues) {
+      const std::string k = key, v = entry.second;
+      t.push_back({"AnotherCfg" + k + entry.first,
+                   [k, v](Sandbox& box) { box.SetKey("another/amayadori/Another.cfg", "Info", k, v); }, {}, another});
+    }
   }
   AddFileDamages(t, "AnotherScenario", "another/amayadori/scenario/AMAYADORI.OLS", brokenScenario, another);
   AddFileDamages(t, "AnotherMacro", "another/amayadori/scenario/MACRO.OLS", brokenMacros, another);

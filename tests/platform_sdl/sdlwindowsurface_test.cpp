@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -227,6 +228,74 @@ TEST_P(SdlWindowTest, AnOverlayStandsOverThePixelsWithoutEnteringThem) {
   }
   EXPECT_EQ(plain.At(601, 10), PatternAt(601, 10));
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), surface_->Shown().bits));
+}
+
+// A present sends the texture only what changed since the one before. After each step of a run of
+// small draws, on every conversion path, the window shows exactly what a whole upload of the same
+// frame (the pixels with the plate over them) would.
+TEST_P(SdlWindowTest, PartialPresentsShowWhatAWholeUploadWould) {
+  std::vector<const PixelKernels*> paths{&PlainPixelKernels(), Ssse3PixelKernels(), Avx2PixelKernels(), Avx512PixelKernels()};
+  std::erase(paths, nullptr);
+  // Another picture for the draws: a character's cell, a stripe's source.
+  std::vector<std::uint8_t> other(static_cast<std::size_t>(PixelStride(640)) * 480);
+  for (std::size_t i = 0; i < other.size(); ++i) other[i] = static_cast<std::uint8_t>(i * 7 / 3);
+  const PixelView source{other.data(), 640, 480, PixelStride(640)};
+  // A plate: 4 bytes a pixel, colour premultiplied, alpha from clear to opaque across it.
+  const auto plate = [](int x, int y, int w, int h) {
+    Overlay o{x, y, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    for (int i = 0; i < w * h; ++i) {
+      const auto alpha = static_cast<std::uint8_t>(i % w * 255 / (w - 1));
+      o.bgra[i * 4] = o.bgra[i * 4 + 1] = static_cast<std::uint8_t>(alpha / 2), o.bgra[i * 4 + 2] = 0, o.bgra[i * 4 + 3] = alpha;
+    }
+    return o;
+  };
+  const auto pushReset = [&](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    Push(e);
+    PumpPending();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> draw;
+  };
+  const std::vector<Step> steps{
+      {"a character", [&] { surface_->Blit(100, 380, 24, 24, source, 300, 200); }},
+      {"the next one, odd-sized", [&] { surface_->Blit(124, 380, 13, 25, source, 7, 11); }},
+      {"one at the picture's edge", [&] { surface_->Blit(630, 470, 24, 24, source, 0, 0); }},
+      {"a highlight", [&] { surface_->InvertRect(90, 200, 301, 31); }},
+      {"the plate coming", [&] { surface_->SetOverlay(plate(520, 10, 101, 33)); }},
+      {"a character under the plate", [&] { surface_->Blit(530, 20, 24, 24, source, 50, 50); }},
+      {"the plate moving", [&] { surface_->SetOverlay(plate(500, 30, 77, 21)); }},
+      {"a stripe's columns", [&] {
+         for (int y = 40; y < 120; ++y) surface_->BlitColumns(source, y, y % 5, 5, 639);
+       }},
+      {"the plate going", [&] { surface_->SetOverlay({}); }},
+      {"the window exposed", [&] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); PumpPending(); }},
+      {"render targets lost", [&] { pushReset(SDL_RENDER_TARGETS_RESET); }},
+      {"the device lost", [&] { pushReset(SDL_RENDER_DEVICE_RESET); }},
+      {"the plate over a lost device's picture", [&] { surface_->SetOverlay(plate(0, 0, 40, 40)); }},
+  };
+  for (const PixelKernels* path : paths) {
+    sdl_->SetPixelKernels(*path);
+    surface_->SetOverlay({});
+    PresentPattern();
+    for (const Step& step : steps) {
+      step.draw();
+      surface_->Present();
+      const WindowFrame frame = sdl_->ReadBack();
+      ASSERT_EQ(frame.width, 640) << path->name << ", " << step.what;
+      ASSERT_EQ(frame.height, 480);
+      const PixelView shown = surface_->Shown();
+      for (int y = 0; y < 480; ++y) {
+        const std::uint8_t* row = shown.bits + static_cast<std::size_t>(479 - y) * shown.stride;
+        for (int x = 0; x < 640; ++x) {
+          const std::uint32_t want = 0xFF000000u | std::uint32_t{row[3 * x + 2]} << 16 | std::uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
+          ASSERT_EQ(frame.At(x, y), want) << path->name << ", after " << step.what << ", at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // A window of twice the size shows every picture pixel as a sharp 2x2 block, and clicks anywhere

@@ -89,10 +89,7 @@ SdlWindowSurface::SdlWindowSurface(std::function<void(SdlWindowSurface*)> detach
   SDL_SetWindowMinimumSize(window_, kWidth / 4, kHeight / 4);
   // No vsync: text at one character a millisecond presents every millisecond.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-  }
-  if (texture_ == nullptr) SDL_LogError(SDL_LOG_CATEGORY_RENDER, "cannot draw into the window: %s", SDL_GetError());
+  RecreateTexture();
 }
 
 SdlWindowSurface::~SdlWindowSurface() {
@@ -107,15 +104,21 @@ SdlWindowSurface::~SdlWindowSurface() {
 
 // ---- showing the picture ----
 
-void SdlWindowSurface::Upload(const PixelView& view) {
-  for (int y = 0; y < kHeight; ++y) {
-    const std::uint8_t* src = view.bits + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * view.stride;
-    std::uint32_t* dst = staging_.data() + static_cast<std::size_t>(y) * kWidth;
-    for (int x = 0; x < kWidth; ++x, src += 3) {
-      dst[x] = 0xFF000000u | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
-    }
+void SdlWindowSurface::Convert(const PixelView& picture, const PixelRect& area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    kernels_->toXrgb(staging_.data() + static_cast<std::size_t>(y) * kWidth + area.left,
+                     picture.bits + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * picture.stride + area.left * 3,
+                     static_cast<std::size_t>(area.right - area.left));
   }
-  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, staging_.data(), kWidth * 4);
+}
+
+void SdlWindowSurface::Upload(PixelRect area) {
+  if (uploadAll_) area = kWhole;
+  if (area.empty()) return;
+  const SDL_Rect rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+  // A texture that failed to take its part holds no known picture: the next upload is whole.
+  uploadAll_ = SDL_UpdateTexture(texture_, &rect, staging_.data() + static_cast<std::size_t>(area.top) * kWidth + area.left, kWidth * 4) != 0;
+  if (uploadAll_) SDL_LogError(SDL_LOG_CATEGORY_RENDER, "cannot update the window's picture: %s", SDL_GetError());
 }
 
 void SdlWindowSurface::Render() {
@@ -146,19 +149,48 @@ void SdlWindowSurface::Present() {
   CountPresent();
   videoShowing_ = false;
   videoPicture_ = {};
-  ShowFrame(WithOverlay());
+  ShowChanges();
 }
 
 void SdlWindowSurface::OverlayChanged() {
   // Over a movie the overlay waits for the pixels to be shown again.
-  if (!videoShowing_) ShowFrame(WithOverlay());
+  if (!videoShowing_) ShowChanges();
 }
 
-void SdlWindowSurface::ShowFrame(const PixelView& picture) {
+void SdlWindowSurface::ShowChanges() {
+  PixelRect area = TakeChanged();
   if (texture_ == nullptr) return;
-  Upload(picture);
+  if (convertAll_) area = kWhole;
+  convertAll_ = false;
+  Convert(Pixels(), area);
+  LayOverlay(reinterpret_cast<std::uint8_t*>(staging_.data()), kWidth * 4, 4, area);
+  Upload(area);
   Render();
   SDL_RenderPresent(renderer_);
+}
+
+void SdlWindowSurface::ShowPicture(const PixelView& picture) {
+  if (texture_ == nullptr) return;
+  Convert(picture, kWhole);
+  // The staging rows no longer hold the window's pixels.
+  convertAll_ = true;
+  Upload(kWhole);
+  Render();
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindowSurface::RecreateTexture() {
+  if (video_ != nullptr) SDL_DestroyTexture(video_);
+  video_ = nullptr;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = renderer_ != nullptr ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight) : nullptr;
+  if (texture_ == nullptr) SDL_LogError(SDL_LOG_CATEGORY_RENDER, "cannot draw into the window: %s", SDL_GetError());
+  uploadAll_ = true;
+}
+
+void SdlWindowSurface::SetPixelKernels(const PixelKernels& kernels) {
+  kernels_ = &kernels;
+  convertAll_ = true;
 }
 
 bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
@@ -173,6 +205,8 @@ bool SdlWindowSurface::PresentVideo(const MoviePicture& picture) {
   CountPresent();
   videoPicture_ = picture;
   videoShowing_ = true;
+  // What the engine draws over a movie's last picture is shown whole.
+  convertAll_ = true;
   Render();
   SDL_RenderPresent(renderer_);
   return true;
@@ -304,6 +338,10 @@ void SdlWindowSurface::SetScaling(ScalingMode mode) {
 
 void SdlWindowSurface::Redraw() {
   if (texture_ == nullptr) return;
+  // The texture may have lost what it held (a new size, a lost device): it takes the picture as
+  // last shown again.
+  uploadAll_ = true;
+  Upload({});
   Render();
   SDL_RenderPresent(renderer_);
 }
@@ -488,7 +526,7 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
     const PixelView picture = WithOverlay();
     frame.assign(picture.bits, picture.bits + static_cast<std::size_t>(picture.stride) * picture.height);
     dialog.Draw({frame.data(), picture.width, picture.height, picture.stride}, font);
-    ShowFrame({frame.data(), picture.width, picture.height, picture.stride});
+    ShowPicture({frame.data(), picture.width, picture.height, picture.stride});
   };
   draw();
   std::optional<int> answer;
@@ -526,6 +564,8 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
       case SDL_TEXTINPUT:
       case SDL_TEXTEDITING:
       case SDL_MOUSEWHEEL: break;  // the dialog's, and it has no use for them
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: HandleEvent(e); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           answer = dialog.Handle(WM_CLOSE, 0, 0);
@@ -543,7 +583,7 @@ std::optional<int> SdlWindowSurface::RunDialog(Dialog& dialog, TextRenderer& fon
   // Keys and buttons let go while the dialog had them never reach the game.
   ReleaseAllKeys();
   SDL_ShowCursor(cursorShown);
-  ShowFrame(WithOverlay());
+  ShowChanges();
   return answer;
 }
 
@@ -611,6 +651,15 @@ bool SdlWindowSurface::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: Redraw(); break;
         default: break;
       }
+      return true;
+    // Textures of a reset device are gone; render targets are none of ours, but the driver may
+    // have lost more than it says.
+    case SDL_RENDER_DEVICE_RESET:
+      RecreateTexture();
+      Redraw();
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+      Redraw();
       return true;
     default:
       return false;

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/movie/moviedecoder.h"
+#include "platform/sdl/pixelkernels.h"
 #include "platform/sdl/sdlgamepad.h"
 #include "platform/textrenderer.h"
 #include "platform/windowsurface.h"
@@ -92,19 +93,31 @@ class SdlWindowSurface final : public WindowSurface {
   std::optional<int> RunDialog(Dialog& dialog, TextRenderer& font, const std::function<void(const SDL_Event&)>& otherEvent);
 
   SDL_Window* sdlWindow() const { return window_; }
+  // The conversion the window's picture goes through (the widest the processor has unless
+  // told); tests and benchmarks compare the paths.
+  void SetPixelKernels(const PixelKernels& kernels);
   // Draws the last presented picture again and reads the window's pixels back.
   WindowFrame ReadBack();
 
  private:
   void OverlayChanged() override;
-  void Upload(const PixelView& picture);
+  // Converts the part `area` of a 640x480 picture into the staging rows.
+  void Convert(const PixelView& picture, const PixelRect& area);
+  // Sends the staging rows of `area` to the texture (all of them when it may have lost any).
+  void Upload(PixelRect area);
+  // Shows what changed since the last time: only that part is converted and sent.
+  void ShowChanges();
+  // Shows a picture other than the window's pixels (a dialog over them), whole.
+  void ShowPicture(const PixelView& picture);
+  // A new texture for the picture, as after the renderer lost its device.
+  void RecreateTexture();
   // The window's pixels take what the movie showed last (the final frame of a run during a movie).
   void KeepVideoInPixels();
   void Render();
   // Where the picture sits in the renderer's output of w x h.
   Letterbox BoxFor(int outputWidth, int outputHeight) const { return Letterbox::For(outputWidth, outputHeight, scaling_); }
+  // Draws the picture as last shown again.
   void Redraw();
-  void ShowFrame(const PixelView& picture);
   // The picture position under a window position (mouse events come in window points).
   std::pair<int, int> PictureAt(int windowX, int windowY) const;
   bool HasWindowManager() const;
@@ -140,7 +153,10 @@ class SdlWindowSurface final : public WindowSurface {
   std::bitset<SDL_NUM_SCANCODES> pressed_;
   std::array<std::uint8_t, 256> keyCount_{};  // keys held per virtual key (left and right Control...)
   std::uint32_t buttons_ = 0;                  // SDL_BUTTON masks held
-  std::vector<std::uint32_t> staging_;         // the picture as the texture takes it
+  std::vector<std::uint32_t> staging_;         // the picture as last shown, as the texture takes it
+  const PixelKernels* kernels_ = &BestPixelKernels();
+  bool convertAll_ = true;  // the staging rows may not hold the pixels (first frame, after a movie or a dialog)
+  bool uploadAll_ = true;   // the texture may not hold the staging rows
 };
 
 }  // namespace platform
