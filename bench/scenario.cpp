@@ -245,6 +245,12 @@ BENCHMARK(BM_LabelDenseRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Repetitions run interleaved, so load from elsewhere falls on both sides alike.
 int main(int argc, char** argv) {
+  // The reader's one SIMD loop is built for the compiler's baseline, with no choice at run time.
+#if defined(__SSE2__)
+  benchmark::AddCustomContext("reader_simd", "SSE2 (runs of double-byte text)");
+#else
+  benchmark::AddCustomContext("reader_simd", "none");
+#endif
   bench::RatioReporter reporter({{"BM_OpenAndReadToEnd", "BM_InflateAndClassify", 2.5}, {"BM_OpenOnly", "BM_InflateAndClassify", 0},
                                 {"BM_Lint", "BM_OpenAndReadToEnd", 2}});
   return bench::RunInterleaved(argc, argv, &reporter);

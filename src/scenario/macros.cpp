@@ -62,12 +62,12 @@ bool IsNameByte(unsigned char c) {
 
 }  // namespace
 
-const std::string* CMacroDefinitions::Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name) {
+const std::string* CMacroDefinitions::Find(const std::vector<Pair>& list, const NameIndex& index, std::string_view name) {
   auto it = index.find(name);
   return it == index.end() ? nullptr : &list[it->second].second;
 }
 
-void CMacroDefinitions::Add(std::vector<Pair>& list, NameMap& index, std::vector<int>& lines, std::string name,
+void CMacroDefinitions::Add(std::vector<Pair>& list, NameIndex& index, std::vector<int>& lines, std::string name,
                             std::string value, int line) {
   index.emplace(name, list.size());
   list.emplace_back(std::move(name), std::move(value));
@@ -219,7 +219,8 @@ int CMacroDefinitions::ExpandMacros(std::string_view source, std::string_view so
   std::string src(sourcePath), dst(destinationPath);
   Log("MacroReplace : Src(%s) -> Dist(%s)\n", src.c_str(), dst.c_str());
   copy.clear();
-  copy.reserve(source.size() + 1);
+  // References mostly make lines longer; room that stays unused is never touched.
+  copy.reserve(source.size() + source.size() / 8 + 1);
   std::size_t written = 0;  // how much of the copy the destination has
   auto writeBlock = [&](bool last) {
     if (!destination || (!last && copy.size() - written < kWriteBlock)) return true;

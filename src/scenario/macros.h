@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "scenario/aliastable.h"
+#include "scenario/nameindex.h"
 #include "scenario/tempfiles.h"
 
 // One rejected line of a macro file.
@@ -82,25 +82,19 @@ class CMacroDefinitions : public CAliasTable {
 
  private:
   const std::array<std::string, 10>* names_;
-  // Names to their place in the ordered lists, so look-ups stay fast in large macro files.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using NameMap = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
 
   void ParseLine(std::string& line, std::string_view path, int lineNumber);
   // The expansion of one line (`sourcePath` and `lineNumber`, asked only when a line is logged,
   // are for the log lines). Whether anything was replaced.
   bool ExpandLine(std::string& line, std::string_view sourcePath, const std::function<int()>& lineNumber) const;
-  static const std::string* Find(const std::vector<Pair>& list, const NameMap& index, std::string_view name);
-  static void Add(std::vector<Pair>& list, NameMap& index, std::vector<int>& lines, std::string name,
+  static const std::string* Find(const std::vector<Pair>& list, const NameIndex& index, std::string_view name);
+  static void Add(std::vector<Pair>& list, NameIndex& index, std::vector<int>& lines, std::string name,
                   std::string value, int line);
 
   std::vector<Pair> macros_;
   std::vector<Pair> aliases_;
-  NameMap macroIndex_;
-  NameMap aliasIndex_;
+  NameIndex macroIndex_;
+  NameIndex aliasIndex_;
   std::vector<int> macroLines_;
   std::vector<int> aliasLines_;
   std::vector<MacroError> errors_;

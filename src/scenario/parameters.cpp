@@ -68,15 +68,20 @@ std::int32_t CScenarioParams::GetParam(std::string_view name) const {
 }
 
 int CScenarioParams::SetParam(std::string_view name, std::int32_t value) {
+  bool created = false;
+  Value(name, created) = value;
+  return created ? 1 : 0;
+}
+
+std::int32_t& CScenarioParams::Value(std::string_view name, bool& created) {
   std::string key = TrimUpperCopy(name);
   // Looking up first: most calls change a parameter that exists, and need no new index entry.
-  if (auto it = index_.find(key); it != index_.end()) {
-    params_[it->second].nValue = value;
-    return 0;
-  }
+  created = false;
+  if (auto it = index_.find(key); it != index_.end()) return params_[it->second].nValue;
+  created = true;
   index_.emplace(key, params_.size());
-  params_.push_back({std::move(key), value});
-  return 1;
+  params_.push_back({std::move(key), 0});
+  return params_.back().nValue;
 }
 
 CParamaterViewer::CParamaterViewer(platform::MessageQueue& queue, const CScenarioProcessor& processor)

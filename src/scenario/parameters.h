@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/window.h"
+#include "scenario/nameindex.h"
 
 class CScenarioProcessor;
 
@@ -39,6 +39,9 @@ class CScenarioParams {
   std::int32_t GetParam(std::string_view name) const;
   // 1 when the parameter was created, 0 when an existing one changed.
   int SetParam(std::string_view name, std::int32_t value);
+  // The value of the (trimmed, upper-cased) name, created as 0 when it was never set (`created`
+  // then true), found once for a read and a change. Valid until the next parameter is created.
+  std::int32_t& Value(std::string_view name, bool& created);
   // The record whose name equals `name` byte for byte, or nullptr.
   const ScenarioParam* Find(std::string_view name) const;
   void Clear();
@@ -47,13 +50,9 @@ class CScenarioParams {
   void Assign(std::vector<ScenarioParam> params);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   std::vector<ScenarioParam> params_;
-  // Names to their place in params_, so scripts with hundreds of flags stay fast.
-  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  // Names to their place in params_.
+  NameIndex index_;
 };
 
 // Lists the parameters and a few engine variables once a second while the game runs. Its rows

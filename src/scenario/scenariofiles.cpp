@@ -37,7 +37,7 @@ bool CloseWritten(platform::FilePtr& file) {
 }
 
 Expansion ExpandContainer(const std::string& path, std::string& tempPath, CTempFileList& tempFiles,
-                          const ContainerKind& kind, std::string& text) {
+                          const ContainerKind& kind, CZStream& inflater) {
   platform::FilePtr source = platform::OpenFile(path, "rb");
   if (!source) {
     Log(kind.openFailed, path.c_str());
@@ -49,7 +49,8 @@ Expansion ExpandContainer(const std::string& path, std::string& tempPath, CTempF
     Log(kind.openFailed, path.c_str());
     return Expansion::kFileError;
   }
-  int result = ReadContainer(source.get(), text);
+  std::string_view text;
+  int result = ReadContainer(source.get(), inflater, text);
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), temp.get()) != text.size()) result = CZStream::kFileError;
   bool written = CloseWritten(temp);
   if (result == kNotAContainer) {
@@ -94,18 +95,20 @@ int ReadContainer(std::FILE* container, std::FILE* text) {
   return magic != 0 ? magic : CZStream().DecompressFile(container, text);
 }
 
-int ReadContainer(std::FILE* container, std::string& text) {
-  text.clear();
+int ReadContainer(std::FILE* container, CZStream& inflater, std::string_view& text) {
+  text = {};
   if (const int magic = ReadMagic(container); magic != 0) return magic;
   std::string packed;
   if (!platform::ReadRest(container, packed, kMaxScriptBytes)) return CZStream::kFileError;
-  return CZStream().InflateWhole(packed, text, kMaxScriptBytes);
+  const int result = inflater.InflateWhole(packed, kMaxScriptBytes);
+  text = inflater.inflated();
+  return result;
 }
 
-int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, std::string* text) {
-  std::string tempPath, inflated;
-  std::string& into = text ? *text : inflated;
-  switch (ExpandContainer(path, tempPath, tempFiles, ScenarioKind(), into)) {
+int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, CZStream* inflater) {
+  std::string tempPath;
+  CZStream own;
+  switch (ExpandContainer(path, tempPath, tempFiles, ScenarioKind(), inflater ? *inflater : own)) {
     case Expansion::kInflated:
       path = tempPath;
       return 1;
@@ -119,8 +122,9 @@ int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, std::st
 }
 
 int ExpandMacroContainer(std::string& path, CTempFileList& tempFiles) {
-  std::string tempPath, text;
-  switch (ExpandContainer(path, tempPath, tempFiles, MacroKind(), text)) {
+  std::string tempPath;
+  CZStream inflater;
+  switch (ExpandContainer(path, tempPath, tempFiles, MacroKind(), inflater)) {
     case Expansion::kInflated:
     case Expansion::kDamaged:
       path = tempPath;

@@ -8,6 +8,7 @@
 #include "common/enginecontext.h"
 #include "platform/filesystem.h"
 #include "scenario/tempfiles.h"
+#include "scenario/zstream.h"
 
 // A container is these 13 bytes, no terminator, followed by one zlib stream (RFC 1950) whose
 // inflated bytes are the Shift-JIS script text. Scenario and macro files share it.
@@ -27,17 +28,17 @@ int WriteContainer(std::FILE* text, std::FILE* container);
 // Checks the magic at `container`'s current position and inflates the stream after it into
 // `text`: 0 success, kNotAContainer, or a CZStream failure (-3, -4, -5, -6).
 int ReadContainer(std::FILE* container, std::FILE* text);
-// The same into memory: `text` holds what inflated (also before damage).
-int ReadContainer(std::FILE* container, std::string& text);
+// The same into memory: `text` views what inflated (also before damage), in `inflater`'s buffer.
+int ReadContainer(std::FILE* container, CZStream& inflater, std::string_view& text);
 
 // Inflates the scenario container at `path` into the temporary file "orvex_sc" (recorded in
 // `tempFiles`). 1: inflated, `path` is now the temporary file. -2: no magic (logged "ファイル'%s'は
 // 正常なシナリオファイルではありません"), `path` unchanged, read it as plain text. 0: the file
 // could not be opened, read or written (logged "シナリオファイル'%s'のオープンに失敗しました") or
 // its zlib data is damaged (logged with the CZStream result); the caller gives up. A partial
-// temporary file may remain until the next DeleteTempFiles. With `text`, it also receives what was
-// inflated, the temporary file's contents.
-int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, std::string* text = nullptr);
+// temporary file may remain until the next DeleteTempFiles. With `inflater`, its inflated() then
+// holds what was inflated, the temporary file's contents.
+int ExpandScenarioContainer(std::string& path, CTempFileList& tempFiles, CZStream* inflater = nullptr);
 // The macro loader's variant, with the temporary file "orvex_mc" and the macro file's messages.
 // 1: `path` is now the temporary file, also when damaged zlib data ended the inflation early
 // (logged; the loader then reads what was inflated). -2: no magic (logged), `path` unchanged.

@@ -160,10 +160,10 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
     ShowBox(SJIS("指定のシナリオファイル[") + std::string(name) + SJIS("]は見つかりませんでした"));
     return -1;
   }
-  std::string text;  // the script, read whole
+  std::string plain;  // a script that is no container, read whole
   bool inflated = false;
   if (HasContainerExtension(path)) {
-    const int expanded = ExpandScenarioContainer(path, tempFiles_, &text);
+    const int expanded = ExpandScenarioContainer(path, tempFiles_, &inflater_);
     if (expanded == 0) return -1;
     inflated = expanded == 1;
   }
@@ -185,15 +185,15 @@ int CScenarioProcessor::OpenScenario(std::string_view name, std::string_view lab
   }
   // An inflated script is at hand already and its file is not read back; the label index is
   // built from the copy as it was written, so the copy is not read twice.
-  const bool read = inflated || platform::ReadRest(source.get(), text, kMaxScriptBytes);
+  const bool read = inflated || platform::ReadRest(source.get(), plain, kMaxScriptBytes);
   source.reset();
-  std::string expanded;
-  const bool written = macros_.ExpandMacros(text, path, copy.get(), copyPath, expanded) == 0;
+  const std::string_view text = inflated ? inflater_.inflated() : std::string_view(plain);
+  const bool written = macros_.ExpandMacros(text, path, copy.get(), copyPath, expanded_) == 0;
   if (written && !read) LogReadWriteFailure(path);
   const bool complete = written && read && std::fflush(copy.get()) == 0;
   labelIndex_.Clear();
   if (complete) {
-    labelIndex_.AddText(expanded);
+    labelIndex_.AddText(expanded_);
     labelIndex_.LogIndex(copyPath);
   } else {
     // A failed read or write leaves less in the copy than was meant: index what it holds.

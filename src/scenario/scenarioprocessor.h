@@ -22,6 +22,7 @@
 #include "scenario/phases.h"
 #include "scenario/scriptcursor.h"
 #include "scenario/tempfiles.h"
+#include "scenario/zstream.h"
 
 class CDisplayOperations;
 class CGameFlow;
@@ -278,5 +279,8 @@ class CScenarioProcessor : public platform::Window {
   std::string spareText_;
   std::string spareCommand_;
   std::string spareNormalised_;
+  // A scenario's inflated text and its expanded copy keep their memory from one open to the next.
+  CZStream inflater_;
+  std::string expanded_;
   bool created_ = false;
 };

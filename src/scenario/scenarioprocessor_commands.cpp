@@ -337,14 +337,17 @@ int CScenarioProcessor::CmdParamater(const Tokens& t, CmdErr& err) {
   const std::string& name = change.name;
   const char op = change.op;
   const std::int32_t operand = change.operand;
-  const std::int32_t old = params_.GetParam(name);
+  bool created = false;
+  std::int32_t& slot = params_.Value(name, created);
+  const std::int32_t old = slot;
   const std::int32_t value = op == '=' ? operand : op == '+' ? Wrap(std::int64_t{old} + operand) : Wrap(std::int64_t{old} - operand);
-  if (params_.SetParam(name, value)) {
+  slot = value;
+  if (created) {
     Log(SJIS("パラメータ追加(%s) = '%d'\n"), name.c_str(), value);
   } else {
     Log(SJIS("パラメータ変化(%s) '%d' -> '%d'\n"), name.c_str(), old, value);
   }
-  if (context_.author.IsDebugMode() && paramViewer_) paramViewer_->SetRow(name, FormatLong(params_.GetParam(name)));
+  if (context_.author.IsDebugMode() && paramViewer_) paramViewer_->SetRow(name, FormatLong(value));
   return CR_CONTINUE;
 }
 

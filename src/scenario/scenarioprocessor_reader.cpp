@@ -1,5 +1,9 @@
 // The script reader: one step of buffered reading that sorts text, commands, labels, speaker
 // names and comments, and the speaker-name rule.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -31,35 +35,39 @@ void Append(std::string& s, int c, std::size_t limit = kStepTextLimit) {
   if (s.size() < limit) s.push_back(static_cast<char>(c));
 }
 
-// A run of bytes as Append would add them one by one, a tab read as a blank.
+// A run of bytes as Append would add them one by one (a tab in it stays a tab).
 void AppendRun(std::string& s, std::string_view run, std::size_t limit = kStepTextLimit) {
-  const std::size_t from = s.size();
-  run = run.substr(0, limit - std::min(from, limit));
-  s.append(run);
-  if (run.find('\t') != std::string_view::npos) std::replace(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), '\t', ' ');
+  s.append(run.substr(0, limit - std::min(s.size(), limit)));
 }
 
-// How many bytes at the start of `bytes` `inRun` takes, each seen as the reader sees it (a tab
-// as a blank).
+// The bytes other than a tab that `inRun` takes, as a set: a run is then one look-up per byte. A
+// tab ends a run; the reader reads it as a blank, which a run takes whenever it takes a tab.
 template <typename InRun>
-std::size_t RunLength(std::string_view bytes, InRun inRun) {
+constexpr ByteSet RunBytes(InRun inRun) {
+  char bytes[256] = {};
   std::size_t n = 0;
-  while (n < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[n]);
-    if (!inRun(b == '\t' ? ' ' : b)) break;
-    ++n;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\t' && inRun(static_cast<unsigned char>(c))) bytes[n++] = static_cast<char>(c);
   }
+  return ByteSet(std::string_view(bytes, n));
+}
+
+// How many bytes at the start of `bytes` are in `run`.
+std::size_t RunLength(std::string_view bytes, const ByteSet& run) {
+  std::size_t n = 0;
+  while (n < bytes.size() && run.Has(static_cast<unsigned char>(bytes[n]))) ++n;
   return n;
 }
 
 // Bytes that go on a word (what may become a label) without ending it or starting anything.
-bool IsWordByte(unsigned char c) {
+constexpr ByteSet kWordBytes = RunBytes([](unsigned char c) {
   return !IsLeadByte(c) && c != ';' && c != '&' && c != '$' && c != '#' && c != '\n' && c != ':';
-}
+});
 // Bytes of a command outside parentheses that neither end it nor open or close a parenthesis.
-bool IsPlainCommandByte(unsigned char c) { return !scriptbytes::EndsCommand(c, false) && c != '(' && c != ')'; }
+constexpr ByteSet kPlainCommandBytes =
+    RunBytes([](unsigned char c) { return !scriptbytes::EndsCommand(c, false) && c != '(' && c != ')'; });
 // Bytes inside a command's parentheses that leave the depth as it is.
-bool IsParenthesisedByte(unsigned char c) { return c != '(' && c != ')' && c != '\n'; }
+constexpr ByteSet kParenthesisedBytes = RunBytes([](unsigned char c) { return c != '(' && c != ')' && c != '\n'; });
 
 // Double-byte characters: one (lead, trail) and then `pairs`, whole characters; a character goes
 // in only when both its bytes fit.
@@ -73,6 +81,18 @@ void AppendPairs(std::string& s, int lead, int trail, std::string_view pairs) {
 // How many bytes at the start of `bytes` are whole double-byte characters.
 std::size_t PairRunLength(std::string_view bytes) {
   std::size_t n = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the run goes on while every even place holds a lead byte. With the
+  // top bit flipped, the lead bytes 0x81-0x9F and 0xE0-0xFC are the signed 0x01-0x1F and 0x60-0x7C.
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  for (; n + 16 <= bytes.size(); n += 16) {
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + n)), flip);
+    const __m128i low = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_setzero_si128()), _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
+    const __m128i high = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x5F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7D)));
+    const unsigned notLead = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, high))) & 0x5555u;
+    if (notLead != 0) return n + static_cast<std::size_t>(__builtin_ctz(notLead));
+  }
+#endif
   while (n + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[n]))) n += 2;
   return n;
 }
@@ -173,10 +193,10 @@ void CScenarioProcessor::ReadStep() {
     return true;
   };
 
-  // The buffered bytes after the one just handled that `inRun` takes, appended as one run.
-  auto takeRun = [this](std::string& s, auto inRun, std::size_t limit = kStepTextLimit) {
+  // The buffered bytes after the one just handled that are in `run`, appended as one run.
+  auto takeRun = [this](std::string& s, const ByteSet& run, std::size_t limit = kStepTextLimit) {
     const std::string_view ahead = script_.Buffered();
-    const std::size_t n = RunLength(ahead, inRun);
+    const std::size_t n = RunLength(ahead, run);
     AppendRun(s, ahead.substr(0, n), limit);
     script_.Skip(n);
   };
@@ -252,7 +272,7 @@ void CScenarioProcessor::ReadStep() {
             if (pageBreak(c)) return;
             Append(word, c);
             // Nothing in the rest of the word can end a page either.
-            takeRun(word, IsWordByte);
+            takeRun(word, kWordBytes);
           }
           break;
 
@@ -263,11 +283,15 @@ void CScenarioProcessor::ReadStep() {
             state = State::Line;
           } else {
             Append(comment, c);
-            // The rest of the line that is buffered, up to its line end.
+            // The rest of the line that is buffered, up to its line end, a tab read as a blank.
             const std::string_view ahead = script_.Buffered();
-            const std::size_t n = std::min(ahead.find('\n'), ahead.size());
-            AppendRun(comment, ahead.substr(0, n));
-            script_.Skip(n);
+            const std::string_view rest = ahead.substr(0, std::min(ahead.find('\n'), ahead.size()));
+            const std::size_t from = comment.size();
+            AppendRun(comment, rest);
+            if (rest.find('\t') != std::string_view::npos) {
+              std::replace(comment.begin() + static_cast<std::ptrdiff_t>(from), comment.end(), '\t', ' ');
+            }
+            script_.Skip(rest.size());
           }
           break;
 
@@ -287,13 +311,13 @@ void CScenarioProcessor::ReadStep() {
               state = State::Line;
             } else {
               Append(command, c, kCommandTextLimit);
-              takeRun(command, IsParenthesisedByte, kCommandTextLimit);
+              takeRun(command, kParenthesisedBytes, kCommandTextLimit);
             }
             break;
           }
           if (!scriptbytes::EndsCommand(c, command.empty())) {
             Append(command, c, kCommandTextLimit);
-            takeRun(command, IsPlainCommandByte, kCommandTextLimit);
+            takeRun(command, kPlainCommandBytes, kCommandTextLimit);
             break;
           }
           TrimRightText(command);

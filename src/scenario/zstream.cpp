@@ -38,11 +38,9 @@ CZStream::Source MemorySource(std::string_view in) {
   };
 }
 
-// Refuses what would take `out` past `limit` bytes.
-CZStream::Sink MemorySink(std::string& out, std::size_t limit = std::string::npos) {
+CZStream::Sink MemorySink(std::string& out) {
   out.clear();
-  return [&out, limit](const unsigned char* data, std::size_t size) {
-    if (size > limit - std::min(limit, out.size())) return false;
+  return [&out](const unsigned char* data, std::size_t size) {
     out.append(reinterpret_cast<const char*>(data), size);
     return true;
   };
@@ -149,32 +147,58 @@ int CZStream::CompressBytes(std::string_view in, std::string& out) {
 
 int CZStream::DecompressBytes(std::string_view in, std::string& out) { return InflateWhole(in, out); }
 
-int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t limit) {
+bool CZStream::KeepRoom(std::size_t size) {
+  if (size <= keptRoom_) return true;
+  std::unique_ptr<char[]> room(new (std::nothrow) char[size]);
+  if (!room) return false;
+  if (keptSize_ > 0) std::memcpy(room.get(), kept_.get(), keptSize_);
+  kept_ = std::move(room);
+  keptRoom_ = size;
+  return true;
+}
+
+int CZStream::InflateWhole(std::string_view in, std::size_t limit) {
+  keptSize_ = 0;
   if (!stream_->whole) stream_->whole.reset(libdeflate_alloc_decompressor());
   if (!stream_->whole) return kInitFailed;
+  // Deflate codes at best 258 bytes in two bits, so no stream of `in` can inflate to more than
+  // this; a damaged one makes the room grow no further.
+  const std::size_t most = std::min(limit, in.size() > (SIZE_MAX - 4096) / 1032 ? SIZE_MAX : in.size() * 1032 + 4096);
   // The output goes to a buffer that is not cleared first: its pages that are never written cost
-  // nothing, so the room can be generous and nearly any script fits at the first try. Each
-  // further try inflates again from the start, so the room grows fourfold: the tries that fall
-  // short then cost at most a third of the last one.
-  std::size_t room = std::min(limit, std::max<std::size_t>(in.size() > limit / 32 ? limit : in.size() * 32, kBufferSize));
+  // nothing, so the room can be generous and nearly any script fits at the first try; the room a
+  // larger script needed stays for the next. Each further try inflates again from the start, so
+  // the room grows fourfold: the tries that fall short then cost at most a third of the last one.
+  std::size_t room = std::min(most, std::max({keptRoom_, in.size() > most / 32 ? most : in.size() * 32, kBufferSize}));
   for (;;) {
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
-    if (!buffer) break;
+    if (!KeepRoom(room)) break;
+    room = keptRoom_;
     std::size_t used = 0, produced = 0;
     const libdeflate_result r =
-        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), buffer.get(), room, &used, &produced);
+        libdeflate_zlib_decompress_ex(stream_->whole.get(), in.data(), in.size(), kept_.get(), std::min(room, most), &used, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
-      out.assign(buffer.get(), produced);
+      keptSize_ = produced;
       return kOk;
     }
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE) break;
-    if (room == limit) {
-      out.clear();
-      return kFileError;
+    if (room >= most) {
+      if (most == limit) return kFileError;
+      break;
     }
-    room = room > limit / 4 ? limit : room * 4;
+    room = room > most / 4 ? most : room * 4;
   }
   // Damaged or cut short: the streaming loop gives the same result code and the part that
   // inflated before the damage, which a caller may still use.
-  return Decompress(MemorySource(in), MemorySink(out, limit));
+  return Decompress(MemorySource(in), [this, limit](const unsigned char* data, std::size_t size) {
+    if (size > limit - keptSize_) return false;
+    if (keptSize_ + size > keptRoom_ && !KeepRoom(std::max(keptSize_ + size, keptRoom_ / 2 * 3))) return false;
+    std::memcpy(kept_.get() + keptSize_, data, size);
+    keptSize_ += size;
+    return true;
+  });
+}
+
+int CZStream::InflateWhole(std::string_view in, std::string& out, std::size_t limit) {
+  const int result = InflateWhole(in, limit);
+  out.assign(inflated());
+  return result;
 }

@@ -45,10 +45,14 @@ class CZStream {
   // `out` is replaced by the result; on failure it holds what was produced before it.
   int CompressBytes(std::string_view in, std::string& out);
   int DecompressBytes(std::string_view in, std::string& out);
-  // Inflates the zlib stream at the start of `in` into `out` as one piece (bytes after the stream
-  // are ignored). An output beyond `limit` bytes is kFileError, as from a sink that takes no more.
-  // Damaged or truncated data gives what Decompress gives: kStreamError, and in `out` what
-  // inflated before the damage.
+  // Inflates the zlib stream at the start of `in` as one piece (bytes after the stream are
+  // ignored) into a buffer this object keeps from one call to the next, so that inflating one
+  // script after another maps no new memory; inflated() views the result until the next call.
+  // An output beyond `limit` bytes is kFileError, as from a sink that takes no more. Damaged or
+  // truncated data gives what Decompress gives: kStreamError, and what inflated before the damage.
+  int InflateWhole(std::string_view in, std::size_t limit = std::string::npos);
+  std::string_view inflated() const { return {kept_.get(), keptSize_}; }
+  // The same, the result copied to `out`.
   int InflateWhole(std::string_view in, std::string& out, std::size_t limit = std::string::npos);
 
   // A source fills `buffer` with up to `size` bytes and returns how many, or -1 on a read error.
@@ -64,7 +68,15 @@ class CZStream {
   template <typename Code>
   int Pump(const Source& source, const Sink& sink, Code code);
 
+  // Makes room for `size` bytes in the kept buffer, keeping what it holds; false when that
+  // memory cannot be had.
+  bool KeepRoom(std::size_t size);
+
   std::unique_ptr<Stream> stream_;
   std::unique_ptr<unsigned char[]> inBuffer_;
   std::unique_ptr<unsigned char[]> outBuffer_;
+  // InflateWhole's output; its pages are touched only as far as an output has reached.
+  std::unique_ptr<char[]> kept_;
+  std::size_t keptRoom_ = 0;
+  std::size_t keptSize_ = 0;
 };

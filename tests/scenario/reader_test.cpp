@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside parentheses every byte belongs to the command, separators of the reader too.
         ReaderCase{"&CG_BG(A;B#C&D)\n本文\n", {"ShowBackground(A;B#C&D|ORVEX_DEF_WIPE_STRIPE_PROG_LR)", "StartText(本文||0|0)"},
                    "Command:&CG_BG(A;B#C&D)\n"},
+        // A tab anywhere is read as a blank: in a word, a command, its parentheses, a comment.
+        ReaderCase{"\tab\tc\t;x\ty\n本文\n", {"StartText(本文||0|0)"},
+                   "無効な文字列 ' ab c ' を検出しました。ラベルの間違いではないか確認をして下さい。Comment:;x y\n"},
+        ReaderCase{"&CG_BG\t(\tA\tB )\t\n本文\n", {"ShowBackground(A|ORVEX_DEF_WIPE_STRIPE_PROG_LR)", "StartText(本文||0|0)"},
+                   "Command:&CG_BG ( A B )\n"},
         // Only the first of two commands on a line runs.
         ReaderCase{"&FI&FO\n本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\n"},
         ReaderCase{"&FI &FO\n本文\n", {"FadeIn", "StartText(本文||0|0)"}, "Command:&FI\n"},
@@ -189,6 +194,23 @@ TEST_F(ReaderTest, LongLinesAndGarbageNeverCrash) {
   EXPECT_NE(log.find("コマンド文字列 '&CG_BG(BBBB"), std::string::npos);
   EXPECT_NE(log.find("[End Of File]"), std::string::npos);
   for (const std::string& call : TakeCalls()) EXPECT_EQ(call.find("ShowBackground"), std::string::npos) << call;
+}
+
+TEST_F(ReaderTest, ARunOfDoubleByteTextEndsAtItsFirstSingleByteWhereverItStands) {
+  // "メ" has a trail byte that could be a lead byte; a run of them of every length up to three
+  // blocks of sixteen bytes, ended by a byte next to a lead byte range (a word byte, dropped),
+  // then characters of the first and last lead bytes of each range.
+  const std::string more = Sjis("い、檗漾髜い、檗漾髜い、檗漾髜い、檗漾髜");
+  for (const char end : {'\x80', '\xA0', '\xDF', '\xFD', 'x'}) {
+    std::string run;
+    for (int n = 0; n <= 48; ++n, run += Sjis("メ")) {
+      WriteRaw("scn/story.txt", run + end + more + "\n");
+      ASSERT_EQ(sp().OpenScenario("story"), 0);
+      TakeLog();
+      TakeCalls();
+      EXPECT_EQ(Step(), Calls{"StartText(" + Utf8(run + more) + "||0|0)"}) << n << " " << int(end);
+    }
+  }
 }
 
 TEST_F(ReaderTest, TextIsCutAtTheStepLimitWholeCharactersOnly) {

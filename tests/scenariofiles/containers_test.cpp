@@ -26,8 +26,9 @@ TEST(ReadContainer, ScriptTextIsBounded) {
     testing_support::TempFolder dir;
     dir.Write("bomb.OLS", Container(std::string(size, 'a')));
     platform::FilePtr f = platform::OpenFile(dir.engine() + "bomb.OLS", "rb");
-    std::string text;
-    EXPECT_EQ(ReadContainer(f.get(), text), result) << size;
+    CZStream inflater;
+    std::string_view text;
+    EXPECT_EQ(ReadContainer(f.get(), inflater, text), result) << size;
     EXPECT_EQ(text.size(), result == 0 ? size : 0u);
   }
 }
