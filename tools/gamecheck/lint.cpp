@@ -13,6 +13,8 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 #include "common/utilities.h"
@@ -102,7 +104,7 @@ class Linter {
       if (!use.tested.empty() && !use.set) {
         const auto& [file, line] = firstTest_[name];
         Add(file, line, Severity::Error, "unset-parameter",
-            Format("&IF tests parameter '%s', which no script sets: the command always fails", Utf8(name).c_str()));
+            [&] { return Format("&IF tests parameter '%s', which no script sets: the command always fails", Utf8(name).c_str()); });
       }
     }
     std::stable_sort(report_.diagnostics.begin(), report_.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
@@ -113,18 +115,26 @@ class Linter {
   }
 
  private:
-  void Add(const std::string& file, int line, Severity severity, const char* kind, std::string message) {
-    int& told = told_[file + '\n' + kind];
+  // `message` is the text, or what makes it: past the limit of its kind a finding costs a count,
+  // so a game that repeats one fault on every page lints as fast as one without it.
+  template <typename Message>
+  void Add(const std::string& file, int line, Severity severity, const char* kind, Message&& message) {
+    int& told = told_[file][kind];
     if (++told > kMaxPerKindAndFile) {
       if (told == kMaxPerKindAndFile + 1) {
         report_.diagnostics.push_back({file, line, severity, kind, Format("further findings of this kind in %s are not told", file.c_str())});
       }
       return;
     }
-    report_.diagnostics.push_back({file, line, severity, kind, std::move(message)});
+    if constexpr (std::is_invocable_v<Message>) {
+      report_.diagnostics.push_back({file, line, severity, kind, message()});
+    } else {
+      report_.diagnostics.push_back({file, line, severity, kind, std::string(std::forward<Message>(message))});
+    }
   }
-  void AddHere(int line, Severity severity, const char* kind, std::string message) {
-    Add(shown_, line, severity, kind, std::move(message));
+  template <typename Message>
+  void AddHere(int line, Severity severity, const char* kind, Message&& message) {
+    Add(shown_, line, severity, kind, std::forward<Message>(message));
   }
 
   void ReadTrackList() {
@@ -134,7 +144,7 @@ class Linter {
     trackListLoaded_ = ReadMusicTrackList(path, tracks_);
     if (!trackListLoaded_) {
       Add("Orvex.cfg", 0, Severity::Warning, "missing-track-list",
-          Format("the music track list '%s' is not in the game folder", Utf8(path).c_str()));
+          [&] { return Format("the music track list '%s' is not in the game folder", Utf8(path).c_str()); });
     }
   }
 
@@ -169,7 +179,7 @@ class Linter {
       std::string path;
       if (!FindScenarioFile(game_.context(), ref.name, path)) {
         Add(ref.from, ref.line, Severity::Error, "missing-file",
-            Format("scenario file '%s' is not in the scenario folder", Utf8(ref.name).c_str()));
+            [&] { return Format("scenario file '%s' is not in the scenario folder", Utf8(ref.name).c_str()); });
         continue;
       }
       auto it = files_.find(platform::cp932::Upper(path));
@@ -179,10 +189,10 @@ class Linter {
       const std::string& target = report_.files[it->second.index].shown;
       if (ref.label.empty()) {
         Add(ref.from, ref.line, Severity::Warning, "missing-label",
-            Format("%s has no label S: reading starts at its top", target.c_str()));
+            [&] { return Format("%s has no label S: reading starts at its top", target.c_str()); });
       } else {
         Add(ref.from, ref.line, Severity::Error, "missing-label",
-            Format("label '%s' does not exist in %s", Utf8(label).c_str(), target.c_str()));
+            [&] { return Format("label '%s' does not exist in %s", Utf8(label).c_str(), target.c_str()); });
       }
     }
     ReportUnusedAliases();
@@ -195,7 +205,7 @@ class Linter {
     if (!FileExists(path) && FileExists(StripExtension(path) + ".OLS")) path = StripExtension(path) + ".OLS";
     if (!FileExists(path)) {
       Add(configFile_, 0, Severity::Error, "missing-macro-file",
-          Format("the macro file '%s' is not in the game folder", Utf8(story.macroFile).c_str()));
+          [&] { return Format("the macro file '%s' is not in the game folder", Utf8(story.macroFile).c_str()); });
       return;
     }
     macroShown_ = game_.Shown(path);
@@ -215,7 +225,7 @@ class Linter {
     macros_.LoadMacroFile(path, tempFiles_);
     for (const MacroError& e : macros_.errors()) {
       Add(macroShown_, e.line, Severity::Error, "macro-line",
-          Format("the macro loader rejects this line: %s", Utf8(e.message).c_str()));
+          [&] { return Format("the macro loader rejects this line: %s", Utf8(e.message).c_str()); });
     }
   }
 
@@ -287,15 +297,18 @@ class Linter {
       if (entry.name.empty()) continue;
       if (!labelLines_.count(line)) {
         AddHere(line, Severity::Warning, "comment-label",
-                Format("the label index takes '%s' from this line, which the reader does not read as a label (a ':' in a "
+                [&] { return Format("the label index takes '%s' from this line, which the reader does not read as a label (a ':' in a "
                        "comment or a name line): a jump to %s lands here",
-                       Utf8(entry.name).c_str(), Utf8(entry.name).c_str()));
+                       Utf8(entry.name).c_str(), Utf8(entry.name).c_str()); });
         continue;
       }
       auto [it, fresh] = first.emplace(entry.name, line);
       if (!fresh) {
         AddHere(line, Severity::Warning, "duplicate-label",
-                Format("label '%s' is defined again (first at line %d); jumps go to the first", Utf8(entry.name).c_str(), it->second));
+                [&] {
+                  return Format("label '%s' is defined again (first at line %d); jumps go to the first", Utf8(entry.name).c_str(),
+                                it->second);
+                });
         continue;
       }
       file.labels.emplace_back(entry.name, line);
@@ -305,7 +318,7 @@ class Linter {
     for (const LabelRef& ref : labelRefs_) {
       if (!linted.labels.count(ref.label)) {
         AddHere(ref.line, Severity::Error, "missing-label",
-                Format("%s: label '%s' does not exist in this file", ref.command.c_str(), Utf8(ref.label).c_str()));
+                [&] { return Format("%s: label '%s' does not exist in this file", ref.command.c_str(), Utf8(ref.label).c_str()); });
       }
     }
   }
@@ -356,10 +369,10 @@ class Linter {
         const int t = i < n ? static_cast<unsigned char>(line[i]) : '\n';
         if (i >= n) {
           AddHere(number, Severity::Error, "invalid-text",
-                  Format("byte 0x%02X ends the line: it takes the line end as its second byte and joins the next line", c));
+                  [&] { return Format("byte 0x%02X ends the line: it takes the line end as its second byte and joins the next line", c); });
         } else if (!IsTrailByte(t)) {
           AddHere(number, Severity::Error, "invalid-text",
-                  Format("bytes %s are not a Shift-JIS character", Hex(line.substr(i - 1, 2)).c_str()));
+                  [&] { return Format("bytes %s are not a Shift-JIS character", Hex(line.substr(i - 1, 2)).c_str()); });
         }
         return t;
       };
@@ -415,7 +428,7 @@ class Linter {
               }
             } else {
               if (IsStrayByte(c)) {
-                AddHere(number, Severity::Error, "invalid-text", Format("byte 0x%02X is not a Shift-JIS character", c));
+                AddHere(number, Severity::Error, "invalid-text", [&] { return Format("byte 0x%02X is not a Shift-JIS character", c); });
               }
               word_.push_back(static_cast<char>(c));
             }
@@ -434,13 +447,15 @@ class Linter {
             if (c == ')') --depth_;
             if (depth_ < 0) {
               AddHere(number, Severity::Error, "parenthesis",
-                      Format("')' without its '(' in '%s': the command is dropped", Utf8(command_).c_str()));
+                      [&] { return Format("')' without its '(' in '%s': the command is dropped", Utf8(command_).c_str()); });
               depth_ = 0;
               state_ = State::Line;
             } else if (depth_ > 0) {
               if (c == '\n') {
                 AddHere(number, Severity::Error, "parenthesis",
-                        Format("'(' not closed before the line ends in '%s': the command is dropped", Utf8(command_).c_str()));
+                        [&] {
+                          return Format("'(' not closed before the line ends in '%s': the command is dropped", Utf8(command_).c_str());
+                        });
                 depth_ = 0;
                 state_ = State::Line;
               } else {
@@ -488,9 +503,9 @@ class Linter {
   void WarnWord(int number) {
     if (HasContent(word_) && !wordIsLabel_) {
       AddHere(number, Severity::Warning, "hidden-text",
-              Format("single-byte text '%s' is never shown (only double-byte characters reach the message window; a label "
+              [&] { return Format("single-byte text '%s' is never shown (only double-byte characters reach the message window; a label "
                      "needs ':')",
-                     Utf8(TrimBothCopy(word_)).c_str()));
+                     Utf8(TrimBothCopy(word_)).c_str()); });
     }
     word_.clear();
     wordIsLabel_ = false;
@@ -504,10 +519,10 @@ class Linter {
     } else {
       if (HasContent(word_) && !wordIsLabel_) {
         AddHere(number, Severity::Warning, "hidden-text",
-                Format("single-byte characters '%s' in a text line are not shown", Utf8(TrimBothCopy(word_)).c_str()));
+                [&] { return Format("single-byte characters '%s' in a text line are not shown", Utf8(TrimBothCopy(word_)).c_str()); });
       }
       CheckText(text_, textLine_);
-      ShownWithoutWait("the text of line " + std::to_string(textLine_));
+      ShownWithoutWait([&] { return "the text of line " + std::to_string(textLine_); });
       unreadText_ = textLine_;
     }
     // A block shown ends the reader's step, and the next step starts with nothing collected.
@@ -528,7 +543,7 @@ class Linter {
     const std::string name = TrimBothCopy(nameLine_);
     if (speaker.empty() && name.size() >= 2 && name != "#0") {
       AddHere(line, Severity::Warning, "unset-name",
-              Format("the name line '%s' shows no name: that Name is not set in the configuration", Utf8(name).c_str()));
+              [&] { return Format("the name line '%s' shows no name: that Name is not set in the configuration", Utf8(name).c_str()); });
     }
     // A spoken line carries its own closing bracket and leaves the opening one to the window; with
     // no name line before it (a name line holds for one page only) it shows as narration.
@@ -542,7 +557,7 @@ class Linter {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
       if (!IsCharacter(text[i], text[i + 1])) {
         AddHere(line, Severity::Error, "invalid-text",
-                Format("bytes %s are no character of code page 932 and cannot be shown", Hex(text.substr(i, 2)).c_str()));
+                [&] { return Format("bytes %s are no character of code page 932 and cannot be shown", Hex(text.substr(i, 2)).c_str()); });
         break;
       }
     }
@@ -555,7 +570,7 @@ class Linter {
     const int lines = fits ? 1 : CVideoController::CountTextLines(text, speaker, noBrackets, kCharStep);
     if (lines > kPageLines) {
       AddHere(line, Severity::Warning, "text-too-long",
-              Format("this text takes %d lines; the message window shows %d", lines, kPageLines));
+              [&] { return Format("this text takes %d lines; the message window shows %d", lines, kPageLines); });
     }
     LintStatistics& stats = report_.statistics;
     ++stats.textBlocks;
@@ -584,10 +599,10 @@ class Linter {
       AddHere(line, Severity::Warning, "stray-dollar", "a '$' with no macro name after it");
     } else if (macros_.FindMacro(name)) {
       AddHere(line, Severity::Error, "macro-runaway",
-              Format("the expansion of '$%s' was cut off: the macros grow without bound here", Utf8(name).c_str()));
+              [&] { return Format("the expansion of '$%s' was cut off: the macros grow without bound here", Utf8(name).c_str()); });
       report_.damaged = true;
     } else {
-      AddHere(line, Severity::Error, "undefined-macro", Format("undefined macro '$%s'", Utf8(name).c_str()));
+      AddHere(line, Severity::Error, "undefined-macro", [&] { return Format("undefined macro '$%s'", Utf8(name).c_str()); });
     }
   }
 
@@ -604,40 +619,41 @@ class Linter {
     switch (ex.errorKind) {
       case CScenarioProcessor::CMDERR_TOO_FEW:
         AddHere(line, Severity::Error, "parameter-count",
-                Format("%s needs at least %d parameter(s)", name.c_str(), ex.required - 1));
+                [&] { return Format("%s needs at least %d parameter(s)", name.c_str(), ex.required - 1); });
         return;
       case CScenarioProcessor::CMDERR_PARAM_COUNT:
         AddHere(line, Severity::Error, "parameter-count",
-                Format("%s takes its choices in pairs (text, target); %zu parameter(s) given", name.c_str(),
-                       ex.tokens.size() - 1));
+                [&] { return Format("%s takes its choices in pairs (text, target); %zu parameter(s) given", name.c_str(),
+                       ex.tokens.size() - 1); });
         return;
       case CScenarioProcessor::CMDERR_GENERAL:
         if (ex.text.size() > CScenarioProcessor::kMaxCommandText) {
           AddHere(line, Severity::Error, "command-too-long",
-                  Format("the command text is %zu bytes; the interpreter refuses more than %zu", ex.text.size(),
-                         CScenarioProcessor::kMaxCommandText));
+                  [&] { return Format("the command text is %zu bytes; the interpreter refuses more than %zu", ex.text.size(),
+                         CScenarioProcessor::kMaxCommandText); });
         } else {
-          AddHere(line, Severity::Error, "malformed-command", Format("'%s' is not a command the interpreter can read", Utf8(ex.text).c_str()));
+          AddHere(line, Severity::Error, "malformed-command",
+                  [&] { return Format("'%s' is not a command the interpreter can read", Utf8(ex.text).c_str()); });
         }
         return;
       default:
         break;
     }
     if (!ex.known) {
-      AddHere(line, Severity::Error, "unknown-command", Format("unknown command %s", name.c_str()));
+      AddHere(line, Severity::Error, "unknown-command", [&] { return Format("unknown command %s", name.c_str()); });
       return;
     }
     const std::vector<std::string>& t = ex.tokens;
     const std::string& command = t[0];
-    if (command == "&JUMP" || command == "&JUMPTEXT") ShownWithoutWait("the choices");
+    if (command == "&JUMP" || command == "&JUMPTEXT") ShownWithoutWait([] { return "the choices"; });
     // Characters are drawn on the background or event picture last shown: a picture &LD_2 put
     // in the scene's place is dropped by the next character change.
     if (command == "&CG_BG" || command == "&CG" || command == "&SABUN") layerPictureLine_ = 0;
     if ((command == "&CHAR" || command == "&CHARCLEAR") && layerPictureLine_ != 0) {
       AddHere(line, Severity::Warning, "layer-picture",
-              Format("%s draws the characters on the last background or event picture: the picture &LD_2 loaded at line %d "
+              [&] { return Format("%s draws the characters on the last background or event picture: the picture &LD_2 loaded at line %d "
                      "is dropped (show it with &CG_BG to keep it under the characters)",
-                     command.c_str(), layerPictureLine_));
+                     command.c_str(), layerPictureLine_); });
       layerPictureLine_ = 0;
     }
     if (command == "&LD_2") layerPictureLine_ = line;
@@ -716,7 +732,7 @@ class Linter {
     } else if (command == "&WAIT" || command == "&TEXTMODE") {
       // Their count rule is their own (a debug setting turns them off altogether).
       if (t.size() < 2) {
-        AddHere(line, Severity::Error, "parameter-count", Format("%s needs at least 1 parameter(s)", command.c_str()));
+        AddHere(line, Severity::Error, "parameter-count", [&] { return Format("%s needs at least 1 parameter(s)", command.c_str()); });
       } else if (command == "&TEXTMODE" && t[1] != "SLOW" && t[1] != "NORMAL") {
         AddHere(line, Severity::Error, "malformed-command", "&TEXTMODE takes SLOW or NORMAL");
       } else if (command == "&WAIT") {
@@ -741,11 +757,12 @@ class Linter {
     const std::size_t digits = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
     const std::int32_t value = ScriptNumber(token);
     if (token.size() <= digits || token.find_first_not_of("0123456789", digits) != std::string::npos) {
-      AddHere(line, Severity::Warning, "bad-parameter", Format("%s reads '%s' as the number %d", command, Utf8(token).c_str(), value));
+      AddHere(line, Severity::Warning, "bad-parameter",
+              [&] { return Format("%s reads '%s' as the number %d", command, Utf8(token).c_str(), value); });
       return false;
     }
     if (value < lowest || value > highest) {
-      AddHere(line, Severity::Warning, "bad-parameter", Format("%s %s: %d is passed over", command, range, value));
+      AddHere(line, Severity::Warning, "bad-parameter", [&] { return Format("%s %s: %d is passed over", command, range, value); });
       return false;
     }
     return true;
@@ -759,24 +776,27 @@ class Linter {
       list += list.empty() ? w : std::string(" or ") + w;
     }
     AddHere(line, Severity::Warning, "bad-parameter",
-            Format("%s takes %s here: '%s' is passed over", command, list.c_str(), Utf8(token).c_str()));
+            [&] { return Format("%s takes %s here: '%s' is passed over", command, list.c_str(), Utf8(token).c_str()); });
   }
 
   // A text block or a choice list takes the message window while the last text shown still waits
   // for no click: the player never gets to read it.
-  void ShownWithoutWait(const std::string& what) {
+  // `what` names what comes in the text's place, made only when it is told.
+  template <typename What>
+  void ShownWithoutWait(const What& what) {
     if (unreadText_ == 0) return;
-    AddHere(unreadText_, Severity::Warning, "no-click-wait",
-            Format("no click wait after this text: %s replaces it at once (an empty line after it, with nothing on it, "
-                   "waits for the click)",
-                   what.c_str()));
+    AddHere(unreadText_, Severity::Warning, "no-click-wait", [&] {
+      return Format("no click wait after this text: %s replaces it at once (an empty line after it, with nothing on it, "
+                    "waits for the click)",
+                    std::string(what()).c_str());
+    });
     unreadText_ = 0;
   }
 
   void FileChange(const std::string& target, int line) {
     auto [file, label] = CScenarioProcessor::SplitFileTarget(target);
     if (file.empty()) {
-      AddHere(line, Severity::Error, "missing-file", Format("the target '%s' names no file", Utf8(target).c_str()));
+      AddHere(line, Severity::Error, "missing-file", [&] { return Format("the target '%s' names no file", Utf8(target).c_str()); });
       return;
     }
     pending_.push_back({file, label, shown_, line});
@@ -815,12 +835,12 @@ class Linter {
     if (picture.Load(CVideoController::GameFilePath(pictures_.FindPictureFile(name, CVideoController::PICTURE_EVENT))) != 0) return;
     if (picture.bitsPerPixel() != 24 && picture.bitsPerPixel() != 8) {
       AddHere(line, Severity::Warning, "event-picture",
-              Format("event picture '%s' has %d bits per pixel: the engine shows it black (save it with 24 or 8)",
-                     Utf8(name).c_str(), picture.bitsPerPixel()));
+              [&] { return Format("event picture '%s' has %d bits per pixel: the engine shows it black (save it with 24 or 8)",
+                     Utf8(name).c_str(), picture.bitsPerPixel()); });
     } else if (picture.width() != 640 || picture.height() != 480) {
       AddHere(line, Severity::Warning, "event-picture",
-              Format("event picture '%s' is %dx%d: the engine shows its top-left 640x480, black where it has none",
-                     Utf8(name).c_str(), picture.width(), picture.height()));
+              [&] { return Format("event picture '%s' is %dx%d: the engine shows its top-left 640x480, black where it has none",
+                     Utf8(name).c_str(), picture.width(), picture.height()); });
     }
   }
 
@@ -829,7 +849,7 @@ class Linter {
     if (resolved != name) usedAliases_.insert(name);
     if (!FileExists(CVideoController::GameFilePath(resolved))) {
       AddHere(line, Severity::Error, "missing-picture",
-              Format("picture file '%s' is not in the game folder", Utf8(resolved).c_str()));
+              [&] { return Format("picture file '%s' is not in the game folder", Utf8(resolved).c_str()); });
       if (resolved != name) AliasNowhere(name);
     }
   }
@@ -840,7 +860,7 @@ class Linter {
       auto it = costumes_.find(who);
       if (it == costumes_.end()) {
         AddHere(line, Severity::Error, "character-costume",
-                Format("the first &CHAR for %s in this file needs a costume: the engine refuses it", Utf8(who).c_str()));
+                [&] { return Format("the first &CHAR for %s in this file needs a costume: the engine refuses it", Utf8(who).c_str()); });
         return;
       }
       costume = it->second;
@@ -852,8 +872,8 @@ class Linter {
     const std::string name = pictures_.CharacterPictureName(who, costume, pose);
     if (!PictureFound(name, CVideoController::PICTURE_CHARACTER)) {
       AddHere(line, Severity::Error, "missing-picture",
-              Format("character picture '%s' (character %s, costume %s, pose %s) is not in any picture folder",
-                     Utf8(name).c_str(), Utf8(who).c_str(), Utf8(costume).c_str(), Utf8(pose).c_str()));
+              [&] { return Format("character picture '%s' (character %s, costume %s, pose %s) is not in any picture folder",
+                     Utf8(name).c_str(), Utf8(who).c_str(), Utf8(costume).c_str(), Utf8(pose).c_str()); });
     }
   }
 
@@ -862,14 +882,14 @@ class Linter {
     const MusicTrack* track = FindMusicTrack(tracks_, number);
     if (!track) {
       AddHere(line, Severity::Warning, "missing-music",
-              Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number + 1));
+              [&] { return Format("music number %d is not in the track list (the engine then tries CD track %d)", number, number + 1); });
       return;
     }
     const AuthorSettings& author = game_.settings().author;
     auto check = [&](int source, const std::string& file, const char* what) {
       if ((track->sources & source) == 0 || FileExists(author.SoundDir + file)) return;
       AddHere(line, Severity::Error, "missing-music",
-              Format("the %s file '%s' of music number %d is not in the sound folder", what, Utf8(file).c_str(), number));
+              [&] { return Format("the %s file '%s' of music number %d is not in the sound folder", what, Utf8(file).c_str(), number); });
     };
     check(MusicTrack::SOURCE_WAVE, track->waveFile, "WAVE");
     check(MusicTrack::SOURCE_MIDI, track->midiFile, "MIDI");
@@ -888,7 +908,7 @@ class Linter {
   void AliasNowhere(const std::string& name) {
     if (!reportedAliases_.insert(story_->name + '\n' + name).second) return;
     Add(macroShown_, AliasLine(name), Severity::Error, "alias-nowhere",
-        Format("alias %s points nowhere: no picture '%s'", Utf8(name).c_str(), Utf8(macros_.ResolveAlias(name)).c_str()));
+        [&] { return Format("alias %s points nowhere: no picture '%s'", Utf8(name).c_str(), Utf8(macros_.ResolveAlias(name)).c_str()); });
   }
 
   // Aliases no command uses and whose value is no picture at all.
@@ -898,7 +918,10 @@ class Linter {
       const auto& [name, value] = aliases[i];
       if (usedAliases_.count(name) || PictureFound(value, CVideoController::PICTURE_GENERAL)) continue;
       Add(macroShown_, macros_.aliasLine(i), Severity::Warning, "alias-nowhere",
-          Format("alias %s points nowhere: no script uses it and there is no picture '%s'", Utf8(name).c_str(), Utf8(value).c_str()));
+          [&] {
+            return Format("alias %s points nowhere: no script uses it and there is no picture '%s'", Utf8(name).c_str(),
+                          Utf8(value).c_str());
+          });
     }
   }
 
@@ -916,7 +939,8 @@ class Linter {
   std::unordered_map<std::string, std::pair<std::int64_t, int>> speakerCounts_;
   std::string lastNameLine_, lastSpeaker_;
   bool speakerKnown_ = false;
-  std::unordered_map<std::string, int> told_;
+  // Findings told so far, by file and kind (the kinds are literals).
+  std::unordered_map<std::string, std::unordered_map<std::string_view, int>> told_;
   std::map<std::string, std::pair<std::string, int>> firstTest_;
 
   const Story* story_ = nullptr;
