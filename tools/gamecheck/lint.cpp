@@ -88,7 +88,7 @@ struct FileRef {
 
 struct LintedFile {
   std::size_t index;  // in report.files
-  std::unordered_set<std::string> labels;
+  std::unordered_map<std::string, int> labels;  // each label's first line
 };
 
 class Linter {
@@ -135,6 +135,12 @@ class Linter {
   template <typename Message>
   void AddHere(int line, Severity severity, const char* kind, Message&& message) {
     Add(shown_, line, severity, kind, std::forward<Message>(message));
+  }
+
+  ParameterUse& Parameter(const std::string& name) {
+    ParameterUse*& use = parameterIndex_[name];
+    if (use == nullptr) use = &report_.parameters[name];
+    return *use;
   }
 
   void ReadTrackList() {
@@ -291,18 +297,19 @@ class Linter {
 
     // Labels: the engine's index of the copy, told by source line.
     ScriptFile& file = report_.files[linted.index];
-    std::unordered_map<std::string, int> first;
+    linted.labels.reserve(index.entries().size());
+    file.labels.reserve(index.entries().size());
     for (const LabelEntry& entry : index.entries()) {
       const int line = static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), entry.position) - lineStarts.begin());
       if (entry.name.empty()) continue;
-      if (!labelLines_.count(line)) {
+      if (!std::binary_search(labelLines_.begin(), labelLines_.end(), line)) {
         AddHere(line, Severity::Warning, "comment-label",
                 [&] { return Format("the label index takes '%s' from this line, which the reader does not read as a label (a ':' in a "
                        "comment or a name line): a jump to %s lands here",
                        Utf8(entry.name).c_str(), Utf8(entry.name).c_str()); });
         continue;
       }
-      auto [it, fresh] = first.emplace(entry.name, line);
+      auto [it, fresh] = linted.labels.emplace(entry.name, line);
       if (!fresh) {
         AddHere(line, Severity::Warning, "duplicate-label",
                 [&] {
@@ -312,7 +319,6 @@ class Linter {
         continue;
       }
       file.labels.emplace_back(entry.name, line);
-      linted.labels.insert(entry.name);
       ++report_.statistics.labels;
     }
     for (const LabelRef& ref : labelRefs_) {
@@ -422,7 +428,7 @@ class Linter {
             } else if (c == ':') {
               if (HasContent(word_)) {
                 wordIsLabel_ = true;
-                labelLines_.insert(number);
+                if (labelLines_.empty() || labelLines_.back() != number) labelLines_.push_back(number);
               } else {
                 AddHere(number, Severity::Warning, "empty-label", "':' with no label name before it");
               }
@@ -645,33 +651,35 @@ class Linter {
     }
     const std::vector<std::string>& t = ex.tokens;
     const std::string& command = t[0];
-    if (command == "&JUMP" || command == "&JUMPTEXT") ShownWithoutWait([] { return "the choices"; });
+    // Compared as a view: the length is looked at first, so most words need no byte compare.
+    const std::string_view op = command;
+    if (op == "&JUMP" || op == "&JUMPTEXT") ShownWithoutWait([] { return "the choices"; });
     // Characters are drawn on the background or event picture last shown: a picture &LD_2 put
     // in the scene's place is dropped by the next character change.
-    if (command == "&CG_BG" || command == "&CG" || command == "&SABUN") layerPictureLine_ = 0;
-    if ((command == "&CHAR" || command == "&CHARCLEAR") && layerPictureLine_ != 0) {
+    if (op == "&CG_BG" || op == "&CG" || op == "&SABUN") layerPictureLine_ = 0;
+    if ((op == "&CHAR" || op == "&CHARCLEAR") && layerPictureLine_ != 0) {
       AddHere(line, Severity::Warning, "layer-picture",
               [&] { return Format("%s draws the characters on the last background or event picture: the picture &LD_2 loaded at line %d "
                      "is dropped (show it with &CG_BG to keep it under the characters)",
                      command.c_str(), layerPictureLine_); });
       layerPictureLine_ = 0;
     }
-    if (command == "&LD_2") layerPictureLine_ = line;
+    if (op == "&LD_2") layerPictureLine_ = line;
     // A wait shows the text for its time; after a jump the reading goes on elsewhere.
-    if (command == "&WAIT" || command == "&GOTO" || command == "&IF" || command == "&GOTOTEXT") unreadText_ = 0;
+    if (op == "&WAIT" || op == "&GOTO" || op == "&IF" || op == "&GOTOTEXT") unreadText_ = 0;
     auto param = [&](std::size_t i) -> const std::string& {
       static const std::string kNone;
       return i < t.size() ? t[i] : kNone;
     };
-    if (command == "&CG_BG") {
+    if (op == "&CG_BG") {
       CheckPicture(t[1], CVideoController::PICTURE_BACKGROUND, line);
-    } else if (command == "&CG") {
+    } else if (op == "&CG") {
       const std::string resolved = CheckPicture(t[1], CVideoController::PICTURE_EVENT, line);
       CheckEventPictureShape(resolved, line);
       eventPicture_ = FileNamePart(resolved);
       // Any other second word shows the picture as without one.
       if (t.size() > 2) CheckWord(t[2], {"OL"}, "&CG", line);
-    } else if (command == "&SABUN") {
+    } else if (op == "&SABUN") {
       if (eventPicture_.empty()) {
         AddHere(line, Severity::Error, "sabun-without-cg", "&SABUN before any &CG in this file: the engine refuses it");
       } else {
@@ -679,36 +687,36 @@ class Linter {
         CheckPicture(eventPicture_, CVideoController::PICTURE_EVENT, line, false);
         CheckEventPictureShape(eventPicture_, line);
       }
-    } else if (command == "&LD" || command == "&LD_2") {
+    } else if (op == "&LD" || op == "&LD_2") {
       CheckLayerPicture(t[1], line);
-    } else if (command == "&CHAR") {
+    } else if (op == "&CHAR") {
       CheckCharacter(t[1], t[2], param(3), line);
-    } else if (command == "&JUMP" || command == "&JUMPTEXT") {
+    } else if (op == "&JUMP" || op == "&JUMPTEXT") {
       ++report_.statistics.menus;
       for (std::size_t i = 1; i + 1 < t.size(); i += 2) {
         ++report_.statistics.choices;
-        if (command == "&JUMP") {
+        if (op == "&JUMP") {
           labelRefs_.push_back({t[i + 1], line, "&JUMP"});
         } else {
           FileChange(t[i + 1], line);
         }
       }
-    } else if (command == "&GOTOTEXT") {
+    } else if (op == "&GOTOTEXT") {
       FileChange(t[1], line);
-    } else if (command == "&GOTO") {
+    } else if (op == "&GOTO") {
       labelRefs_.push_back({t[1], line, "&GOTO"});
-    } else if (command == "&IF") {
+    } else if (op == "&IF") {
       if (t[1] != "PARAMATER" || t[5] != "THEN" || (t[3] != "=" && t[3] != "<" && t[3] != ">")) {
         AddHere(line, Severity::Error, "malformed-command",
                 "&IF is written &IF(PARAMATER, name, = or < or >, number, THEN, GOTO, label): the engine refuses this one");
         return;
       }
       CheckNumber(t[4], "&IF", line);
-      ParameterUse& use = report_.parameters[t[2]];
+      ParameterUse& use = Parameter(t[2]);
       use.tested.insert(ScriptNumber(t[4]));
       firstTest_.try_emplace(t[2], shown_, line);
       labelRefs_.push_back({t[7], line, "&IF"});
-    } else if (command == "&PARAMATER") {
+    } else if (op == "&PARAMATER") {
       ParamaterChange change;
       if (!ParseParamaterExpression(t[1], param(2), param(3), change)) {
         AddHere(line, Severity::Error, "malformed-command",
@@ -716,32 +724,32 @@ class Linter {
         return;
       }
       CheckNumber((t[1] + param(2) + param(3)).substr(change.name.size() + 1), "&PARAMATER", line);
-      ParameterUse& use = report_.parameters[TrimUpperCopy(change.name)];
+      ParameterUse& use = Parameter(TrimUpperCopy(change.name));
       use.set = true;
       const std::int64_t delta = change.op == '+' ? change.operand : change.op == '-' ? -std::int64_t{change.operand} : 0;
       if (delta > 0) use.rises = true;
       if (delta < 0) use.falls = true;
-    } else if (command == "&ENDING") {
+    } else if (op == "&ENDING") {
       report_.statistics.endings.insert(Utf8(TrimUpperCopy(t[1])));
-    } else if (command == "&SOUND") {
+    } else if (op == "&SOUND") {
       if (t[1] != "STOP" && CheckNumber(t[1], "&SOUND", line, 0, 99, "plays music numbers 0 to 99")) {
         CheckMusic(ScriptNumber(t[1]), line);
       }
-    } else if (command == "&TEXTSPEED") {
+    } else if (op == "&TEXTSPEED") {
       if (t[1] != "NORMAL") CheckNumber(t[1], "&TEXTSPEED", line, 1, 1000, "takes NORMAL or 1 to 1000 ms a character");
-    } else if (command == "&WAIT" || command == "&TEXTMODE") {
+    } else if (op == "&WAIT" || op == "&TEXTMODE") {
       // Their count rule is their own (a debug setting turns them off altogether).
       if (t.size() < 2) {
         AddHere(line, Severity::Error, "parameter-count", [&] { return Format("%s needs at least 1 parameter(s)", command.c_str()); });
-      } else if (command == "&TEXTMODE" && t[1] != "SLOW" && t[1] != "NORMAL") {
+      } else if (op == "&TEXTMODE" && t[1] != "SLOW" && t[1] != "NORMAL") {
         AddHere(line, Severity::Error, "malformed-command", "&TEXTMODE takes SLOW or NORMAL");
-      } else if (command == "&WAIT") {
+      } else if (op == "&WAIT") {
         CheckNumber(t[1], "&WAIT", line);
       }
-    } else if (command == "&SOUND_CTRL") {
-      if (t[1] == "LOOP" && t.size() < 3) {
+    } else if (op == "&SOUND_CTRL") {
+      if (std::string_view(t[1]) == "LOOP" && t.size() < 3) {
         AddHere(line, Severity::Error, "parameter-count", "&SOUND_CTRL(LOOP, ...) needs ON or OFF");
-      } else if (t[1] == "LOOP") {
+      } else if (std::string_view(t[1]) == "LOOP") {
         CheckWord(t[2], {"ON", "OFF"}, "&SOUND_CTRL(LOOP, ...)", line);
       } else {
         CheckWord(t[1], {"LOOP"}, "&SOUND_CTRL", line);
@@ -965,7 +973,9 @@ class Linter {
   int layerPictureLine_ = 0;  // of the last &LD_2 while its picture stands in the scene's place
   bool wordIsLabel_ = false;
   std::vector<LabelRef> labelRefs_;
-  std::unordered_set<int> labelLines_;  // lines where the reader reads a label
+  std::vector<int> labelLines_;  // lines where the reader reads a label, in order
+  // The report's parameters by name, found without the ordered map's compares.
+  std::unordered_map<std::string, ParameterUse*> parameterIndex_;
   std::unordered_map<std::string, std::string> costumes_;
   std::string eventPicture_;
 };
